@@ -1,0 +1,32 @@
+// Shared Unicode helpers over ICU: the system's trim set, user-perceived character counts
+// (extended grapheme clusters) and UTF-8/UTF-16 conversion. Texts are UTF-8 std::strings
+// throughout the engine; ranges passed between components count UTF-16 code units.
+// Thread-safe: every function may be called from any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestrova::unicode {
+
+// White space and line breaks as trimmed everywhere: the Unicode space separators (Zs),
+// U+0009 to U+000D, U+0085, U+2028 and U+2029.
+bool isTrimCharacter(char32_t c);
+
+// The text without trim characters at either end.
+std::string trim(std::string_view text);
+// True when nothing is left after trimming.
+bool isBlank(std::string_view text);
+
+// Number of user-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view text);
+
+// Conversions; invalid UTF-8 or lone surrogates become U+FFFD.
+std::u16string toUtf16(std::string_view text);
+std::string toUtf8(std::u16string_view text);
+
+// Lower-cases the text by Unicode's full case mapping (root locale).
+std::string lowercased(std::string_view text);
+
+} // namespace kestrova::unicode
