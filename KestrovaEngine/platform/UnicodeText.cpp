@@ -5,6 +5,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 namespace kestrova::unicode {
@@ -116,6 +117,92 @@ std::string lowercased(std::string_view text) {
     std::string out;
     u.toUTF8String(out);
     return out;
+}
+
+namespace {
+
+struct UTextCloser {
+    void operator()(UText* t) const { utext_close(t); }
+};
+
+// Walks a break iterator over the UTF-8 bytes directly (UText native indexes are byte
+// offsets), so callers get byte ranges without a round trip through UTF-16.
+template <typename Visit>
+bool walkBreaks(icu::BreakIterator& it, std::string_view text, Visit visit) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, UTextCloser> ut(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+    if (U_FAILURE(status)) {
+        return false;
+    }
+    it.setText(ut.get(), status);
+    if (U_FAILURE(status)) {
+        return false;
+    }
+    for (int32_t p = it.first(); p != icu::BreakIterator::DONE; p = it.next()) {
+        visit(static_cast<std::size_t>(p));
+    }
+    // The iterator keeps a shallow reference to the UText; detach it before the text goes.
+    icu::UnicodeString empty;
+    it.setText(empty);
+    return true;
+}
+
+icu::BreakIterator* sentenceIterator() {
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> it(
+            icu::BreakIterator::createSentenceInstance(icu::Locale::getDefault(), status));
+        return U_FAILURE(status) ? nullptr : std::move(it);
+    }();
+    return iterator.get();
+}
+
+} // namespace
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    std::vector<std::size_t> out;
+    if (text.empty()) {
+        out.push_back(0);
+        return out;
+    }
+    walkBreaks(characterIterator(), text, [&](std::size_t p) { out.push_back(p); });
+    if (out.empty() || out.back() != text.size()) {
+        // Fallback when ICU could not walk the text: one boundary per code point.
+        out.clear();
+        std::size_t i = 0;
+        out.push_back(0);
+        while (i < text.size()) {
+            decodeNext(text, i);
+            out.push_back(i);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> sentences(std::string_view text) {
+    std::vector<std::string_view> out;
+    if (text.empty()) {
+        return out;
+    }
+    icu::BreakIterator* it = sentenceIterator();
+    std::vector<std::size_t> breaks;
+    if (it == nullptr || !walkBreaks(*it, text, [&](std::size_t p) { breaks.push_back(p); })) {
+        out.push_back(text);
+        return out;
+    }
+    for (std::size_t k = 1; k < breaks.size(); ++k) {
+        out.push_back(text.substr(breaks[k - 1], breaks[k] - breaks[k - 1]));
+    }
+    return out;
+}
+
+bool isWhiteSpace(char32_t c) {
+    return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;
+}
+
+char32_t decodeNext(std::string_view text, std::size_t& i) {
+    return nextCodePoint(text, i);
 }
 
 } // namespace kestrova::unicode

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrova::unicode {
 
@@ -28,5 +29,19 @@ std::string toUtf8(std::u16string_view text);
 
 // Lower-cases the text by Unicode's full case mapping (root locale).
 std::string lowercased(std::string_view text);
+
+// Byte offsets into the UTF-8 text of every extended grapheme cluster boundary, from 0 to
+// text.size() inclusive (just {0} for an empty text). Invalid bytes count as U+FFFD clusters.
+std::vector<std::size_t> graphemeBoundaries(std::string_view text);
+
+// The text's sentences in order, as byte ranges of the UTF-8 text (untrimmed), by ICU's sentence
+// rules for the process's default locale.
+std::vector<std::string_view> sentences(std::string_view text);
+
+// True for characters with the Unicode White_Space property.
+bool isWhiteSpace(char32_t c);
+
+// Decodes the code point at byte offset i and advances i past it; invalid bytes give U+FFFD.
+char32_t decodeNext(std::string_view text, std::size_t& i);
 
 } // namespace kestrova::unicode
