@@ -205,4 +205,74 @@ char32_t decodeNext(std::string_view text, std::size_t& i) {
     return nextCodePoint(text, i);
 }
 
+void appendCodePoint(std::string& out, char32_t c) {
+    char buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH, static_cast<UChar32>(c),
+              error);
+    if (error) {
+        out += "\xEF\xBF\xBD";
+        return;
+    }
+    out.append(buffer, static_cast<std::size_t>(length));
+}
+
+bool isLetter(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0;
+}
+
+bool isNumber(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool isAlphanumeric(char32_t c) {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) !=
+           0;
+}
+
+std::size_t utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            ++units;
+            continue;
+        }
+        units += decodeNext(text, i) > 0xFFFF ? 2 : 1;
+    }
+    return units;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    std::size_t last = boundaries.size() - 1;
+    return std::string(text.substr(0, boundaries[count < last ? count : last]));
+}
+
+std::vector<std::string> words(std::string_view text) {
+    std::vector<std::string> result;
+    std::size_t i = 0;
+    std::size_t start = 0;
+    bool inWord = false;
+    while (i < text.size()) {
+        std::size_t before = i;
+        char32_t c = decodeNext(text, i);
+        if (isTrimCharacter(c)) {
+            if (inWord) {
+                result.emplace_back(text.substr(start, before - start));
+                inWord = false;
+            }
+        } else if (!inWord) {
+            start = before;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        result.emplace_back(text.substr(start));
+    }
+    return result;
+}
+
 } // namespace kestrova::unicode

@@ -44,4 +44,36 @@ bool isWhiteSpace(char32_t c);
 // Decodes the code point at byte offset i and advances i past it; invalid bytes give U+FFFD.
 char32_t decodeNext(std::string_view text, std::size_t& i);
 
+// A range of a text counted in UTF-16 code units (the location and length that ranges passed
+// between components carry).
+struct Utf16Range {
+    std::size_t location = 0;
+    std::size_t length = 0;
+
+    std::size_t end() const { return location + length; }
+    // True when the two ranges share at least one code unit.
+    bool intersects(const Utf16Range& other) const {
+        return location < other.end() && other.location < end();
+    }
+    bool operator==(const Utf16Range&) const = default;
+};
+
+// Appends the UTF-8 form of a code point (U+FFFD for a value that is not one).
+void appendCodePoint(std::string& out, char32_t c);
+
+// Unicode general categories: letters (L*), numbers (N*), and the alphanumeric set of
+// letters, combining marks and numbers (L*, M*, N*).
+bool isLetter(char32_t c);
+bool isNumber(char32_t c);
+bool isAlphanumeric(char32_t c);
+
+// Number of UTF-16 code units the UTF-8 text takes (invalid bytes count as one U+FFFD).
+std::size_t utf16Length(std::string_view text);
+
+// The first `count` user-perceived characters of the text (all of it when it has fewer).
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
+// The pieces of the text between trim characters, empty pieces dropped.
+std::vector<std::string> words(std::string_view text);
+
 } // namespace kestrova::unicode
