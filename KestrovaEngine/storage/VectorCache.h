@@ -1,0 +1,71 @@
+// The vectors that one shape of vector search reads (the same filters and bound values), kept
+// between searches in the order the search statement returned them, so that a repeated search
+// scores contiguous memory instead of reading every blob again. An entry is valid only for the
+// database state it was read from: any write, rollback or cascade on the connection and any
+// commit by another connection drops every entry. Memory is bounded; the least recently used
+// entries go first.
+// Thread rules: not thread-safe; the store uses it only while it holds the database's lock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+
+// The candidate rows of one search, in row order: each row's rowid, its vector (a slice of
+// `values`) and the vector's sum of squares.
+struct VectorCandidates {
+    std::vector<std::int64_t> rowids;
+    std::vector<std::uint32_t> lengths;
+    std::vector<std::size_t> offsets;
+    std::vector<float> sumsOfSquares;
+    std::vector<float> values;
+
+    void add(std::int64_t rowid, const float* vector, std::size_t length, float sumOfSquares);
+    std::size_t size() const { return rowids.size(); }
+    std::size_t bytes() const;
+};
+
+class VectorCache final {
+public:
+    // What a search depends on: its filters exactly as bound.
+    struct Key {
+        std::optional<std::string> embeddingModel;
+        std::optional<std::string> matterId;
+        std::vector<std::string> documentIds;
+        bool operator==(const Key&) const = default;
+    };
+    // The database state the entries were read from.
+    struct Version {
+        std::uint64_t writeGeneration = 0;
+        std::int64_t dataVersion = 0;
+        bool operator==(const Version&) const = default;
+    };
+
+    explicit VectorCache(std::size_t maximumBytes) : m_maximumBytes(maximumBytes) {}
+
+    bool enabled() const { return m_maximumBytes > 0; }
+    std::size_t maximumBytes() const { return m_maximumBytes; }
+    // The entry for `key`, or null; drops every entry first when `version` has moved on.
+    std::shared_ptr<const VectorCandidates> find(const Key& key, const Version& version);
+    // Keeps an entry read at `version`, when it fits the bound.
+    void store(Key key, const Version& version, std::shared_ptr<const VectorCandidates> entry);
+    void clear();
+
+private:
+    struct Entry {
+        Key key;
+        std::shared_ptr<const VectorCandidates> candidates;
+    };
+    std::size_t m_maximumBytes;
+    std::size_t m_bytes = 0;
+    std::optional<Version> m_version;
+    std::list<Entry> m_entries; // most recently used first
+};
+
+} // namespace kestrova

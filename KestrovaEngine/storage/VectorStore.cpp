@@ -1,0 +1,281 @@
+#include "KestrovaEngine/storage/VectorStore.h"
+
+#include <sqlite3.h>
+
+#include "KestrovaEngine/storage/StoredRows.h"
+#include "KestrovaEngine/storage/VectorCache.h"
+
+namespace kestrova {
+
+using rows::Binder;
+using rows::Operation;
+
+namespace {
+
+constexpr Operation saveDocumentOp{
+    10, "Failed to prepare saveDocument statement: ", "Failed to save document: "};
+constexpr Operation chunkRowOp{11,
+                               "Failed to prepare chunk statement: ", "Failed to insert chunk: "};
+constexpr Operation oldFtsRowOp{
+    12, "Failed to prepare FTS delete statement: ", "Failed to delete old FTS entry: "};
+constexpr Operation newFtsRowOp{
+    13, "Failed to prepare FTS insert statement: ", "Failed to insert FTS: "};
+constexpr Operation documentFtsOp{
+    14, "Failed to prepare FTS delete statement: ", "Failed to delete document FTS: "};
+constexpr Operation documentRowOp{
+    15, "Failed to prepare delete document statement: ", "Failed to delete document: "};
+constexpr Operation fetchAllDocumentsOp{18, "Failed to prepare fetchAllDocuments statement: ",
+                                        "Failed to prepare fetchAllDocuments statement: "};
+constexpr Operation fetchDocumentOp{19, "Failed to prepare fetchDocument statement: ",
+                                    "Failed to prepare fetchDocument statement: "};
+constexpr Operation fetchChunksOp{
+    20, "Failed to prepare fetchChunks statement: ", "Failed to prepare fetchChunks statement: "};
+constexpr Operation saveSessionOp{
+    21, "Failed to prepare saveChatSession: ", "Failed to saveChatSession: "};
+constexpr Operation fetchSessionsOp{
+    22, "Failed to prepare fetchChatSessions: ", "Failed to prepare fetchChatSessions: "};
+constexpr Operation deleteSessionOp{
+    23, "Failed to prepare deleteChatSession: ", "Failed to deleteChatSession: "};
+constexpr Operation saveMessageOp{
+    24, "Failed to prepare saveChatMessage: ", "Failed to saveChatMessage: "};
+constexpr Operation fetchMessagesOp{
+    25, "Failed to prepare fetchChatMessages: ", "Failed to prepare fetchChatMessages: "};
+constexpr Operation mismatchedOp{
+    26, "Failed to prepare fetchDocumentIdsWithMismatchedEmbeddings statement: ",
+    "Failed to prepare fetchDocumentIdsWithMismatchedEmbeddings statement: "};
+constexpr Operation saveMatterOp{30, "Failed to prepare saveMatter: ", "Failed to saveMatter: "};
+constexpr Operation fetchMattersOp{
+    31, "Failed to prepare fetchMatters: ", "Failed to prepare fetchMatters: "};
+
+const std::string documentSelect =
+    "SELECT " + std::string(rows::documentColumns) + " FROM documents";
+const std::string chunkSelect =
+    "SELECT " + std::string(rows::chunkColumns) + " FROM document_chunks c";
+
+// Compiles, binds with `bind`, steps once and requires the end: the common single write.
+template <typename Bind>
+void runWrite(SQLiteDatabase& database, const std::string& sql, const Operation& op, Bind&& bind) {
+    SQLiteDatabase::Statement statement = rows::prepareOrThrow(database, sql, op);
+    Binder binder(statement.handle());
+    bind(binder);
+    binder.check(database, op);
+    rows::stepWrite(database, statement.handle(), op);
+}
+
+// Compiles, binds, and decodes every row with `read`.
+template <typename Read, typename Bind>
+auto runRead(SQLiteDatabase& database, const std::string& sql, const Operation& op, Bind&& bind,
+             Read&& read) {
+    std::vector<decltype(read(static_cast<sqlite3_stmt*>(nullptr)))> result;
+    SQLiteDatabase::Statement statement = rows::prepareOrThrow(database, sql, op);
+    Binder binder(statement.handle());
+    bind(binder);
+    binder.check(database, op);
+    while (rows::stepRead(database, statement.handle(), op)) {
+        result.push_back(read(statement.handle()));
+    }
+    return result;
+}
+
+void bindNothing(Binder&) {
+}
+
+} // namespace
+
+VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
+    : m_database(database), m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)) {
+}
+
+VectorStore::~VectorStore() = default;
+
+void VectorStore::saveDocument(const Document& document) {
+    runWrite(m_database,
+             "INSERT INTO documents (id, title, file_path, file_type, security_bookmark, "
+             "file_size_bytes, content_hash, total_pages_or_sections, matter_id, created_at, "
+             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+             "title = excluded.title, file_path = excluded.file_path, file_type = "
+             "excluded.file_type, security_bookmark = excluded.security_bookmark, "
+             "file_size_bytes = excluded.file_size_bytes, content_hash = excluded.content_hash, "
+             "total_pages_or_sections = excluded.total_pages_or_sections, matter_id = "
+             "excluded.matter_id, updated_at = excluded.updated_at;",
+             saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
+}
+
+void VectorStore::deleteDocument(const std::string& id) {
+    m_database.inTransaction([&] {
+        runWrite(m_database, "DELETE FROM chunks_fts WHERE document_id = ?;", documentFtsOp,
+                 [&](Binder& b) { b.text(id); });
+        runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
+                 [&](Binder& b) { b.text(id); });
+    });
+}
+
+std::vector<Document> VectorStore::fetchAllDocuments() {
+    return runRead(m_database, documentSelect + " ORDER BY created_at DESC;", fetchAllDocumentsOp,
+                   bindNothing, rows::readDocument);
+}
+
+std::optional<Document> VectorStore::fetchDocument(const std::string& id) {
+    std::vector<Document> found = runRead(
+        m_database, documentSelect + " WHERE id = ? LIMIT 1;", fetchDocumentOp,
+        [&](Binder& b) { b.text(id); }, rows::readDocument);
+    if (found.empty()) {
+        return std::nullopt;
+    }
+    return std::move(found.front());
+}
+
+void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
+    if (chunks.empty()) {
+        return;
+    }
+    m_database.inTransaction([&] {
+        SQLiteDatabase::Statement insertChunk = rows::prepareOrThrow(
+            m_database,
+            "INSERT OR REPLACE INTO document_chunks (id, document_id, chunk_index, text_content, "
+            "token_count, anchor_type, page_number, heading_title, sheet_name, row_range, "
+            "bounding_box_json, embedding, embedding_model, created_at) VALUES (?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, ?, ?, ?, ?, ?);",
+            chunkRowOp);
+        SQLiteDatabase::Statement deleteFts = rows::prepareOrThrow(
+            m_database, "DELETE FROM chunks_fts WHERE chunk_id = ?;", oldFtsRowOp);
+        SQLiteDatabase::Statement insertFts = rows::prepareOrThrow(
+            m_database,
+            "INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (?, ?, ?);",
+            newFtsRowOp);
+        auto run = [&](SQLiteDatabase::Statement& statement, const Operation& op, auto&& bind) {
+            Binder binder(statement.handle());
+            bind(binder);
+            binder.check(m_database, op);
+            rows::stepWrite(m_database, statement.handle(), op);
+            sqlite3_reset(statement.handle());
+            sqlite3_clear_bindings(statement.handle());
+        };
+        for (const DocumentChunk& chunk : chunks) {
+            run(insertChunk, chunkRowOp, [&](Binder& b) { rows::bindChunk(b, chunk); });
+            run(deleteFts, oldFtsRowOp, [&](Binder& b) { b.text(chunk.id); });
+            run(insertFts, newFtsRowOp, [&](Binder& b) {
+                b.text(chunk.id).text(chunk.documentId).text(chunk.textContent);
+            });
+        }
+    });
+}
+
+std::vector<DocumentChunk> VectorStore::fetchChunks(const std::string& documentId) {
+    return runRead(
+        m_database, chunkSelect + " WHERE document_id = ? ORDER BY chunk_index ASC;", fetchChunksOp,
+        [&](Binder& b) { b.text(documentId); }, rows::readChunk);
+}
+
+std::vector<std::string>
+VectorStore::fetchDocumentIdsWithMismatchedEmbeddings(const std::string& expectedModel) {
+    std::vector<std::optional<std::string>> ids = runRead(
+        m_database, "SELECT DISTINCT document_id FROM document_chunks WHERE embedding_model != ?;",
+        mismatchedOp, [&](Binder& b) { b.text(expectedModel); },
+        [](sqlite3_stmt* s) { return rows::columnOptionalText(s, 0); });
+    std::vector<std::string> result;
+    for (std::optional<std::string>& id : ids) {
+        if (id) {
+            result.push_back(std::move(*id));
+        }
+    }
+    return result;
+}
+
+void VectorStore::saveMatter(const Matter& matter) {
+    runWrite(m_database,
+             "INSERT INTO matters (id, name, created_at, updated_at) VALUES (?, ?, ?, ?) ON "
+             "CONFLICT(id) DO UPDATE SET name = excluded.name, updated_at = excluded.updated_at;",
+             saveMatterOp, [&](Binder& b) {
+                 b.text(matter.id).text(matter.name).date(matter.createdAt).date(matter.updatedAt);
+             });
+}
+
+std::vector<Matter> VectorStore::fetchMatters() {
+    std::vector<Matter> matters = runRead(
+        m_database,
+        "SELECT id, name, created_at, updated_at FROM matters ORDER BY CASE WHEN id = 'general' "
+        "THEN 0 ELSE 1 END, created_at ASC;",
+        fetchMattersOp, bindNothing, rows::readMatter);
+    bool hasBuiltIn = false;
+    for (const Matter& matter : matters) {
+        hasBuiltIn = hasBuiltIn || matter.id == Matter::defaultId;
+    }
+    if (!hasBuiltIn) {
+        matters.insert(matters.begin(), Matter::defaultMatter());
+    }
+    return matters;
+}
+
+void VectorStore::deleteMatter(const std::string& id) {
+    if (id == Matter::defaultId) {
+        return;
+    }
+    m_database.inTransaction([&] {
+        // The full-text rows go first; the result is not checked because the trigger removes
+        // any full-text row of a chunk that the cascade deletes below.
+        if (std::optional<SQLiteDatabase::Statement> fts = m_database.prepare(
+                "DELETE FROM chunks_fts WHERE document_id IN (SELECT id FROM documents WHERE "
+                "matter_id = ?);")) {
+            Binder(fts->handle()).text(id);
+            sqlite3_step(fts->handle());
+        }
+        for (const char* sql : {"DELETE FROM documents WHERE matter_id = ?;",
+                                "DELETE FROM chat_sessions WHERE matter_id = ?;",
+                                "DELETE FROM matters WHERE id = ?;"}) {
+            std::optional<SQLiteDatabase::Statement> statement = m_database.prepare(sql);
+            if (!statement) {
+                continue;
+            }
+            Binder(statement->handle()).text(id);
+            if (sqlite3_step(statement->handle()) != SQLITE_DONE) {
+                throw rows::storeError(m_database, 32,
+                                       "Failed to deleteMatter (" + std::string(sql) + "): ");
+            }
+        }
+    });
+}
+
+void VectorStore::saveChatSession(const ChatSession& session) {
+    runWrite(m_database,
+             "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
+             "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
+             "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
+             "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
+             "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
+             "updated_at = excluded.updated_at;",
+             saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
+}
+
+std::vector<ChatSession> VectorStore::fetchChatSessions() {
+    return runRead(m_database,
+                   "SELECT id, title, document_ids_json, model_identifier, is_local_mode_only, "
+                   "matter_id, created_at, updated_at FROM chat_sessions ORDER BY updated_at DESC, "
+                   "rowid DESC;",
+                   fetchSessionsOp, bindNothing, rows::readSession);
+}
+
+void VectorStore::deleteChatSession(const std::string& id) {
+    runWrite(m_database, "DELETE FROM chat_sessions WHERE id = ?;", deleteSessionOp,
+             [&](Binder& b) { b.text(id); });
+}
+
+void VectorStore::saveChatMessage(const ChatMessage& message) {
+    runWrite(m_database,
+             "INSERT INTO chat_messages (id, session_id, role, content, thinking_content, "
+             "citations_json, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE "
+             "SET content = excluded.content, thinking_content = excluded.thinking_content, "
+             "citations_json = excluded.citations_json;",
+             saveMessageOp, [&](Binder& b) { rows::bindMessage(b, message); });
+}
+
+std::vector<ChatMessage> VectorStore::fetchChatMessages(const std::string& sessionId) {
+    return runRead(
+        m_database,
+        "SELECT id, session_id, role, content, thinking_content, citations_json, "
+        "created_at FROM chat_messages WHERE session_id = ? ORDER BY created_at ASC, "
+        "rowid ASC;",
+        fetchMessagesOp, [&](Binder& b) { b.text(sessionId); }, rows::readMessage);
+}
+
+} // namespace kestrova

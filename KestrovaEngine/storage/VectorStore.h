@@ -1,0 +1,118 @@
+// The data-access layer over the one database: every statement that reads or writes a row of
+// Matters, documents, chunks, the full-text index, chat sessions or chat messages lives here, as
+// do the full-text and the vector search over the stored chunks.
+// Thread rules: every member may be called from any thread. Statements hold the database's lock
+// for their whole life and the three multi-statement writes (deleteDocument, saveChunks,
+// deleteMatter) hold it for their whole transaction; the vector search holds it throughout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KestrovaEngine/model/ChatMessage.h"
+#include "KestrovaEngine/model/ChatSession.h"
+#include "KestrovaEngine/model/Document.h"
+#include "KestrovaEngine/model/DocumentChunk.h"
+#include "KestrovaEngine/model/Matter.h"
+#include "KestrovaEngine/storage/SQLiteDatabase.h"
+
+namespace kestrova {
+
+class VectorCache;
+
+class VectorStore final {
+public:
+    static constexpr std::string_view errorDomain = "VectorStore";
+
+    // One vector-search hit: the chunk as stored (its vector included) and its cosine
+    // similarity to the query, in 0 to 1.
+    struct ScoredChunk {
+        DocumentChunk chunk;
+        float score = 0;
+        bool operator==(const ScoredChunk&) const = default;
+    };
+
+    // The default bound of the vector cache: the vectors of about 170,000 chunks of 384 floats.
+    static constexpr std::size_t defaultVectorCacheBytes = 256u * 1024u * 1024u;
+
+    // Keeps `database`, which must outlive the store. `vectorCacheBytes` bounds the memory the
+    // vector search may keep between searches; 0 turns the cache off.
+    explicit VectorStore(SQLiteDatabase& database,
+                         std::size_t vectorCacheBytes = defaultVectorCacheBytes);
+    ~VectorStore();
+    VectorStore(const VectorStore&) = delete;
+    VectorStore& operator=(const VectorStore&) = delete;
+
+    // Every operation throws EngineError: compile failures keep the domain "SQLiteDatabase"
+    // (code 3); the store's own failures have the domain "VectorStore", the operation's code and
+    // its "Failed to ..." text followed by SQLite's message. A read whose step fails raises its
+    // error too, never a short list.
+
+    // Inserts a document or updates every column but created_at. Code 10.
+    void saveDocument(const Document& document);
+    // Removes a document, its chunks and their full-text rows in one transaction; an unknown id
+    // changes nothing. Codes 14 and 15.
+    void deleteDocument(const std::string& id);
+    // Every document, newest first. Code 18.
+    std::vector<Document> fetchAllDocuments();
+    // One document by id. Code 19.
+    std::optional<Document> fetchDocument(const std::string& id);
+
+    // Writes the chunks (replacing chunks of the same ids) and exactly one full-text row per
+    // chunk, in one transaction; any failure rolls back the whole list. An empty list does
+    // nothing. Codes 11, 12 and 13 (a value outside the 32-bit range fails with code 11).
+    void saveChunks(const std::vector<DocumentChunk>& chunks);
+    // A document's chunks by chunk index. Code 20.
+    std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
+    // Ids of the documents with at least one chunk of another embedding model. Code 26.
+    std::vector<std::string>
+    fetchDocumentIdsWithMismatchedEmbeddings(const std::string& expectedModel);
+
+    // Inserts a Matter, or renames it. Code 30.
+    void saveMatter(const Matter& matter);
+    // Every Matter, the built-in one first (supplied when its row is missing). Code 31.
+    std::vector<Matter> fetchMatters();
+    // Removes a Matter with its documents, chunks, full-text rows, sessions and messages, in one
+    // transaction. "general" does nothing. Code 32.
+    void deleteMatter(const std::string& id);
+
+    // Inserts a session or updates every column but created_at. Code 21.
+    void saveChatSession(const ChatSession& session);
+    // Every session, most recently updated first (ties: newest inserted first). Code 22.
+    std::vector<ChatSession> fetchChatSessions();
+    // Removes a session and its messages. Code 23.
+    void deleteChatSession(const std::string& id);
+    // Inserts a message, or updates its content, thinking text and citations. Code 24.
+    void saveChatMessage(const ChatMessage& message);
+    // A session's messages, oldest first (ties: insertion order). Code 25.
+    std::vector<ChatMessage> fetchChatMessages(const std::string& sessionId);
+
+    // Full-text search: `query` is an FTS5 query expression, bound as given. An empty
+    // `documentIds` applies no document filter; a `matterId` that is absent or blank applies no
+    // Matter filter (otherwise its trimmed value is compared). At most `limit` chunks, best BM25
+    // match first. A malformed query expression fails at its first step with code 16.
+    std::vector<DocumentChunk> searchFTS(const std::string& query,
+                                         const std::vector<std::string>& documentIds,
+                                         const std::optional<std::string>& matterId, int limit);
+
+    // Vector search: an exact scan of the stored vectors of the query's length that pass the
+    // filters (an absent or empty `embeddingModel` applies no model filter), scored by cosine
+    // similarity; hits below 0 are dropped; at most `limit` hits, best first, equal scores in
+    // the order the rows are read. An empty query or a limit of 0 or less gives no hits without
+    // touching the database. Code 17.
+    std::vector<ScoredChunk> searchVector(const std::vector<float>& queryEmbedding,
+                                          const std::vector<std::string>& documentIds,
+                                          const std::optional<std::string>& embeddingModel,
+                                          const std::optional<std::string>& matterId, int limit);
+
+private:
+    SQLiteDatabase& m_database;
+    std::unique_ptr<VectorCache> m_vectorCache; // used only under the database's lock
+};
+
+} // namespace kestrova

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/storage/AcceleratedMath.h"
+#include "tests/engine/storage/StorageFixtures.h"
+#include "tests/support/TempDir.h"
+
+using namespace kestrova;
+using namespace kestrova::test;
+
+namespace {
+
+class SearchTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    SQLiteDatabase db{dir.file("vantorel.sqlite").string()};
+    VectorStore store{db};
+
+    std::vector<std::string> ids(const std::vector<DocumentChunk>& chunks) {
+        std::vector<std::string> out;
+        for (const DocumentChunk& c : chunks) {
+            out.push_back(c.id);
+        }
+        return out;
+    }
+    std::vector<std::string> ids(const std::vector<VectorStore::ScoredChunk>& hits) {
+        std::vector<std::string> out;
+        for (const VectorStore::ScoredChunk& h : hits) {
+            out.push_back(h.chunk.id);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(AcceleratedMath, CosineSimilarityOfSmallVectors) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::vector<float> a, b;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {{1, 0}, {1, 0}, 1},   {{1, 0}, {0, 1}, 0},
+        {{1, 0}, {-1, 0}, -1}, {{1, 2}, {1, 2, 3}, 0},
+        {{0, 0}, {1, 1}, 0},   {{}, {}, 0},
+        {{3, 4}, {6, 8}, 1},   {{inf, 1}, {1, 1}, 0},
+        {{nan, 1}, {1, 1}, 0}, {{1e30f, 1e30f}, {1e30f, 1e30f}, 0}, // the sums of squares overflow
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AcceleratedMath::cosineSimilarity(c.a, c.b), c.expected)
+            << c.a.size() << " " << c.b.size();
+    }
+    // Longer than one block of partial sums, with a remainder: equal to a plain double sum.
+    std::vector<float> a(37), b(37);
+    double dot = 0, sa = 0, sb = 0;
+    for (int i = 0; i < 37; ++i) {
+        a[i] = static_cast<float>(i % 5) - 2;
+        b[i] = static_cast<float>(i % 3);
+        dot += a[i] * b[i];
+        sa += a[i] * a[i];
+        sb += b[i] * b[i];
+    }
+    EXPECT_FLOAT_EQ(AcceleratedMath::cosineSimilarity(a, b),
+                    static_cast<float>(dot / (std::sqrt(sa) * std::sqrt(sb))));
+}
+
+TEST_F(SearchTest, FullTextSearchRanksAndFilters) {
+    store.saveMatter(Matter("case", "Case", Date{1}, Date{1}));
+    store.saveDocument(makeDocument("d1", "case"));
+    store.saveDocument(makeDocument("d2", "case"));
+    store.saveDocument(makeDocument("d3", "general"));
+    store.saveChunks({makeChunk("d1", 0, "The indemnification clause survives termination."),
+                      makeChunk("d1", 1, "Indemnification, indemnification and indemnify again."),
+                      makeChunk("d1", 2, "Nothing relevant here at all."),
+                      makeChunk("d2", 0, "The tenant shall indemnify the landlord."),
+                      makeChunk("d3", 0, "Indemnification in another matter.")});
+
+    // BM25: more occurrences first, then the shorter text.
+    EXPECT_EQ(ids(store.searchFTS("indemnification", {}, std::nullopt, 10)),
+              (std::vector<std::string>{"d1_chunk_1", "d3_chunk_0", "d1_chunk_0"}));
+    // The porter stemmer matches "indemnify" and "indemnification" alike.
+    EXPECT_EQ(ids(store.searchFTS("indemnify", {}, std::nullopt, 1)),
+              (std::vector<std::string>{"d1_chunk_1"}));
+    EXPECT_EQ(ids(store.searchFTS("indemnification", {}, std::string("  case\n"), 10)),
+              (std::vector<std::string>{"d1_chunk_1", "d1_chunk_0"}));
+    EXPECT_EQ(ids(store.searchFTS("indemnify", {"d2", "d3"}, std::string(" "), 10)),
+              (std::vector<std::string>{"d2_chunk_0"}));
+    EXPECT_TRUE(store.searchFTS("indemnification", {"d2"}, std::string("case"), 10).empty());
+    EXPECT_EQ(store.searchFTS("indemnification", {}, std::nullopt, 10)[0],
+              store.fetchChunks("d1")[1]);
+}
+
+TEST_F(SearchTest, AMalformedQueryFailsWithTheFullTextCode) {
+    store.saveDocument(makeDocument("d1"));
+    store.saveChunks({makeChunk("d1", 0, "What is the notice period?")});
+    for (const char* query : {"what is the notice period?", "tenant's duty", "a, b", "\"open"}) {
+        try {
+            store.searchFTS(query, {}, std::nullopt, 5);
+            ADD_FAILURE() << query;
+        } catch (const EngineError& e) {
+            EXPECT_EQ(e.domain(), "VectorStore");
+            EXPECT_EQ(e.code(), 16) << query;
+            EXPECT_EQ(e.description().rfind("Failed to prepare searchFTS statement: ", 0), 0u);
+        }
+    }
+    EXPECT_EQ(store.searchFTS("notice period", {}, std::nullopt, 5).size(), 1u);
+}
+
+TEST_F(SearchTest, VectorSearchScoresFiltersAndKeepsRowOrderForTies) {
+    store.saveMatter(Matter("case", "Case", Date{1}, Date{1}));
+    store.saveDocument(makeDocument("d1", "case"));
+    store.saveDocument(makeDocument("d2", "general"));
+    store.saveChunks({
+        makeChunk("d1", 0, "same", std::vector<float>{2, 0}),
+        makeChunk("d1", 1, "opposite", std::vector<float>{-1, 0}),
+        makeChunk("d1", 2, "zero", std::vector<float>{0, 0}),
+        makeChunk("d1", 3, "none", std::nullopt),
+        makeChunk("d1", 4, "longer", std::vector<float>{1, 0, 0}),
+        makeChunk("d1", 5, "diagonal", std::vector<float>{1, 1}),
+        makeChunk("d2", 0, "same too", std::vector<float>{5, 0}),
+        makeChunk("d2", 1, "other model", std::vector<float>{1, 0}, "other-model"),
+    });
+    std::vector<VectorStore::ScoredChunk> hits =
+        store.searchVector({1, 0}, {}, std::nullopt, std::nullopt, 10);
+    EXPECT_EQ(ids(hits), (std::vector<std::string>{"d1_chunk_0", "d2_chunk_0", "d2_chunk_1",
+                                                   "d1_chunk_5", "d1_chunk_2"}));
+    EXPECT_EQ(hits[0].score, 1.0f);
+    EXPECT_EQ(hits[4].score, 0.0f);
+    EXPECT_EQ(hits[0].chunk, store.fetchChunks("d1")[0]);
+
+    EXPECT_EQ(ids(store.searchVector({1, 0}, {}, std::string("test-model"), std::nullopt, 2)),
+              (std::vector<std::string>{"d1_chunk_0", "d2_chunk_0"}));
+    EXPECT_EQ(ids(store.searchVector({1, 0}, {}, std::string(""), std::string(" case "), 10)),
+              (std::vector<std::string>{"d1_chunk_0", "d1_chunk_5", "d1_chunk_2"}));
+    EXPECT_EQ(ids(store.searchVector({1, 0}, {"d2"}, std::nullopt, std::string("\t"), 10)),
+              (std::vector<std::string>{"d2_chunk_0", "d2_chunk_1"}));
+    EXPECT_EQ(ids(store.searchVector({1, 0, 0}, {}, std::nullopt, std::nullopt, 10)),
+              (std::vector<std::string>{"d1_chunk_4"}));
+}
+
+TEST_F(SearchTest, AnEmptyQueryOrNoLimitNeverTouchesTheDatabase) {
+    // Any statement would fail while every step is interrupted.
+    sqlite3_progress_handler(
+        db.rawHandle(), 1, [](void*) { return 1; }, nullptr);
+    EXPECT_TRUE(store.searchVector({}, {}, std::nullopt, std::nullopt, 5).empty());
+    EXPECT_TRUE(store.searchVector({1}, {}, std::nullopt, std::nullopt, 0).empty());
+    EXPECT_TRUE(store.searchVector({1}, {}, std::nullopt, std::nullopt, -3).empty());
+    sqlite3_progress_handler(db.rawHandle(), 0, nullptr, nullptr);
+}
+
+// The kept vectors must never change a result: after every kind of write the cached store
+// answers exactly as a store that reads every row anew.
+TEST_F(SearchTest, CachedSearchesAnswerExactlyAsUncachedOnesAcrossWrites) {
+    VectorStore uncached(db, 0);
+    std::mt19937 random(7);
+    std::normal_distribution<float> normal;
+    auto vector = [&] {
+        std::vector<float> v(16);
+        for (float& x : v) {
+            x = normal(random);
+        }
+        return v;
+    };
+    store.saveMatter(Matter("case", "Case", Date{1}, Date{1}));
+    for (int d = 0; d < 6; ++d) {
+        const std::string id = "d" + std::to_string(d);
+        store.saveDocument(makeDocument(id, d % 2 ? "case" : "general"));
+        std::vector<DocumentChunk> chunks;
+        for (int i = 0; i < 40; ++i) {
+            chunks.push_back(makeChunk(id, i, "text", vector()));
+        }
+        chunks[3].embedding = chunks[2].embedding; // ties
+        store.saveChunks(chunks);
+    }
+    const std::vector<float> query = vector();
+    auto compare = [&](const char* step) {
+        for (const auto& [docs, matter] :
+             {std::pair<std::vector<std::string>, std::optional<std::string>>{{}, std::nullopt},
+              {{}, std::string("case")},
+              {{"d0", "d3", "d4"}, std::nullopt}}) {
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                EXPECT_EQ(store.searchVector(query, docs, std::string("test-model"), matter, 7),
+                          uncached.searchVector(query, docs, std::string("test-model"), matter, 7))
+                    << step;
+            }
+        }
+    };
+    compare("initial");
+    DocumentChunk moved = makeChunk("d0", 5, "text", query);
+    store.saveChunks({moved});
+    compare("after saving chunks");
+    store.deleteDocument("d3");
+    compare("after deleting a document");
+    Document rematter = makeDocument("d0", "case");
+    store.saveDocument(rematter);
+    compare("after moving a document to another Matter");
+    EXPECT_THROW(store.saveChunks({makeChunk("d1", 0, "x", query), makeChunk("nope", 0, "x")}),
+                 EngineError);
+    compare("after a rolled-back save");
+    store.deleteMatter("case");
+    compare("after deleting a Matter");
+    db.execute("UPDATE document_chunks SET embedding = NULL WHERE chunk_index < 10;");
+    compare("after a raw script");
+    {
+        SQLiteDatabase other(dir.file("vantorel.sqlite").string());
+        VectorStore(other).deleteDocument("d2");
+    }
+    compare("after a write by another connection");
+}
