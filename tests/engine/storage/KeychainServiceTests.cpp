@@ -3,10 +3,17 @@
 // never see each other's items.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -333,9 +340,8 @@ TEST_F(KeychainServiceTest, StoresMayBeUsedFromManyThreadsAtOnce) {
 }
 
 // Without a Secret Service nothing is kept anywhere: saving and deleting fail with the keyring
-// texts, loading reads no key. Each case runs in a fresh child process, because the session bus
-// connection is made once per process; the child also gets a fresh HOME, XDG folders, temporary
-// folder and working folder, which must stay free of the key afterwards.
+// texts and the library's error domain, loading reads no key. The child process gets a fresh
+// HOME, XDG folders, temporary folder and working folder, which must stay free of the key.
 void expectTreeFreeOf(const std::filesystem::path& root, const std::string& secret,
                       std::string& problems) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -350,12 +356,71 @@ void expectTreeFreeOf(const std::filesystem::path& root, const std::string& secr
     }
 }
 
-[[noreturn]] void saveWithoutSecretService(const std::string& busAddress) {
+// A session bus of our own that knows no services and can start none: a desktop without a
+// keyring daemon. Stopped when the object goes away.
+class BareSessionBus {
+public:
+    explicit BareSessionBus(const std::filesystem::path& folder) {
+        const std::filesystem::path socket = folder / "bus";
+        const std::filesystem::path config = folder / "bus.conf";
+        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC "
+                                 "\"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                 "\"http://www.freedesktop.org/standards/dbus/1.0/"
+                                 "busconfig.dtd\">\n"
+                                 "<busconfig><type>session</type><listen>unix:path="
+                              << socket.string()
+                              << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                                 "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                                 "</busconfig>\n";
+        const std::string configArgument = "--config-file=" + config.string();
+        char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(configArgument.c_str()),
+                        const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"), nullptr};
+        if (posix_spawnp(&m_pid, "dbus-daemon", nullptr, nullptr, argv, environ) != 0) {
+            m_pid = -1;
+            return;
+        }
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (std::filesystem::exists(socket)) {
+            m_address = "unix:path=" + socket.string();
+        }
+    }
+    ~BareSessionBus() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    BareSessionBus(const BareSessionBus&) = delete;
+    BareSessionBus& operator=(const BareSessionBus&) = delete;
+
+    // Empty when the bus did not come up.
+    const std::string& address() const { return m_address; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_address;
+};
+
+enum class MissingService { noSessionBus, noKeyringOnTheBus };
+
+[[noreturn]] void saveWithoutSecretService(MissingService missing, const char* expectedDomain) {
     std::string problems;
     {
         test::TempDir scratch;
-        for (const char* folder : {"home", "config", "data", "cache", "runtime", "tmp"}) {
+        for (const char* folder : {"home", "config", "data", "cache", "runtime", "tmp", "bus"}) {
             std::filesystem::create_directories(scratch.path() / folder);
+        }
+        std::optional<BareSessionBus> bus;
+        std::string busAddress = "unix:path=" + (scratch.path() / "bus" / "none").string();
+        if (missing == MissingService::noKeyringOnTheBus) {
+            bus.emplace(scratch.path() / "bus");
+            busAddress = bus->address();
+            if (busAddress.empty()) {
+                problems += "the bare session bus did not start\n";
+            }
         }
         setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
         setenv("HOME", (scratch.path() / "home").c_str(), 1);
@@ -378,8 +443,9 @@ void expectTreeFreeOf(const std::filesystem::path& root, const std::string& secr
                     text.size() <= prefix.size() + 1) {
                     problems += std::string(what) + " failed with the text: " + text + "\n";
                 }
-                if (e.domain().empty()) {
-                    problems += std::string(what) + " failed without an error domain\n";
+                if (e.domain() != expectedDomain || e.code() <= 0) {
+                    problems += std::string(what) + " failed with domain " + e.domain() +
+                                " and code " + std::to_string(e.code()) + "\n";
                 }
             }
         };
@@ -393,6 +459,7 @@ void expectTreeFreeOf(const std::filesystem::path& root, const std::string& secr
             problems += "loading found a key\n";
         }
         std::filesystem::current_path("/");
+        bus.reset();
         expectTreeFreeOf(scratch.path(), secret, problems);
     }
     std::fprintf(stderr, "%s", problems.empty() ? "no key kept\n" : problems.c_str());
@@ -402,8 +469,13 @@ void expectTreeFreeOf(const std::filesystem::path& root, const std::string& secr
 
 TEST(KeychainServiceWithoutSecretServiceDeathTest, SavingFailsAndKeepsNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string unreachable = "unix:path=/nonexistent/vantorel-no-bus-" + uniqueSuffix();
-    EXPECT_EXIT(saveWithoutSecretService(unreachable), ::testing::ExitedWithCode(0), "no key kept");
+    // Each case in a child process of its own: GLib connects to the session bus once per process.
+    EXPECT_EXIT(saveWithoutSecretService(MissingService::noSessionBus, "g-io-error-quark"),
+                ::testing::ExitedWithCode(0), "no key kept")
+        << "no session bus";
+    EXPECT_EXIT(saveWithoutSecretService(MissingService::noKeyringOnTheBus, "g-dbus-error-quark"),
+                ::testing::ExitedWithCode(0), "no key kept")
+        << "a session bus without a Secret Service";
 }
 
 } // namespace
