@@ -275,4 +275,21 @@ std::vector<std::string> words(std::string_view text) {
     return result;
 }
 
+bool isValidUtf8(std::string_view bytes) {
+    auto length = static_cast<int32_t>(bytes.size());
+    int32_t index = 0;
+    while (index < length) {
+        if (static_cast<unsigned char>(bytes[static_cast<std::size_t>(index)]) < 0x80) {
+            ++index; // the common ASCII case without the decoder
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(bytes.data()), index, length, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace kestrova::unicode

@@ -76,4 +76,8 @@ std::string graphemePrefix(std::string_view text, std::size_t count);
 // The pieces of the text between trim characters, empty pieces dropped.
 std::vector<std::string> words(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
 } // namespace kestrova::unicode
