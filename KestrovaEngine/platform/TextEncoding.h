@@ -1,0 +1,26 @@
+// Decoding the bytes of a text file: strict UTF-8, ISO Latin-1, or a charset that ICU detects.
+// Thread-safe: every function may be called from any thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrova::encoding {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
+// U+10FFFF).
+bool isValidUtf8(std::string_view bytes);
+
+// Every byte one character (U+0000 to U+00FF), as UTF-8.
+std::string latin1ToUtf8(std::string_view bytes);
+
+// The bytes in a charset ICU detects (byte-order marks first, then its statistical detectors)
+// converted to UTF-8; none when nothing is detected or the conversion fails.
+std::optional<std::string> decodeDetected(std::string_view bytes);
+
+// The bytes in the named charset (an ICU converter name or alias such as "windows-1252")
+// converted to UTF-8; none when ICU has no such converter or the bytes do not convert.
+std::optional<std::string> decodeAs(std::string_view bytes, const char* charset);
+
+} // namespace kestrova::encoding
