@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include <unicode/coll.h>
@@ -72,9 +73,14 @@ void addOnce(const fs::path& path, std::unordered_set<std::string>& seen,
 // Orders paths as the file browser lists names: numeric runs by value, case ignored, in the
 // user's locale. Equal paths keep the order they were found in.
 void sortLikeFileBrowser(std::vector<fs::path>& paths) {
+    // The C and POSIX locales map to ICU's en_US_POSIX, whose collation orders by code point
+    // (capitals first); a file browser there still lists names in the root order.
+    icu::Locale locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getVariant()) == "POSIX") {
+        locale = icu::Locale::getRoot();
+    }
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator) {
         std::stable_sort(paths.begin(), paths.end());
         return;

@@ -117,7 +117,7 @@ void recogniseInParallel(const std::filesystem::path& file, const std::vector<in
         return;
     }
     unsigned cores = threadCount > 0 ? static_cast<unsigned>(threadCount)
-                                 : std::max(1u, std::thread::hardware_concurrency());
+                                     : std::max(1u, std::thread::hardware_concurrency());
     std::size_t workers = std::min<std::size_t>(cores, indices.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {

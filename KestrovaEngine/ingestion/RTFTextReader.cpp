@@ -160,9 +160,12 @@ public:
                 m_pendingSkip = 0;
                 flushBytes();
                 if (m_groups.size() <= 1) {
-                    break; // the document's own group has closed
+                    break;
                 }
                 m_groups.pop_back();
+                if (m_groups.size() == 1) {
+                    break; // the document's own group has closed
+                }
                 m_groupStart = false;
                 continue;
             }

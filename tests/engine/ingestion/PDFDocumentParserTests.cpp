@@ -122,7 +122,8 @@ TEST(PDFDocumentParser, ParallelRecognitionGivesTheSequentialResult) {
     EXPECT_EQ(all.ocrPageCount, one.ocrPageCount);
     const char* expected[] = {"first scanned page", "second scanned page", "third scanned page"};
     for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_NE(unicode::lowercased(all.chunks[k].textContent).find(expected[k]), std::string::npos)
+        EXPECT_NE(unicode::lowercased(all.chunks[k].textContent).find(expected[k]),
+                  std::string::npos)
             << all.chunks[k].textContent;
     }
 }
@@ -137,14 +138,18 @@ TEST(PDFDocumentParser, FailuresCarryTheirTexts) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {missing, PDFParserError::fileNotFound(missing), "PDF file not found at " + missing.string()},
-        {notPdf, PDFParserError::invalidPDF(notPdf), "Failed to open PDF document at " + notPdf.string()},
+        {missing, PDFParserError::fileNotFound(missing),
+         "PDF file not found at " + missing.string()},
+        {notPdf, PDFParserError::invalidPDF(notPdf),
+         "Failed to open PDF document at " + notPdf.string()},
         {dir.path(), PDFParserError::invalidPDF(dir.path()),
          "Failed to open PDF document at " + dir.path().string()},
         {kCorpus / "pdf-pdfplumber/tests/pdfs/empty.pdf",
          PDFParserError::invalidPDF(kCorpus / "pdf-pdfplumber/tests/pdfs/empty.pdf"),
-         "Failed to open PDF document at " + (kCorpus / "pdf-pdfplumber/tests/pdfs/empty.pdf").string()},
-        {kFixtures / "encrypted.pdf", PDFParserError::passwordProtected(kFixtures / "encrypted.pdf"),
+         "Failed to open PDF document at " +
+             (kCorpus / "pdf-pdfplumber/tests/pdfs/empty.pdf").string()},
+        {kFixtures / "encrypted.pdf",
+         PDFParserError::passwordProtected(kFixtures / "encrypted.pdf"),
          "PDF document 'encrypted.pdf' is password-protected. Unlock or export an unencrypted copy "
          "before importing."},
     };
@@ -207,8 +212,8 @@ TEST(PDFCorpus, EveryFileParsesOrFailsClearly) {
     textOnly.ocrThreshold = 0;
     int parsed = 0;
     int failed = 0;
-    for (const char* folder : {"pdf-pdfplumber", "pdf-pypdf-samples", "pdf-scans-ocrmypdf",
-                               "contracts-cuad-sample"}) {
+    for (const char* folder :
+         {"pdf-pdfplumber", "pdf-pypdf-samples", "pdf-scans-ocrmypdf", "contracts-cuad-sample"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kCorpus / folder)) {
             if (!entry.is_regular_file() ||
                 unicode::lowercased(entry.path().extension().string()) != ".pdf") {
@@ -236,13 +241,16 @@ TEST(PDFCorpus, KnownFilesGiveTheirExpectedOutcome) {
         const char* mustContain; // in lower case
     };
     const std::vector<Case> cases = {
-        {"pdf-pdfplumber/tests/pdfs/password-example.pdf", PDFParserError::Code::passwordProtected, nullptr},
+        {"pdf-pdfplumber/tests/pdfs/password-example.pdf", PDFParserError::Code::passwordProtected,
+         nullptr},
         {"pdf-pypdf-samples/005-libreoffice-writer-password/libreoffice-writer-password.pdf",
          PDFParserError::Code::passwordProtected, nullptr},
-        {"pdf-scans-ocrmypdf/tests/resources/invalid.pdf", PDFParserError::Code::invalidPDF, nullptr},
+        {"pdf-scans-ocrmypdf/tests/resources/invalid.pdf", PDFParserError::Code::invalidPDF,
+         nullptr},
         // a scanned page with its reference text beside it
         {"pdf-scans-ocrmypdf/tests/resources/linn.pdf", std::nullopt, "linnsequencer"},
-        {"pdf-pdfplumber/tests/pdfs/federal-register-2020-17221.pdf", std::nullopt, "federal register"},
+        {"pdf-pdfplumber/tests/pdfs/federal-register-2020-17221.pdf", std::nullopt,
+         "federal register"},
     };
     for (const Case& c : cases) {
         fs::path file = kCorpus / c.file;
