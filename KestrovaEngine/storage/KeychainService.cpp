@@ -77,15 +77,21 @@ bool isValidUtf8(const char* bytes, gsize length) {
            U_SUCCESS(status);
 }
 
-// Every item matching the query. A failed search finds nothing: the callers either read no key
-// or go on to add one, and the add reports the Secret Service's own failure.
-ItemListPtr findItems(GHashTable* query, SecretSearchFlags extraFlags) {
+// Every item matching the query, or none with the search's failure in error.
+ItemListPtr searchItems(GHashTable* query, SecretSearchFlags extraFlags, ErrorPtr& error) {
     GError* rawError = nullptr;
     ItemListPtr items(secret_service_search_sync(
         nullptr, genericPasswordSchema(), query,
         static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | extraFlags), nullptr, &rawError));
-    ErrorPtr error(rawError);
+    error.reset(rawError);
     return error ? nullptr : std::move(items);
+}
+
+// The same where a failed search finds nothing: the callers either read no key or go on to add
+// one, and the add reports the Secret Service's own failure.
+ItemListPtr findItems(GHashTable* query, SecretSearchFlags extraFlags) {
+    ErrorPtr ignored;
+    return searchItems(query, extraFlags, ignored);
 }
 
 // The key of the first unlocked item matching the query whose secret is UTF-8 text. Locked items
@@ -175,12 +181,19 @@ std::optional<std::string> KeychainService::loadAPIKey(const std::string& forPro
 void KeychainService::deleteAPIKey(const std::string& forProvider) {
     const std::string accountName = account(forProvider);
     AttributesPtr query = baseQuery(m_serviceName, accountName);
-    GError* rawError = nullptr;
-    // FALSE without an error means nothing matched, which is success.
-    secret_password_clearv_sync(genericPasswordSchema(), query.get(), nullptr, &rawError);
-    ErrorPtr error(rawError);
+    // Item by item rather than libsecret's clear, which reports success when it skips items of a
+    // locked keyring: a key that stays behind must not be reported as deleted.
+    ErrorPtr error;
+    ItemListPtr items = searchItems(query.get(), SECRET_SEARCH_UNLOCK, error);
     if (error) {
         fail("Failed to delete API key from keyring", error.get());
+    }
+    for (GList* node = items.get(); node != nullptr; node = node->next) {
+        GError* deleteError = nullptr;
+        if (!secret_item_delete_sync(static_cast<SecretItem*>(node->data), nullptr, &deleteError)) {
+            ErrorPtr owned(deleteError);
+            fail("Failed to delete API key from keyring", owned.get());
+        }
     }
 }
 

@@ -48,8 +48,9 @@ public:
     // locked, unreadable and non-UTF-8 items read as none.
     std::optional<std::string> loadAPIKey(const std::string& forProvider) noexcept override;
 
-    // Deletes every item of the provider under this store's own service name only. Failure:
-    // "Failed to delete API key from keyring (...)".
+    // Deletes every item of the provider under this store's own service name only; nothing to
+    // delete is success. Failure ("Failed to delete API key from keyring (...)") includes an item
+    // that stays behind because its keyring is locked and was not unlocked.
     void deleteAPIKey(const std::string& forProvider) override;
 
     // "apiKey." followed by the provider name lower-cased by Unicode's full case mapping.

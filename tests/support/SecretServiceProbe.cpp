@@ -44,15 +44,19 @@ GObjectPtr<SecretService> service() {
     return GObjectPtr<SecretService>(s);
 }
 
-std::string defaultCollectionPath(SecretService* s) {
+GObjectPtr<SecretCollection> defaultCollection(SecretService* s) {
     GError* error = nullptr;
     GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
         s, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
     check(error, "secret_collection_for_alias_sync");
     if (!collection) {
-        return {};
+        throw std::runtime_error("the Secret Service has no default collection");
     }
-    return g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection.get()));
+    return collection;
+}
+
+std::string defaultCollectionPath(SecretService* s) {
+    return g_dbus_proxy_get_object_path(G_DBUS_PROXY(defaultCollection(s).get()));
 }
 
 } // namespace
@@ -102,13 +106,8 @@ std::vector<StoredSecret> findSecrets(const SecretAttributes& attributes) {
 void storeSecret(const SecretAttributes& attributes, const std::string& secret,
                  const std::string& contentType) {
     auto s = service();
+    auto collection = defaultCollection(s.get());
     GError* error = nullptr;
-    GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
-        s.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
-    check(error, "secret_collection_for_alias_sync");
-    if (!collection) {
-        throw std::runtime_error("the Secret Service has no default collection");
-    }
     Attributes table(attributes);
     SecretValue* value =
         secret_value_new(secret.data(), static_cast<gssize>(secret.size()), contentType.c_str());
@@ -125,6 +124,16 @@ void clearSecrets(const SecretAttributes& attributes) {
     GError* error = nullptr;
     secret_service_clear_sync(s.get(), nullptr, query.table, nullptr, &error);
     check(error, "secret_service_clear_sync");
+}
+
+void lockDefaultCollection() {
+    auto s = service();
+    auto collection = defaultCollection(s.get());
+    GError* error = nullptr;
+    GList* objects = g_list_append(nullptr, collection.get());
+    secret_service_lock_sync(s.get(), objects, nullptr, nullptr, &error);
+    g_list_free(objects);
+    check(error, "secret_service_lock_sync");
 }
 
 } // namespace kestrova::test

@@ -29,4 +29,7 @@ void storeSecret(const SecretAttributes& attributes, const std::string& secret,
 // Deletes every item whose attributes include these.
 void clearSecrets(const SecretAttributes& attributes);
 
+// Locks the default collection, as the desktop does when the screen locks or the user asks.
+void lockDefaultCollection();
+
 } // namespace kestrova::test
