@@ -1,5 +1,7 @@
 #include "KestrovaEngine/retrieval/PIICategory.h"
 
+#include "KestrovaEngine/platform/RawValues.h"
+
 namespace kestrova {
 
 std::string_view rawValue(PIICategory category) {
@@ -27,12 +29,7 @@ std::string_view rawValue(PIICategory category) {
 }
 
 std::optional<PIICategory> piiCategoryFromRawValue(std::string_view raw) {
-    for (PIICategory category : allPIICategories) {
-        if (rawValue(category) == raw) {
-            return category;
-        }
-    }
-    return std::nullopt;
+    return caseWithRawValue(allPIICategories, raw);
 }
 
 int priority(PIICategory category) {
