@@ -17,10 +17,11 @@ std::size_t VectorCandidates::bytes() const {
            values.size() * sizeof(float);
 }
 
-std::shared_ptr<const VectorCandidates> VectorCache::find(const Key& key, const Version& version) {
-    if (m_version != version) {
+std::shared_ptr<const VectorCandidates> VectorCache::find(const Key& key,
+                                                          const DatabaseVersion& version) {
+    if (!m_version.isCurrent(version)) {
         clear();
-        m_version = version;
+        m_version.set(version);
         return nullptr;
     }
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
@@ -32,11 +33,11 @@ std::shared_ptr<const VectorCandidates> VectorCache::find(const Key& key, const 
     return nullptr;
 }
 
-void VectorCache::store(Key key, const Version& version,
+void VectorCache::store(Key key, const DatabaseVersion& version,
                         std::shared_ptr<const VectorCandidates> entry) {
-    if (m_version != version) {
+    if (!m_version.isCurrent(version)) {
         clear();
-        m_version = version;
+        m_version.set(version);
     }
     const std::size_t bytes = entry->bytes();
     if (bytes > m_maximumBytes) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "KestrovaEngine/storage/DatabaseVersion.h"
+
 namespace kestrova {
 
 // The candidate rows of one search, in row order: each row's rowid, its vector (a slice of
@@ -40,21 +42,19 @@ public:
         std::vector<std::string> documentIds;
         bool operator==(const Key&) const = default;
     };
-    // The database state the entries were read from.
-    struct Version {
-        std::uint64_t writeGeneration = 0;
-        std::int64_t dataVersion = 0;
-        bool operator==(const Version&) const = default;
-    };
-
     explicit VectorCache(std::size_t maximumBytes) : m_maximumBytes(maximumBytes) {}
 
     bool enabled() const { return m_maximumBytes > 0; }
     std::size_t maximumBytes() const { return m_maximumBytes; }
     // The entry for `key`, or null; drops every entry first when `version` has moved on.
-    std::shared_ptr<const VectorCandidates> find(const Key& key, const Version& version);
+    std::shared_ptr<const VectorCandidates> find(const Key& key, const DatabaseVersion& version);
     // Keeps an entry read at `version`, when it fits the bound.
-    void store(Key key, const Version& version, std::shared_ptr<const VectorCandidates> entry);
+    void store(Key key, const DatabaseVersion& version,
+               std::shared_ptr<const VectorCandidates> entry);
+    // Keeps the entries across a write that cannot change what a vector search reads.
+    void advance(const DatabaseVersion& before, const DatabaseVersion& now) {
+        m_version.advance(before, now);
+    }
     void clear();
 
 private:
@@ -64,7 +64,7 @@ private:
     };
     std::size_t m_maximumBytes;
     std::size_t m_bytes = 0;
-    std::optional<Version> m_version;
+    DerivedVersion m_version;
     std::list<Entry> m_entries; // most recently used first
 };
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextRowMap.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
 
@@ -80,29 +82,97 @@ auto runRead(SQLiteDatabase& database, const std::string& sql, const Operation& 
 void bindNothing(Binder&) {
 }
 
+// Binds and steps a statement compiled once for many rows, then readies it for the next.
+template <typename Bind>
+void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, const Operation& op,
+               Bind&& bind) {
+    Binder binder(statement.handle());
+    bind(binder);
+    binder.check(database, op);
+    rows::stepWrite(database, statement.handle(), op);
+    sqlite3_reset(statement.handle());
+    sqlite3_clear_bindings(statement.handle());
+}
+
 } // namespace
 
 VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
-    : m_database(database), m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)) {
+    : m_database(database), m_fullTextRows(std::make_unique<FullTextRowMap>(database)),
+      m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)) {
 }
 
 VectorStore::~VectorStore() = default;
 
+template <typename Write> void VectorStore::writeBesideChunks(Touches touches, Write&& write) {
+    std::unique_lock guard = m_database.lock();
+    const std::optional<DatabaseVersion> before = DatabaseVersion::readable(m_database);
+    auto after = [&] {
+        const std::optional<DatabaseVersion> now = DatabaseVersion::readable(m_database);
+        if (!before || !now) {
+            m_fullTextRows->invalidate();
+            m_vectorCache->clear();
+            return;
+        }
+        m_fullTextRows->advance(*before, *now);
+        if (touches == Touches::nothingSearched) {
+            m_vectorCache->advance(*before, *now);
+        }
+    };
+    try {
+        write();
+    } catch (...) {
+        after();
+        throw;
+    }
+    after();
+}
+
+template <typename Body>
+void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
+    std::unique_lock guard = m_database.lock();
+    m_fullTextRows->ensureCurrent(DatabaseVersion::current(m_database, op.code, op.prepareText));
+    const bool mapped = m_fullTextRows->fileTriggersAreKnown();
+    try {
+        m_database.inTransaction([&] { body(mapped); });
+    } catch (...) {
+        m_fullTextRows->invalidate();
+        throw;
+    }
+    if (mapped) {
+        m_fullTextRows->markCurrent(DatabaseVersion::current(m_database, op.code, op.prepareText));
+    } else {
+        m_fullTextRows->invalidate();
+    }
+}
+
 void VectorStore::saveDocument(const Document& document) {
-    runWrite(m_database,
-             "INSERT INTO documents (id, title, file_path, file_type, security_bookmark, "
-             "file_size_bytes, content_hash, total_pages_or_sections, matter_id, created_at, "
-             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
-             "title = excluded.title, file_path = excluded.file_path, file_type = "
-             "excluded.file_type, security_bookmark = excluded.security_bookmark, "
-             "file_size_bytes = excluded.file_size_bytes, content_hash = excluded.content_hash, "
-             "total_pages_or_sections = excluded.total_pages_or_sections, matter_id = "
-             "excluded.matter_id, updated_at = excluded.updated_at;",
-             saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
+    writeBesideChunks(Touches::documents, [&] {
+        runWrite(
+            m_database,
+            "INSERT INTO documents (id, title, file_path, file_type, security_bookmark, "
+            "file_size_bytes, content_hash, total_pages_or_sections, matter_id, created_at, "
+            "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+            "title = excluded.title, file_path = excluded.file_path, file_type = "
+            "excluded.file_type, security_bookmark = excluded.security_bookmark, "
+            "file_size_bytes = excluded.file_size_bytes, content_hash = excluded.content_hash, "
+            "total_pages_or_sections = excluded.total_pages_or_sections, matter_id = "
+            "excluded.matter_id, updated_at = excluded.updated_at;",
+            saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
+    });
 }
 
 void VectorStore::deleteDocument(const std::string& id) {
-    m_database.inTransaction([&] {
+    withFullTextRows(documentFtsOp, [&](bool mapped) {
+        if (mapped) {
+            // The file's trigger is off for this transaction: the map finds the rows that the
+            // full-text delete and the trigger would remove, by index instead of by scanning.
+            FullTextRowMap::TriggerSuspension suspended(m_database);
+            FullTextRowMap::Writer(*m_fullTextRows)
+                .removeSelected(FullTextRowMap::documentRowsQuery, id, documentFtsOp);
+            runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
+                     [&](Binder& b) { b.text(id); });
+            return;
+        }
         runWrite(m_database, "DELETE FROM chunks_fts WHERE document_id = ?;", documentFtsOp,
                  [&](Binder& b) { b.text(id); });
         runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
@@ -129,7 +199,9 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
     if (chunks.empty()) {
         return;
     }
-    m_database.inTransaction([&] {
+    // Saving never deletes a chunk row through the trigger (a replaced row fires no delete
+    // trigger), so the map serves whatever triggers the file holds.
+    withFullTextRows(oldFtsRowOp, [&](bool) {
         SQLiteDatabase::Statement insertChunk = rows::prepareOrThrow(
             m_database,
             "INSERT OR REPLACE INTO document_chunks (id, document_id, chunk_index, text_content, "
@@ -137,26 +209,20 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
             "bounding_box_json, embedding, embedding_model, created_at) VALUES (?, ?, ?, ?, ?, ?, "
             "?, ?, ?, ?, ?, ?, ?, ?);",
             chunkRowOp);
-        SQLiteDatabase::Statement deleteFts = rows::prepareOrThrow(
-            m_database, "DELETE FROM chunks_fts WHERE chunk_id = ?;", oldFtsRowOp);
+        FullTextRowMap::Writer fullText(*m_fullTextRows);
         SQLiteDatabase::Statement insertFts = rows::prepareOrThrow(
             m_database,
             "INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (?, ?, ?);",
             newFtsRowOp);
-        auto run = [&](SQLiteDatabase::Statement& statement, const Operation& op, auto&& bind) {
-            Binder binder(statement.handle());
-            bind(binder);
-            binder.check(m_database, op);
-            rows::stepWrite(m_database, statement.handle(), op);
-            sqlite3_reset(statement.handle());
-            sqlite3_clear_bindings(statement.handle());
-        };
         for (const DocumentChunk& chunk : chunks) {
-            run(insertChunk, chunkRowOp, [&](Binder& b) { rows::bindChunk(b, chunk); });
-            run(deleteFts, oldFtsRowOp, [&](Binder& b) { b.text(chunk.id); });
-            run(insertFts, newFtsRowOp, [&](Binder& b) {
+            runReused(m_database, insertChunk, chunkRowOp,
+                      [&](Binder& b) { rows::bindChunk(b, chunk); });
+            fullText.removeChunkRows(chunk.id, oldFtsRowOp);
+            runReused(m_database, insertFts, newFtsRowOp, [&](Binder& b) {
                 b.text(chunk.id).text(chunk.documentId).text(chunk.textContent);
             });
+            fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
+                            chunk.documentId, newFtsRowOp);
         }
     });
 }
@@ -183,12 +249,15 @@ VectorStore::fetchDocumentIdsWithMismatchedEmbeddings(const std::string& expecte
 }
 
 void VectorStore::saveMatter(const Matter& matter) {
-    runWrite(m_database,
-             "INSERT INTO matters (id, name, created_at, updated_at) VALUES (?, ?, ?, ?) ON "
-             "CONFLICT(id) DO UPDATE SET name = excluded.name, updated_at = excluded.updated_at;",
-             saveMatterOp, [&](Binder& b) {
-                 b.text(matter.id).text(matter.name).date(matter.createdAt).date(matter.updatedAt);
-             });
+    writeBesideChunks(Touches::nothingSearched, [&] {
+        runWrite(
+            m_database,
+            "INSERT INTO matters (id, name, created_at, updated_at) VALUES (?, ?, ?, ?) ON "
+            "CONFLICT(id) DO UPDATE SET name = excluded.name, updated_at = excluded.updated_at;",
+            saveMatterOp, [&](Binder& b) {
+                b.text(matter.id).text(matter.name).date(matter.createdAt).date(matter.updatedAt);
+            });
+    });
 }
 
 std::vector<Matter> VectorStore::fetchMatters() {
@@ -211,12 +280,20 @@ void VectorStore::deleteMatter(const std::string& id) {
     if (id == Matter::defaultId) {
         return;
     }
-    m_database.inTransaction([&] {
-        // The full-text rows go first; the result is not checked because the trigger removes
-        // any full-text row of a chunk that the cascade deletes below.
-        if (std::optional<SQLiteDatabase::Statement> fts = m_database.prepare(
-                "DELETE FROM chunks_fts WHERE document_id IN (SELECT id FROM documents WHERE "
-                "matter_id = ?);")) {
+    static const std::string fullTextDelete =
+        "DELETE FROM chunks_fts WHERE document_id IN (SELECT id FROM documents WHERE matter_id = "
+        "?);";
+    withFullTextRows(documentFtsOp, [&](bool mapped) {
+        std::optional<FullTextRowMap::TriggerSuspension> suspended;
+        if (mapped) {
+            // As in deleteDocument; a failure here is reported, for no trigger backs it up.
+            suspended.emplace(m_database);
+            const std::string text = "Failed to deleteMatter (" + fullTextDelete + "): ";
+            FullTextRowMap::Writer(*m_fullTextRows)
+                .removeSelected(FullTextRowMap::matterRowsQuery, id, Operation{32, text, text});
+        } else if (std::optional<SQLiteDatabase::Statement> fts =
+                       m_database.prepare(fullTextDelete)) {
+            // Not checked: the trigger removes any full-text row of a chunk deleted below.
             Binder(fts->handle()).text(id);
             sqlite3_step(fts->handle());
         }
@@ -237,14 +314,17 @@ void VectorStore::deleteMatter(const std::string& id) {
 }
 
 void VectorStore::saveChatSession(const ChatSession& session) {
-    runWrite(m_database,
-             "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
-             "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
-             "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
-             "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
-             "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
-             "updated_at = excluded.updated_at;",
-             saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
+    writeBesideChunks(Touches::nothingSearched, [&] {
+        runWrite(
+            m_database,
+            "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
+            "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
+            "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
+            "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
+            "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
+            "updated_at = excluded.updated_at;",
+            saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
+    });
 }
 
 std::vector<ChatSession> VectorStore::fetchChatSessions() {
@@ -256,17 +336,22 @@ std::vector<ChatSession> VectorStore::fetchChatSessions() {
 }
 
 void VectorStore::deleteChatSession(const std::string& id) {
-    runWrite(m_database, "DELETE FROM chat_sessions WHERE id = ?;", deleteSessionOp,
-             [&](Binder& b) { b.text(id); });
+    writeBesideChunks(Touches::nothingSearched, [&] {
+        runWrite(m_database, "DELETE FROM chat_sessions WHERE id = ?;", deleteSessionOp,
+                 [&](Binder& b) { b.text(id); });
+    });
 }
 
 void VectorStore::saveChatMessage(const ChatMessage& message) {
-    runWrite(m_database,
-             "INSERT INTO chat_messages (id, session_id, role, content, thinking_content, "
-             "citations_json, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE "
-             "SET content = excluded.content, thinking_content = excluded.thinking_content, "
-             "citations_json = excluded.citations_json;",
-             saveMessageOp, [&](Binder& b) { rows::bindMessage(b, message); });
+    writeBesideChunks(Touches::nothingSearched, [&] {
+        runWrite(
+            m_database,
+            "INSERT INTO chat_messages (id, session_id, role, content, thinking_content, "
+            "citations_json, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE "
+            "SET content = excluded.content, thinking_content = excluded.thinking_content, "
+            "citations_json = excluded.citations_json;",
+            saveMessageOp, [&](Binder& b) { rows::bindMessage(b, message); });
+    });
 }
 
 std::vector<ChatMessage> VectorStore::fetchChatMessages(const std::string& sessionId) {

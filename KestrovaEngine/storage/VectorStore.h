@@ -23,7 +23,11 @@
 
 namespace kestrova {
 
+class FullTextRowMap;
 class VectorCache;
+namespace rows {
+struct Operation;
+}
 
 class VectorStore final {
 public:
@@ -111,8 +115,20 @@ public:
                                           const std::optional<std::string>& matterId, int limit);
 
 private:
+    // What a single-statement write may change besides its own table: the documents (which the
+    // vector search joins) or nothing that either search reads.
+    enum class Touches { documents, nothingSearched };
+    // Runs a write that never touches chunks_fts (nor document_chunks) under one hold of the
+    // lock, so the full-text row map (and, for nothingSearched, the vector cache) stay valid.
+    template <typename Write> void writeBesideChunks(Touches touches, Write&& write);
+
+    // Runs one of the writes of chunks_fts in a transaction with the full-text row map current
+    // and kept in step. `body(mapped)`: with mapped true the map may do the file trigger's work.
+    template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
+
     SQLiteDatabase& m_database;
-    std::unique_ptr<VectorCache> m_vectorCache; // used only under the database's lock
+    std::unique_ptr<FullTextRowMap> m_fullTextRows; // used only under the database's lock
+    std::unique_ptr<VectorCache> m_vectorCache;     // used only under the database's lock
 };
 
 } // namespace kestrova

@@ -99,14 +99,6 @@ std::string candidateStatement(const VectorCache::Key& key) {
     return sql + ";";
 }
 
-std::int64_t dataVersion(SQLiteDatabase& database) {
-    SQLiteDatabase::Statement statement =
-        rows::prepareOrThrow(database, "PRAGMA data_version;", searchVectorOp);
-    return rows::stepRead(database, statement.handle(), searchVectorOp)
-               ? sqlite3_column_int64(statement.handle(), 0)
-               : 0;
-}
-
 } // namespace
 
 std::vector<DocumentChunk> VectorStore::searchFTS(const std::string& query,
@@ -160,7 +152,8 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
     // The whole search runs under the connection's lock: the rows it scores, the cache it
     // trusts and the winning rows it loads all belong to one state of the database.
     std::unique_lock guard = m_database.lock();
-    const VectorCache::Version version{m_database.writeGeneration(), dataVersion(m_database)};
+    const DatabaseVersion version =
+        DatabaseVersion::current(m_database, searchVectorOp.code, searchVectorOp.prepareText);
 
     const float* query = queryEmbedding.data();
     const std::size_t length = queryEmbedding.size();

@@ -6,6 +6,7 @@
 
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/storage/AcceleratedMath.h"
+#include "KestrovaEngine/storage/StoredRows.h"
 #include "tests/engine/storage/StorageFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -212,4 +213,115 @@ TEST_F(SearchTest, CachedSearchesAnswerExactlyAsUncachedOnesAcrossWrites) {
         VectorStore(other).deleteDocument("d2");
     }
     compare("after a write by another connection");
+}
+
+namespace {
+
+// Counts the statements that read candidate vectors from the file.
+int* traceVectorReads(SQLiteDatabase& db) {
+    static int reads = 0;
+    reads = 0;
+    sqlite3_trace_v2(
+        db.rawHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void*, void*, void* text) {
+            if (std::string(static_cast<const char*>(text)).find("SELECT c.rowid, c.embedding") ==
+                0) {
+                ++reads;
+            }
+            return 0;
+        },
+        nullptr);
+    return &reads;
+}
+
+} // namespace
+
+TEST_F(SearchTest, ARepeatedSearchReadsNoVectorsUntilSomethingSearchedChanges) {
+    store.saveDocument(makeDocument("d1"));
+    store.saveChunks({makeChunk("d1", 0, "a", std::vector<float>{1, 0}),
+                      makeChunk("d1", 1, "b", std::vector<float>{0, 1})});
+    int* reads = traceVectorReads(db);
+    auto search = [&] { return store.searchVector({1, 0}, {}, std::nullopt, std::nullopt, 5); };
+    const std::vector<VectorStore::ScoredChunk> first = search();
+    EXPECT_EQ(search(), first);
+    EXPECT_EQ(*reads, 1);
+
+    // Chat writes cannot change a vector search and keep the vectors...
+    store.saveChatSession(ChatSession("s1", "t", {}, "m", true, "general", Date{1}, Date{1}));
+    store.saveChatMessage(
+        ChatMessage("m1", "s1", ChatMessage::Role::user, "q", std::nullopt, {}, Date{1}));
+    store.saveMatter(Matter("other", "Other", Date{1}, Date{1}));
+    EXPECT_EQ(search(), first);
+    EXPECT_EQ(*reads, 1);
+    // ...a document write drops them.
+    store.saveDocument(makeDocument("d1", "other"));
+    EXPECT_EQ(search(), first);
+    EXPECT_EQ(*reads, 2);
+
+    // A store whose bound is smaller than the vectors reads them on every search.
+    VectorStore tiny(db, 16);
+    EXPECT_EQ(tiny.searchVector({1, 0}, {}, std::nullopt, std::nullopt, 5), first);
+    EXPECT_EQ(tiny.searchVector({1, 0}, {}, std::nullopt, std::nullopt, 5), first);
+    EXPECT_EQ(*reads, 4);
+    sqlite3_trace_v2(db.rawHandle(), 0, nullptr, nullptr);
+}
+
+// The vector search reads only rowids and vectors and loads the winners afterwards; its hits
+// must be exactly those of reading every full row with the search's own FROM, JOIN and WHERE,
+// scoring each and sorting stably.
+TEST_F(SearchTest, HitsEqualThoseOfScoringEveryFullRowInStatementOrder) {
+    store.saveMatter(Matter("case", "Case", Date{1}, Date{1}));
+    const std::vector<std::vector<float>> shapes = {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {-1, 0, 0}};
+    // Documents saved out of id order, chunks sharing vectors across documents: many ties.
+    for (const char* doc : {"d5", "d1", "d4", "d2", "d3"}) {
+        store.saveDocument(makeDocument(doc, std::string(doc) < "d3" ? "case" : "general"));
+        std::vector<DocumentChunk> chunks;
+        for (int i = 0; i < 12; ++i) {
+            chunks.push_back(makeChunk(doc, i, "t", shapes[(i + doc[1]) % shapes.size()],
+                                       i % 5 == 0 ? "other-model" : "test-model"));
+        }
+        store.saveChunks(chunks);
+    }
+    const std::vector<float> query = {2, 1, 0};
+    auto reference = [&](const std::string& join, const std::string& where,
+                         const std::vector<std::string>& values, int limit) {
+        std::optional<SQLiteDatabase::Statement> s =
+            db.prepare("SELECT " + std::string(rows::chunkColumns) + " FROM document_chunks c " +
+                       join + " WHERE c.embedding IS NOT NULL" + where + ";");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            sqlite3_bind_text(s->handle(), static_cast<int>(i + 1), values[i].c_str(), -1,
+                              SQLITE_TRANSIENT);
+        }
+        std::vector<VectorStore::ScoredChunk> hits;
+        for (DocumentChunk& chunk : rows::readChunks(db, s->handle(), {17, "", ""})) {
+            if (!chunk.embedding || chunk.embedding->size() != query.size()) {
+                continue;
+            }
+            const float score = AcceleratedMath::cosineSimilarity(query, *chunk.embedding);
+            if (score >= 0) {
+                hits.push_back({std::move(chunk), score});
+            }
+        }
+        std::stable_sort(hits.begin(), hits.end(),
+                         [](const auto& a, const auto& b) { return a.score > b.score; });
+        hits.resize(std::min<std::size_t>(hits.size(), static_cast<std::size_t>(limit)));
+        return hits;
+    };
+    const std::string join = "JOIN documents d ON d.id = c.document_id";
+    for (int limit : {3, 7, 100}) {
+        EXPECT_EQ(store.searchVector(query, {}, std::nullopt, std::nullopt, limit),
+                  reference("", "", {}, limit));
+        EXPECT_EQ(
+            store.searchVector(query, {}, std::string("test-model"), std::string("case"), limit),
+            reference(join, " AND c.embedding_model = ? AND d.matter_id = ?",
+                      {"test-model", "case"}, limit));
+        EXPECT_EQ(store.searchVector(query, {"d4", "d1", "d3"}, std::nullopt, std::nullopt, limit),
+                  reference("", " AND c.document_id IN (?,?,?)", {"d4", "d1", "d3"}, limit));
+        EXPECT_EQ(store.searchVector(query, {"d5", "d2"}, std::string("test-model"),
+                                     std::string("general"), limit),
+                  reference(join,
+                            " AND c.embedding_model = ? AND d.matter_id = ? AND c.document_id "
+                            "IN (?,?)",
+                            {"test-model", "general", "d5", "d2"}, limit));
+    }
 }

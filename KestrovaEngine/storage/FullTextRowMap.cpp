@@ -1,0 +1,156 @@
+#include "KestrovaEngine/storage/FullTextRowMap.h"
+
+#include <sqlite3.h>
+
+#include <cctype>
+
+#include "KestrovaEngine/storage/Schema.h"
+
+namespace kestrova {
+namespace {
+
+constexpr rows::Operation rebuildOp{
+    12, "Failed to prepare FTS delete statement: ", "Failed to delete old FTS entry: "};
+
+// The text of a trigger without case, white space and the implied "FOR EACH ROW", so that the
+// same trigger written by another tool compares equal.
+std::string normalizedTrigger(std::string_view sql) {
+    std::string out;
+    for (char c : sql) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    for (const std::string_view noise :
+         {std::string_view("ifnotexists"), std::string_view("foreachrow")}) {
+        if (const std::size_t at = out.find(noise); at != std::string::npos) {
+            out.erase(at, noise.size());
+        }
+    }
+    return out;
+}
+
+std::string schemaTriggerText() {
+    const std::string_view script = schema::script;
+    const std::size_t start = script.find("CREATE TRIGGER");
+    const std::size_t end = script.find("END;", start);
+    return normalizedTrigger(script.substr(start, end + 3 - start));
+}
+
+} // namespace
+
+const std::string FullTextRowMap::documentRowsQuery =
+    "SELECT fts_rowid FROM temp.kestrova_fts_rows WHERE document_id = ?1 OR chunk_id IN "
+    "(SELECT c.id FROM main.document_chunks c JOIN main.documents d ON d.id = c.document_id "
+    "WHERE d.id = ?1);";
+
+const std::string FullTextRowMap::matterRowsQuery =
+    "SELECT fts_rowid FROM temp.kestrova_fts_rows WHERE document_id IN (SELECT id FROM "
+    "main.documents WHERE matter_id = ?1) OR chunk_id IN (SELECT c.id FROM main.document_chunks c "
+    "JOIN main.documents d ON d.id = c.document_id WHERE d.matter_id = ?1);";
+
+void FullTextRowMap::ensureCurrent(const DatabaseVersion& now) {
+    if (m_version.isCurrent(now)) {
+        return;
+    }
+    // Columns without a declared type keep every value exactly as chunks_fts holds it, so
+    // comparisons against the map behave as comparisons against the full-text table. The
+    // indexes are built after the rows are in: much faster for a large library.
+    m_database.inTransaction([&] {
+        m_database.execute(
+            "DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
+            "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, chunk_id, "
+            "document_id);"
+            "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) "
+            "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;"
+            "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);"
+            "CREATE INDEX temp.kestrova_fts_rows_document ON kestrova_fts_rows (document_id);");
+    });
+    m_version.set(DatabaseVersion::current(m_database, rebuildOp.code, rebuildOp.prepareText));
+}
+
+bool FullTextRowMap::fileTriggersAreKnown() {
+    static const std::string expected = schemaTriggerText();
+    SQLiteDatabase::Statement statement = rows::prepareOrThrow(
+        m_database, "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger';", rebuildOp);
+    int known = 0;
+    while (rows::stepRead(m_database, statement.handle(), rebuildOp)) {
+        if (rows::columnText(statement.handle(), 0) != schema::chunkDeleteTrigger ||
+            normalizedTrigger(rows::columnText(statement.handle(), 1)) != expected) {
+            return false;
+        }
+        ++known;
+    }
+    return known == 1;
+}
+
+FullTextRowMap::Writer::Writer(FullTextRowMap& map)
+    : m_database(map.m_database),
+      m_selectByChunk(rows::prepareOrThrow(
+          m_database, "SELECT fts_rowid FROM temp.kestrova_fts_rows WHERE chunk_id = ?;",
+          rebuildOp)),
+      m_deleteFullText(rows::prepareOrThrow(
+          m_database, "DELETE FROM main.chunks_fts WHERE rowid = ?;", rebuildOp)),
+      m_deleteMapped(rows::prepareOrThrow(
+          m_database, "DELETE FROM temp.kestrova_fts_rows WHERE fts_rowid = ?;", rebuildOp)),
+      m_insertMapped(rows::prepareOrThrow(m_database,
+                                          "INSERT INTO temp.kestrova_fts_rows (fts_rowid, "
+                                          "chunk_id, document_id) VALUES (?, ?, ?);",
+                                          rebuildOp)) {
+}
+
+void FullTextRowMap::Writer::removeRows(const std::vector<std::int64_t>& rowids,
+                                        const rows::Operation& op) {
+    for (const std::int64_t rowid : rowids) {
+        for (sqlite3_stmt* s : {m_deleteFullText.handle(), m_deleteMapped.handle()}) {
+            sqlite3_reset(s);
+            rows::Binder(s).int64(rowid).check(m_database, op);
+            rows::stepWrite(m_database, s, op);
+        }
+    }
+}
+
+void FullTextRowMap::Writer::removeChunkRows(const std::string& chunkId,
+                                             const rows::Operation& op) {
+    sqlite3_stmt* s = m_selectByChunk.handle();
+    sqlite3_reset(s);
+    rows::Binder(s).text(chunkId).check(m_database, op);
+    std::vector<std::int64_t> rowids;
+    while (rows::stepRead(m_database, s, op)) {
+        rowids.push_back(sqlite3_column_int64(s, 0));
+    }
+    sqlite3_reset(s);
+    removeRows(rowids, op);
+}
+
+void FullTextRowMap::Writer::addRow(std::int64_t rowid, const std::string& chunkId,
+                                    const std::string& documentId, const rows::Operation& op) {
+    sqlite3_stmt* s = m_insertMapped.handle();
+    sqlite3_reset(s);
+    rows::Binder(s).int64(rowid).text(chunkId).text(documentId).check(m_database, op);
+    rows::stepWrite(m_database, s, op);
+}
+
+void FullTextRowMap::Writer::removeSelected(const std::string& selectRowids,
+                                            const std::string& value, const rows::Operation& op) {
+    std::vector<std::int64_t> rowids;
+    {
+        SQLiteDatabase::Statement select = rows::prepareOrThrow(m_database, selectRowids, op);
+        rows::Binder(select.handle()).text(value).check(m_database, op);
+        while (rows::stepRead(m_database, select.handle(), op)) {
+            rowids.push_back(sqlite3_column_int64(select.handle(), 0));
+        }
+    }
+    removeRows(rowids, op);
+}
+
+FullTextRowMap::TriggerSuspension::TriggerSuspension(SQLiteDatabase& database)
+    : m_database(database) {
+    sqlite3_db_config(m_database.rawHandle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
+FullTextRowMap::TriggerSuspension::~TriggerSuspension() {
+    sqlite3_db_config(m_database.rawHandle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
+}
+
+} // namespace kestrova

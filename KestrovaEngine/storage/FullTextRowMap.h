@@ -1,0 +1,88 @@
+// A connection-local index of the full-text table: the rowid, chunk id and document id of every
+// row of chunks_fts, in a TEMP table that is never part of the file. FTS5 cannot look a row up
+// by an unindexed column, so without it each chunk saved or deleted scans the whole full-text
+// table; with it the rows of a chunk or a document are found by index and deleted by rowid.
+// The map mirrors the file exactly: it is rebuilt from chunks_fts whenever the database may have
+// changed behind it, and the store writes it in the same transactions as the rows it mirrors.
+// Thread rules: use only while holding the database's lock.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/SQLiteDatabase.h"
+#include "KestrovaEngine/storage/StoredRows.h"
+
+namespace kestrova {
+
+class FullTextRowMap final {
+public:
+    explicit FullTextRowMap(SQLiteDatabase& database) : m_database(database) {}
+
+    // Reads the map anew from chunks_fts unless it mirrors the file at `now`. Call it outside a
+    // transaction, so that a rollback never takes the rebuilt map back to a stale one.
+    void ensureCurrent(const DatabaseVersion& now);
+    // After a transaction in which the store kept the map in step with chunks_fts.
+    void markCurrent(const DatabaseVersion& now) { m_version.set(now); }
+    void invalidate() { m_version.invalidate(); }
+    // After a write that cannot touch chunks_fts.
+    void advance(const DatabaseVersion& before, const DatabaseVersion& now) {
+        m_version.advance(before, now);
+    }
+
+    // True when the file holds no trigger other than the chunk trigger of the schema, with the
+    // schema's own text: only then may the store do the trigger's work itself.
+    bool fileTriggersAreKnown();
+
+    // The full-text writes of one transaction; statements are compiled once and reused.
+    class Writer final {
+    public:
+        explicit Writer(FullTextRowMap& map);
+        // Deletes every full-text row of the chunk id (what "DELETE FROM chunks_fts WHERE
+        // chunk_id = ?" deletes).
+        void removeChunkRows(const std::string& chunkId, const rows::Operation& op);
+        // Records the full-text row just inserted.
+        void addRow(std::int64_t rowid, const std::string& chunkId, const std::string& documentId,
+                    const rows::Operation& op);
+        // Deletes the full-text rows selected by `selectRowids` (a query of map rowids with one
+        // placeholder, bound to `value`).
+        void removeSelected(const std::string& selectRowids, const std::string& value,
+                            const rows::Operation& op);
+
+    private:
+        void removeRows(const std::vector<std::int64_t>& rowids, const rows::Operation& op);
+        SQLiteDatabase& m_database;
+        SQLiteDatabase::Statement m_selectByChunk;
+        SQLiteDatabase::Statement m_deleteFullText;
+        SQLiteDatabase::Statement m_deleteMapped;
+        SQLiteDatabase::Statement m_insertMapped;
+    };
+
+    // Map rowids of the rows that deleting a document removes: its own full-text rows and
+    // those of the chunks that the cascade deletes (the trigger's work).
+    static const std::string documentRowsQuery;
+    // The same for every document of a Matter.
+    static const std::string matterRowsQuery;
+
+    // Turns the file's triggers off on this connection for its life, and on again after. The
+    // file keeps them; TEMP triggers would still run.
+    class TriggerSuspension final {
+    public:
+        explicit TriggerSuspension(SQLiteDatabase& database);
+        ~TriggerSuspension();
+        TriggerSuspension(const TriggerSuspension&) = delete;
+        TriggerSuspension& operator=(const TriggerSuspension&) = delete;
+
+    private:
+        SQLiteDatabase& m_database;
+    };
+
+private:
+    SQLiteDatabase& m_database;
+    DerivedVersion m_version;
+};
+
+} // namespace kestrova
