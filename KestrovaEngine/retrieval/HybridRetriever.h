@@ -1,0 +1,67 @@
+// Picks the passages a question is answered from: a full-text ranking and a vector ranking of
+// the candidate chunks, fused by reciprocal rank fusion into one list, best first.
+// Thread rules: no mutable state; any thread may use one at once (the store and the service
+// guard themselves). Both referenced objects must outlive the retriever.
+#pragma once
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KestrovaEngine/inference/InferenceService.h"
+#include "KestrovaEngine/retrieval/ScoredHybridChunk.h"
+#include "KestrovaEngine/storage/VectorStore.h"
+
+namespace kestrova {
+
+class HybridRetriever final {
+public:
+    HybridRetriever(VectorStore& vectorStore, InferenceService& inferenceService, float rrfK);
+
+    // At most `topK` fused results for the question, best first; equal scores by document id,
+    // chunk index, then chunk id. A blank question or a topK of 0 or less gives nothing and
+    // embeds nothing. Every failure of the searches and of the embedding is absorbed: the
+    // other ranking carries on alone. An empty `documentIds` searches every document.
+    //
+    // The full-text ranking first runs the question as given (it may be an FTS5 expression).
+    // When that fails or finds nothing, it runs once more with the question's plain words, each
+    // quoted and joined with " OR ", English function words left out (see fullTextFallbackQuery).
+    std::vector<ScoredHybridChunk>
+    retrieveScored(const std::string& query, const std::vector<std::string>& documentIds, int topK,
+                   const std::optional<std::string>& embeddingModel,
+                   const std::optional<std::string>& matterId, std::stop_token stop = {}) const;
+
+    // The chunks of retrieveScored without a model or a Matter filter, in the same order.
+    std::vector<DocumentChunk> retrieve(const std::string& query,
+                                        const std::vector<std::string>& documentIds, int topK,
+                                        std::stop_token stop = {}) const;
+
+    // 1 / (k + dense rank) + 1 / (k + sparse rank) in single precision; an absent rank or one
+    // of 0 or less adds nothing.
+    static float reciprocalRankFusion(std::optional<int> denseRank, std::optional<int> sparseRank,
+                                      float k);
+
+    // How many results each search is asked for: four times the larger of topK and 5, within
+    // the signed 32-bit range.
+    static int candidateLimit(int topK);
+
+    // The second full-text query for a question: its pieces between characters that are not
+    // letters, marks or digits, without the common English function words ("what", "is",
+    // "the", ...) unless nothing else is left, each quoted as an FTS5 string and joined with
+    // " OR ". Empty when the question holds no such piece.
+    static std::string fullTextFallbackQuery(std::string_view trimmedQuery);
+
+private:
+    std::vector<DocumentChunk> fullTextRanking(const std::string& trimmed,
+                                               const std::vector<std::string>& documentIds,
+                                               const std::optional<std::string>& matterId,
+                                               int limit) const;
+
+    VectorStore& m_vectorStore;
+    InferenceService& m_inferenceService;
+    float m_rrfK;
+};
+
+} // namespace kestrova
