@@ -8,6 +8,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "KestrovaEngine/platform/TextEncoding.h"
+
 namespace kestrova {
 namespace {
 
@@ -137,8 +139,11 @@ std::optional<std::string> HTMLTextExtractor::visibleText(std::string_view html)
     // HTML parser loads no external entities or DTDs, and with NONET it could not fetch any.
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                         HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED | HTML_PARSE_COMPACT;
+    // The reader is told the bytes are UTF-8; bytes that are not show as U+FFFD, as in a
+    // browser, instead of passing into the text as ill-formed UTF-8.
+    const std::string utf8 = encoding::replacingInvalidUtf8(html);
     std::unique_ptr<xmlDoc, DocFree> doc(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options));
+        htmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8", options));
     if (!doc) {
         return std::nullopt;
     }

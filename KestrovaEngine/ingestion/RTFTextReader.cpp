@@ -182,7 +182,12 @@ public:
                 --m_pendingSkip;
                 continue;
             }
-            text(std::string_view(&c, 1));
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                // Eight-bit characters written as they are belong to the code page too.
+                byte(static_cast<unsigned char>(c));
+            } else {
+                text(std::string_view(&c, 1));
+            }
         }
         flushBytes();
         return std::move(m_out);

@@ -24,6 +24,13 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string replacingInvalidUtf8(std::string_view bytes) {
+    if (isValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
+    return unicode::toUtf8(unicode::toUtf16(bytes));
+}
+
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);

@@ -12,6 +12,10 @@ namespace kestrova::encoding {
 // U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// The bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD, as a reader told that a
+// text is UTF-8 shows it.
+std::string replacingInvalidUtf8(std::string_view bytes);
+
 // Every byte one character (U+0000 to U+00FF), as UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
 

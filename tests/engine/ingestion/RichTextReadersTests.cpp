@@ -24,6 +24,9 @@ TEST(RTFTextReader, ReadsTextThroughGroupsEscapesAndDestinations) {
         {"control word delimiter", "{\\rtf1\\b bold\\b0  space}", "bold space"},
         {"code page 1252 by default", "{\\rtf1\\ansi caf\\'e9 \\'93q\\'94}",
          "caf\u00E9 \u201Cq\u201D"},
+        // found by fuzzing: eight-bit bytes written directly passed through as ill-formed UTF-8
+        {"eight-bit characters in the code page", "{\\rtf1\\ansi caf\xe9 \x93q\x94}",
+         "caf\u00E9 \u201Cq\u201D"},
         {"document code page", "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}", "\u041F\u0440\u0438"},
         {"double-byte code page", "{\\rtf1\\ansi\\ansicpg932 \\'93\\'fa\\'96\\'7b}",
          "\u65E5\u672C"},
@@ -75,6 +78,8 @@ TEST(HTMLTextExtractor, LaysOutVisibleTextLikeABrowser) {
          "one\ntwo\na\tb\nc\n"},
         {"preformatted text is kept", "<pre>a   b\n  c</pre>", "a   b\n  c\n"},
         {"entities", "<p>caf&eacute; &amp; &lt;tag&gt; &nbsp;x</p>", "caf\u00E9 & <tag> \u00A0x\n"},
+        // found by fuzzing: bytes that are not UTF-8 passed into the text unchanged
+        {"bytes that are not UTF-8", "<p>caf\xe9 \x93</p>", "caf\uFFFD \uFFFD\n"},
         {"read as UTF-8", "<p>\u00DCber</p>", "\u00DCber\n"},
         {"broken markup recovers", "<p>open <b>bold <p>next", "open bold\nnext\n"},
         // nothing is fetched and no entity is loaded from outside; as in a browser, the
