@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <memory>
-
-#include <openssl/evp.h>
 
 #include "KestrovaEngine/inference/TextWords.h"
+#include "KestrovaEngine/platform/Sha256.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova::embedding {
@@ -118,25 +115,10 @@ std::vector<float> normalizeVector(std::vector<float> vector, std::int64_t targe
 }
 
 std::uint64_t hashToken(std::string_view text) {
-    // The algorithm is fetched once and each thread keeps its own context: looking SHA-256 up
-    // per call takes a process-wide lock that serialises parallel imports.
-    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    struct ContextFree {
-        void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-    };
-    thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    unsigned char digest[EVP_MAX_MD_SIZE] = {};
-    unsigned int digestLength = 0;
-    EVP_MD_CTX* ctx = context.get();
-    if (!sha256 || !ctx || EVP_DigestInit_ex2(ctx, sha256, nullptr) != 1 ||
-        EVP_DigestUpdate(ctx, text.data(), text.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx, digest, &digestLength) != 1) {
-        // Only an unusable crypto library gets here; the one-shot call is the last resort.
-        EVP_Digest(text.data(), text.size(), digest, &digestLength, EVP_sha256(), nullptr);
-    }
+    Sha256::Digest digest = Sha256::digest(text);
     std::uint64_t seed = 0;
     for (int i = 7; i >= 0; --i) {
-        seed = (seed << 8) | digest[i];
+        seed = (seed << 8) | digest[static_cast<std::size_t>(i)];
     }
     return seed == 0 ? 0x9E3779B97F4A7C15ULL : seed;
 }

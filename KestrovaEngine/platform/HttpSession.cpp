@@ -110,6 +110,7 @@ void HttpRequest::setHeader(std::string name, std::string value) {
 // curl_multi_wakeup().
 struct HttpResponseStream::Transfer {
     std::stop_token stop;
+    std::string certificateAuthorities; // empty: the system's store
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -238,6 +239,9 @@ struct HttpResponseStream::Transfer {
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(easy, CURLOPT_USERAGENT, "Vantorel");
+        if (!certificateAuthorities.empty()) {
+            curl_easy_setopt(easy, CURLOPT_CAINFO, certificateAuthorities.c_str());
+        }
 
         // An idle timeout, not a limit on the whole transfer: the connection must come within
         // the timeout, and afterwards less than one byte per second over the timeout fails.
@@ -424,13 +428,19 @@ std::shared_ptr<HttpSession> HttpSession::shared() {
     return session;
 }
 
-HttpSession::HttpSession() {
+HttpSession::HttpSession() : HttpSession(Configuration{}) {
+}
+
+HttpSession::HttpSession(Configuration configuration) : m_configuration(std::move(configuration)) {
     ensureCurlInitialised();
 }
 HttpSession::~HttpSession() = default;
 
 HttpResponseStream HttpSession::open(const HttpRequest& request, std::stop_token stop) const {
     auto transfer = std::make_unique<HttpResponseStream::Transfer>(std::move(stop));
+    if (m_configuration.certificateAuthorities) {
+        transfer->certificateAuthorities = m_configuration.certificateAuthorities->string();
+    }
     transfer->throwIfStopped();
     transfer->openHead(request);
     return HttpResponseStream(std::move(transfer));

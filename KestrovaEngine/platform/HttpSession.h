@@ -58,8 +58,17 @@ public:
     // The session shared by the whole process.
     static std::shared_ptr<HttpSession> shared();
 
+    // How a session's transfers are made. A download session copies its configuration.
+    struct Configuration {
+        // A PEM file of the authorities trusted for https instead of the system's own (a test
+        // server's certificate authority); absent: the system's store.
+        std::optional<std::filesystem::path> certificateAuthorities;
+    };
+
     HttpSession();
+    explicit HttpSession(Configuration configuration);
     ~HttpSession();
+    const Configuration& configuration() const { return m_configuration; }
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
@@ -80,6 +89,9 @@ public:
     // removed before the error is raised.
     HttpResponseHead download(const HttpRequest& request, const std::filesystem::path& destination,
                               const DownloadProgress& progress, std::stop_token stop = {}) const;
+
+private:
+    Configuration m_configuration;
 };
 
 } // namespace kestrova
