@@ -19,8 +19,8 @@ std::string_view rawValue(StreamFinishReason reason) {
 }
 
 std::optional<StreamFinishReason> streamFinishReasonFromRawValue(std::string_view raw) {
-    for (auto r : {StreamFinishReason::stop, StreamFinishReason::length, StreamFinishReason::cancelled,
-                   StreamFinishReason::unknown}) {
+    for (auto r : {StreamFinishReason::stop, StreamFinishReason::length,
+                   StreamFinishReason::cancelled, StreamFinishReason::unknown}) {
         if (raw == rawValue(r)) {
             return r;
         }

@@ -191,7 +191,7 @@ std::optional<int> WebAddress::effectivePort() const {
     if (!m_scheme) {
         return std::nullopt;
     }
-    std::string scheme = lowercasedASCII(*m_scheme);
+    std::string scheme = lowercasedScheme();
     if (scheme == "http") {
         return 80;
     }
@@ -249,6 +249,14 @@ WebAddress WebAddress::deletingLastPathComponent() const {
         slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
     result.rebuildText();
     return result;
+}
+
+std::string WebAddress::lowercasedScheme() const {
+    return lowercasedASCII(m_scheme.value_or(""));
+}
+
+std::string WebAddress::lowercasedHost() const {
+    return lowercasedASCII(m_host.value_or(""));
 }
 
 std::string WebAddress::hostWithoutBrackets() const {

@@ -46,6 +46,9 @@ public:
     // The address with the last path segment removed (the path keeps its trailing "/").
     WebAddress deletingLastPathComponent() const;
 
+    // Scheme and host with ASCII letters lower-cased; the empty text when absent.
+    std::string lowercasedScheme() const;
+    std::string lowercasedHost() const;
     // The host without the brackets of an IPv6 literal.
     std::string hostWithoutBrackets() const;
     // The address as sent on the wire: scheme lower-cased, no fragment.

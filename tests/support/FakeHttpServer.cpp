@@ -236,6 +236,10 @@ bool FakeHttpServer::waitForDisconnects(int count, std::chrono::milliseconds tim
                                     [&] { return m_impl->disconnectCount >= count; });
 }
 
+std::string sseData(const nlohmann::json& event) {
+    return "data: " + event.dump() + "\n\n";
+}
+
 int unusedLoopbackPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {

@@ -90,6 +90,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// One server-sent event: "data: " + the compact JSON + an empty line.
+std::string sseData(const nlohmann::json& event);
+
 // A loopback port on which nothing listens (bound once to learn a free number, then closed).
 int unusedLoopbackPort();
 

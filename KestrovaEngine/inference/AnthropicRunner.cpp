@@ -1,0 +1,243 @@
+#include "KestrovaEngine/inference/AnthropicRunner.h"
+
+#include "KestrovaEngine/inference/EndpointPolicy.h"
+#include "KestrovaEngine/inference/RunnerSupport.h"
+#include "KestrovaEngine/platform/UnicodeText.h"
+
+namespace kestrova {
+namespace {
+
+using RunnerSupport::textMember;
+
+constexpr const char* kDomain = "AnthropicRunner";
+constexpr std::chrono::seconds kChatTimeout{60};
+constexpr std::chrono::seconds kModelListTimeout{10};
+
+EngineError runnerError(std::int64_t code, std::string description) {
+    return EngineError(kDomain, code, std::move(description));
+}
+
+bool hasExtendedThinking(const std::string& model) {
+    std::string lowered = unicode::lowercased(model);
+    return lowered.find("sonnet-4") != std::string::npos ||
+           lowered.find("opus-4") != std::string::npos ||
+           lowered.find("3-7-sonnet") != std::string::npos;
+}
+
+const json::Value* objectMember(const json::Value& object, const char* key) {
+    auto found = object.find(key);
+    return (found != object.end() && found->is_object()) ? &*found : nullptr;
+}
+
+} // namespace
+
+AnthropicRunner::AnthropicRunner(Private, WebAddress baseURL, std::optional<std::string> apiKey,
+                                 std::string chatModel, bool isStrictLocalMode,
+                                 std::shared_ptr<HttpSession> session)
+    : m_baseURL(std::move(baseURL)), m_isStrictLocalMode(isStrictLocalMode),
+      m_session(session ? std::move(session) : HttpSession::shared()),
+      m_currentModelState(ModelState::ready(m_baseURL.absoluteString())),
+      m_chatModel(std::move(chatModel)), m_apiKey(std::move(apiKey)) {
+}
+
+std::shared_ptr<AnthropicRunner> AnthropicRunner::create(WebAddress baseURL,
+                                                         std::optional<std::string> apiKey,
+                                                         std::string chatModel,
+                                                         bool isStrictLocalMode,
+                                                         std::shared_ptr<HttpSession> session) {
+    return std::make_shared<AnthropicRunner>(Private{}, std::move(baseURL), std::move(apiKey),
+                                             std::move(chatModel), isStrictLocalMode,
+                                             std::move(session));
+}
+
+std::string AnthropicRunner::chatModel() const {
+    std::lock_guard lock(m_lock);
+    return m_chatModel;
+}
+void AnthropicRunner::setChatModel(std::string model) {
+    std::lock_guard lock(m_lock);
+    m_chatModel = std::move(model);
+}
+std::optional<std::string> AnthropicRunner::apiKey() const {
+    std::lock_guard lock(m_lock);
+    return m_apiKey;
+}
+void AnthropicRunner::setApiKey(std::optional<std::string> key) {
+    std::lock_guard lock(m_lock);
+    m_apiKey = std::move(key);
+}
+ModelState AnthropicRunner::currentModelState() const {
+    std::lock_guard lock(m_lock);
+    return m_currentModelState;
+}
+void AnthropicRunner::unloadModel() {
+    std::lock_guard lock(m_lock);
+    m_currentModelState = ModelState::uninitialized();
+}
+
+void AnthropicRunner::validateEndpoint() const {
+    std::string scheme = m_baseURL.lowercasedScheme();
+    if (scheme != "http" && scheme != "https") {
+        throw runnerError(1, "Invalid scheme '" + scheme +
+                                 "'. Only http and https endpoints are supported.");
+    }
+    std::string host = m_baseURL.lowercasedHost();
+    if (host.empty()) {
+        throw runnerError(2, "Missing host in endpoint URL.");
+    }
+    if (m_isStrictLocalMode && !EndpointPolicy::isLoopbackHost(host)) {
+        throw runnerError(
+            1, "Strict Local Mode blocks external Anthropic cloud calls (" + host +
+                   "). Turn off Strict Local Mode in Prompt & Engine Settings to connect.");
+    }
+}
+
+HttpRequest AnthropicRunner::makeRequest(std::string method, const WebAddress& url,
+                                         std::chrono::milliseconds timeout) const {
+    HttpRequest request(std::move(method), url);
+    request.timeout = timeout;
+    request.setHeader("Content-Type", "application/json");
+    request.setHeader("anthropic-version", "2023-06-01");
+    if (auto key = RunnerSupport::usableKey(apiKey())) {
+        request.setHeader("x-api-key", *key);
+    }
+    return request;
+}
+
+AsyncStream<InferenceStreamChunk>
+AnthropicRunner::streamChatWithThinking(const std::vector<ChatMessage>& messages,
+                                        const std::vector<DocumentChunk>& contextChunks,
+                                        const InferenceParameters& parameters) {
+    auto self = shared_from_this();
+    return AsyncStream<InferenceStreamChunk>(
+        [self, messages, contextChunks,
+         parameters](AsyncStream<InferenceStreamChunk>::Continuation& out) {
+            self->produceChat(out, messages, contextChunks, parameters);
+        });
+}
+
+void AnthropicRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuation& out,
+                                  const std::vector<ChatMessage>& messages,
+                                  const std::vector<DocumentChunk>& contextChunks,
+                                  const InferenceParameters& parameters) const {
+    validateEndpoint();
+    HttpRequest request =
+        makeRequest("POST", m_baseURL.appendingPathComponent("messages"), kChatTimeout);
+
+    json::Value list = json::Value::array();
+    for (const auto& message : messages) {
+        if (message.role == ChatMessage::Role::user) {
+            list.push_back({{"role", "user"}, {"content", message.content}});
+        } else if (message.role == ChatMessage::Role::assistant &&
+                   !unicode::isBlank(message.content)) {
+            list.push_back({{"role", "assistant"}, {"content", message.content}});
+        }
+    }
+    json::Value body = json::Value::object();
+    body["model"] = chatModel();
+    body["max_tokens"] = std::max<std::int64_t>(parameters.maxTokens, 1024);
+    body["stream"] = true;
+    body["system"] = RunnerSupport::systemText(parameters, contextChunks);
+    body["messages"] = std::move(list);
+    bool thinking = parameters.enableThinking && hasExtendedThinking(chatModel()) &&
+                    parameters.maxTokens >= 2048;
+    if (thinking) {
+        body["thinking"] = {
+            {"type", "enabled"},
+            {"budget_tokens", std::min<std::int64_t>(parameters.maxTokens / 2, 1536)}};
+    } else {
+        body["temperature"] = RunnerSupport::number(parameters.temperature, "temperature");
+    }
+    request.body = json::dump(body);
+
+    HttpResponseStream response = m_session->open(request, out.stopToken());
+    RunnerSupport::requireSuccess(response, RunnerSupport::usableKey(apiKey()), kDomain,
+                                  "Anthropic API error: ", std::nullopt);
+
+    StreamFinishReason reason = StreamFinishReason::stop;
+    while (auto line = response.nextLine()) {
+        if (out.isCancelled()) {
+            throw CancellationError();
+        }
+        auto payload = RunnerSupport::dataPayload(*line);
+        if (!payload || payload->empty()) {
+            continue;
+        }
+        auto event = json::tryParse(*payload);
+        if (!event || !event->is_object() || event->empty()) {
+            continue;
+        }
+        const std::string* type = textMember(*event, "type");
+        if (!type) {
+            continue;
+        }
+        if (*type == "error") {
+            if (const json::Value* error = objectMember(*event, "error")) {
+                const std::string* message = textMember(*error, "message");
+                throw runnerError(500, "Anthropic error: " +
+                                           (message ? *message : "Unknown Anthropic stream error"));
+            }
+        } else if (*type == "message_delta") {
+            if (const json::Value* delta = objectMember(*event, "delta")) {
+                const std::string* stop = textMember(*delta, "stop_reason");
+                if (stop && !unicode::isBlank(*stop)) {
+                    reason = streamFinishReasonFromProvider(*stop);
+                }
+            }
+        } else if (*type == "message_stop") {
+            break;
+        } else if (*type == "content_block_delta") {
+            if (const json::Value* delta = objectMember(*event, "delta")) {
+                const std::string* deltaType = textMember(*delta, "type");
+                if (deltaType && *deltaType == "thinking_delta") {
+                    if (const std::string* text = textMember(*delta, "thinking");
+                        text && !text->empty()) {
+                        out.yield(InferenceStreamChunk::thinking(*text));
+                    }
+                } else if (deltaType && *deltaType == "text_delta") {
+                    if (const std::string* text = textMember(*delta, "text");
+                        text && !text->empty()) {
+                        out.yield(InferenceStreamChunk::content(*text));
+                    }
+                }
+            }
+        }
+    }
+    if (out.isCancelled()) {
+        throw CancellationError();
+    }
+    out.yield(InferenceStreamChunk::finished(reason));
+}
+
+AsyncStream<std::string>
+AnthropicRunner::streamChat(const std::vector<ChatMessage>& messages,
+                            const std::vector<DocumentChunk>& contextChunks,
+                            const InferenceParameters& parameters) {
+    auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(
+        streamChatWithThinking(messages, contextChunks, parameters));
+    return AsyncStream<std::string>([chunks](AsyncStream<std::string>::Continuation& out) {
+        while (auto chunk = chunks->next(out.stopToken())) {
+            if (const auto* content = chunk->asContent()) {
+                out.yield(content->text);
+            }
+        }
+    });
+}
+
+std::vector<float> AnthropicRunner::generateEmbedding(const std::string&, std::stop_token) {
+    throw runnerError(6, "Anthropic does not host embeddings; local embeddings remain on device.");
+}
+
+std::vector<std::string> AnthropicRunner::fetchAvailableModels(std::stop_token stop) const {
+    validateEndpoint();
+    HttpRequest request =
+        makeRequest("GET", m_baseURL.appendingPathComponent("models"), kModelListTimeout);
+    HttpResponse response = m_session->send(request, std::move(stop));
+    if (!response.head.isSuccess()) {
+        throw runnerError(response.head.status, "Failed to fetch Anthropic models: HTTP " +
+                                                    std::to_string(response.head.status));
+    }
+    return RunnerSupport::modelIds(response.body);
+}
+
+} // namespace kestrova
