@@ -49,24 +49,18 @@ const std::string FullTextRowMap::matterRowsQuery =
     "main.documents WHERE matter_id = ?1) OR chunk_id IN (SELECT c.id FROM main.document_chunks c "
     "JOIN main.documents d ON d.id = c.document_id WHERE d.matter_id = ?1);";
 
-void FullTextRowMap::ensureCurrent(const DatabaseVersion& now) {
-    if (m_version.isCurrent(now)) {
-        return;
-    }
+void FullTextRowMap::rebuild() {
     // Columns without a declared type keep every value exactly as chunks_fts holds it, so
     // comparisons against the map behave as comparisons against the full-text table. The
     // indexes are built after the rows are in: much faster for a large library.
-    m_database.inTransaction([&] {
-        m_database.execute(
-            "DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
-            "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, chunk_id, "
-            "document_id);"
-            "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) "
-            "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;"
-            "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);"
-            "CREATE INDEX temp.kestrova_fts_rows_document ON kestrova_fts_rows (document_id);");
-    });
-    m_version.set(DatabaseVersion::current(m_database, rebuildOp.code, rebuildOp.prepareText));
+    m_database.execute(
+        "DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
+        "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, chunk_id, "
+        "document_id);"
+        "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) "
+        "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;"
+        "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);"
+        "CREATE INDEX temp.kestrova_fts_rows_document ON kestrova_fts_rows (document_id);");
 }
 
 bool FullTextRowMap::fileTriggersAreKnown() {

@@ -22,9 +22,10 @@ class FullTextRowMap final {
 public:
     explicit FullTextRowMap(SQLiteDatabase& database) : m_database(database) {}
 
-    // Reads the map anew from chunks_fts unless it mirrors the file at `now`. Call it outside a
-    // transaction, so that a rollback never takes the rebuilt map back to a stale one.
-    void ensureCurrent(const DatabaseVersion& now);
+    // True when the map mirrors the file at `now`.
+    bool isCurrent(const DatabaseVersion& now) const { return m_version.isCurrent(now); }
+    // Reads the map anew from chunks_fts, inside the caller's transaction.
+    void rebuild();
     // After a transaction in which the store kept the map in step with chunks_fts.
     void markCurrent(const DatabaseVersion& now) { m_version.set(now); }
     void invalidate() { m_version.invalidate(); }

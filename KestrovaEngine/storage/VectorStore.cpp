@@ -130,15 +130,26 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
 template <typename Body>
 void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
     std::unique_lock guard = m_database.lock();
-    m_fullTextRows->ensureCurrent(DatabaseVersion::current(m_database, op.code, op.prepareText));
-    const bool mapped = m_fullTextRows->fileTriggersAreKnown();
+    const DatabaseVersion before = DatabaseVersion::current(m_database, op.code, op.prepareText);
+    bool maintained = false;
     try {
-        m_database.inTransaction([&] { body(mapped); });
+        m_database.inTransaction([&] {
+            // Checked again inside the transaction, whose snapshot is the state written: another
+            // connection may have committed since.
+            const bool stale =
+                !m_fullTextRows->isCurrent(before) ||
+                DatabaseVersion::current(m_database, op.code, op.prepareText).dataVersion !=
+                    before.dataVersion;
+            if (stale) {
+                m_fullTextRows->rebuild();
+            }
+            maintained = body(m_fullTextRows->fileTriggersAreKnown());
+        });
     } catch (...) {
-        m_fullTextRows->invalidate();
+        m_fullTextRows->invalidate(); // a rollback may also have taken back a rebuilt map
         throw;
     }
-    if (mapped) {
+    if (maintained) {
         m_fullTextRows->markCurrent(DatabaseVersion::current(m_database, op.code, op.prepareText));
     } else {
         m_fullTextRows->invalidate();
@@ -171,12 +182,13 @@ void VectorStore::deleteDocument(const std::string& id) {
                 .removeSelected(FullTextRowMap::documentRowsQuery, id, documentFtsOp);
             runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
                      [&](Binder& b) { b.text(id); });
-            return;
+            return true;
         }
         runWrite(m_database, "DELETE FROM chunks_fts WHERE document_id = ?;", documentFtsOp,
                  [&](Binder& b) { b.text(id); });
         runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
                  [&](Binder& b) { b.text(id); });
+        return false;
     });
 }
 
@@ -224,6 +236,7 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
             fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
                             chunk.documentId, newFtsRowOp);
         }
+        return true;
     });
 }
 
@@ -310,6 +323,7 @@ void VectorStore::deleteMatter(const std::string& id) {
                                        "Failed to deleteMatter (" + std::string(sql) + "): ");
             }
         }
+        return mapped;
     });
 }
 

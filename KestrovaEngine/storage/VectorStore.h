@@ -122,8 +122,9 @@ private:
     // lock, so the full-text row map (and, for nothingSearched, the vector cache) stay valid.
     template <typename Write> void writeBesideChunks(Touches touches, Write&& write);
 
-    // Runs one of the writes of chunks_fts in a transaction with the full-text row map current
-    // and kept in step. `body(mapped)`: with mapped true the map may do the file trigger's work.
+    // Runs one of the writes of chunks_fts in a transaction with the full-text row map current.
+    // `body(triggersKnown)` may let the map do the file trigger's work only when triggersKnown
+    // is true; it returns whether it kept the map in step with chunks_fts.
     template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
 
     SQLiteDatabase& m_database;

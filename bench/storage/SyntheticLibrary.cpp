@@ -6,180 +6,64 @@
 namespace kestrova::bench {
 namespace {
 
-// Common words first: the draw below favours the front of the list, as natural text does.
-const std::vector<std::string>& vocabulary() {
-    static const std::vector<std::string> words = {"the",
-                                                   "of",
-                                                   "and",
-                                                   "to",
-                                                   "in",
-                                                   "a",
-                                                   "shall",
-                                                   "what",
-                                                   "be",
-                                                   "or",
-                                                   "by",
-                                                   "for",
-                                                   "any",
-                                                   "this",
-                                                   "is",
-                                                   "such",
-                                                   "that",
-                                                   "with",
-                                                   "as",
-                                                   "on",
-                                                   "not",
-                                                   "party",
-                                                   "agreement",
-                                                   "which",
-                                                   "its",
-                                                   "under",
-                                                   "from",
-                                                   "all",
-                                                   "other",
-                                                   "may",
-                                                   "at",
-                                                   "notice",
-                                                   "period",
-                                                   "days",
-                                                   "written",
-                                                   "tenant",
-                                                   "landlord",
-                                                   "lease",
-                                                   "premises",
-                                                   "rent",
-                                                   "payment",
-                                                   "term",
-                                                   "termination",
-                                                   "terminate",
-                                                   "obligations",
-                                                   "liability",
-                                                   "indemnify",
-                                                   "indemnification",
-                                                   "damages",
-                                                   "breach",
-                                                   "material",
-                                                   "cure",
-                                                   "within",
-                                                   "thirty",
-                                                   "sixty",
-                                                   "ninety",
-                                                   "calendar",
-                                                   "business",
-                                                   "effective",
-                                                   "date",
-                                                   "hereof",
-                                                   "herein",
-                                                   "thereof",
-                                                   "pursuant",
-                                                   "section",
-                                                   "clause",
-                                                   "schedule",
-                                                   "exhibit",
-                                                   "amendment",
-                                                   "consent",
-                                                   "prior",
-                                                   "reasonable",
-                                                   "unreasonably",
-                                                   "withheld",
-                                                   "delayed",
-                                                   "assignment",
-                                                   "sublease",
-                                                   "successor",
-                                                   "assigns",
-                                                   "governing",
-                                                   "law",
-                                                   "jurisdiction",
-                                                   "court",
-                                                   "arbitration",
-                                                   "dispute",
-                                                   "claim",
-                                                   "claims",
-                                                   "losses",
-                                                   "costs",
-                                                   "expenses",
-                                                   "attorneys",
-                                                   "fees",
-                                                   "insurance",
-                                                   "coverage",
-                                                   "policy",
-                                                   "deposit",
-                                                   "security",
-                                                   "interest",
-                                                   "default",
-                                                   "event",
-                                                   "remedy",
-                                                   "remedies",
-                                                   "waiver",
-                                                   "force",
-                                                   "majeure",
-                                                   "confidential",
-                                                   "information",
-                                                   "disclosure",
-                                                   "recipient",
-                                                   "owner",
-                                                   "property",
-                                                   "intellectual",
-                                                   "license",
-                                                   "warranty",
-                                                   "representations",
-                                                   "covenants",
-                                                   "compliance",
-                                                   "applicable",
-                                                   "regulations",
-                                                   "deposition",
-                                                   "witness",
-                                                   "testimony",
-                                                   "counsel",
-                                                   "plaintiff",
-                                                   "defendant",
-                                                   "exhibit",
-                                                   "record",
-                                                   "transcript",
-                                                   "question",
-                                                   "answer",
-                                                   "objection",
-                                                   "sustained",
-                                                   "overruled",
-                                                   "contract",
-                                                   "purchase",
-                                                   "price",
-                                                   "closing",
-                                                   "buyer",
-                                                   "seller",
-                                                   "escrow",
-                                                   "title",
-                                                   "survey",
-                                                   "inspection",
-                                                   "repair",
-                                                   "maintenance",
-                                                   "utilities",
-                                                   "taxes",
-                                                   "assessment",
-                                                   "renewal",
-                                                   "option",
-                                                   "extend",
-                                                   "holdover",
-                                                   "surrender",
-                                                   "condition",
-                                                   "alterations",
-                                                   "improvements",
-                                                   "fixtures",
-                                                   "employee",
-                                                   "employer",
-                                                   "compensation",
-                                                   "salary",
-                                                   "bonus",
-                                                   "benefits",
-                                                   "severance",
-                                                   "cause",
-                                                   "resignation",
-                                                   "non-compete",
-                                                   "solicitation",
-                                                   "territory",
-                                                   "duration"};
-    return words;
-}
+// Words of the kinds that make up a legal library: the function words of English, which every
+// passage holds, the words of each document's subject, and a long tail shared by all. In every
+// list the front is drawn most often, as in natural text.
+const std::vector<std::string> functionWords = {
+    "the", "of",   "and",   "to",   "a",     "in",   "is",   "that",  "for",  "be",
+    "by",  "or",   "shall", "with", "as",    "on",   "any",  "this",  "such", "not",
+    "are", "its",  "at",    "from", "which", "all",  "may",  "other", "an",   "under",
+    "has", "have", "will",  "no",   "if",    "each", "been", "than",  "into"};
+
+const std::vector<std::vector<std::string>> topicWords = {
+    {"lease",     "tenant",   "landlord",     "premises",    "rent",     "term",     "notice",
+     "period",    "renewal",  "termination",  "terminate",   "deposit",  "repair",   "maintenance",
+     "utilities", "holdover", "surrender",    "alterations", "fixtures", "sublease", "assignment",
+     "month",     "monthly",  "commencement", "expiration",  "square",   "feet",     "building",
+     "common",    "areas",    "parking"},
+    {"employee",    "employer",     "employment",  "salary",      "bonus",    "benefits",
+     "severance",   "cause",        "resignation", "termination", "notice",   "period",
+     "non-compete", "solicitation", "duties",      "position",    "vacation", "leave",
+     "probation",   "performance",  "review",      "compensation"},
+    {"buyer",           "seller",    "purchase",  "price",           "closing",
+     "escrow",          "title",     "survey",    "inspection",      "deposit",
+     "contingency",     "financing", "deed",      "conveyance",      "warranty",
+     "representations", "covenants", "indemnify", "indemnification", "losses",
+     "damages"},
+    {"witness", "question", "answer",   "what",      "did",        "you",     "when",
+     "where",   "recall",   "remember", "testimony", "deposition", "counsel", "objection",
+     "form",    "exhibit",  "document", "meeting",   "email",      "sent",    "said",
+     "told",    "know",     "yes",      "correct",   "time",       "day"},
+    {"plaintiff", "defendant",  "court",    "motion",   "complaint",    "claim",
+     "claims",    "discovery",  "judgment", "appeal",   "jurisdiction", "venue",
+     "filed",     "order",      "hearing",  "evidence", "breach",       "damages",
+     "relief",    "injunction", "summary",  "trial",    "jury",         "counsel"},
+    {"confidential", "information", "disclosure", "recipient",   "discloser",   "purpose",
+     "return",       "destroy",     "trade",      "secrets",     "proprietary", "protect",
+     "care",         "third",       "parties",    "obligations", "survive",     "termination",
+     "years",        "remedy",      "injunctive", "relief"},
+    {"insurance",    "policy",      "coverage",    "insured",   "insurer",     "premium",
+     "deductible",   "claim",       "loss",        "liability", "limits",      "occurrence",
+     "aggregate",    "additional",  "certificate", "exclusion", "endorsement", "notice",
+     "cancellation", "subrogation", "waiver"},
+    {"license",   "licensor",     "licensee",  "software", "intellectual", "property",
+     "patent",    "copyright",    "trademark", "royalty",  "fees",         "grant",
+     "exclusive", "territory",    "source",    "code",     "support",      "updates",
+     "warranty",  "infringement", "audit",     "term",     "renewal"}};
+
+const std::vector<std::string> sharedWords = {
+    "agreement",   "party",      "parties",      "section",      "clause",     "schedule",
+    "exhibit",     "hereof",     "herein",       "thereof",      "pursuant",   "written",
+    "consent",     "prior",      "reasonable",   "days",         "thirty",     "sixty",
+    "ninety",      "calendar",   "business",     "effective",    "date",       "law",
+    "governing",   "applicable", "provided",     "including",    "without",    "limitation",
+    "respect",     "terms",      "conditions",   "amendment",    "waiver",     "successors",
+    "assigns",     "entire",     "counterparts", "severability", "force",      "majeure",
+    "arbitration", "dispute",    "costs",        "expenses",     "attorneys",  "fees",
+    "payment",     "payable",    "default",      "event",        "cure",       "material",
+    "what",        "period",     "notice",       "lease",        "obligation", "rights",
+    "remedies",    "require",    "required",     "first",        "second",     "following",
+    "above",       "below",      "set",          "forth",        "same",       "extent"};
 
 } // namespace
 
@@ -233,17 +117,22 @@ std::vector<float> SyntheticLibrary::randomUnitVector() {
     return v;
 }
 
-std::string SyntheticLibrary::paragraph() {
+std::string SyntheticLibrary::paragraph(std::size_t topic) {
     // About 2,000 characters: 500 tokens by the system's estimate of 4 characters a token.
-    const std::vector<std::string>& words = vocabulary();
-    std::exponential_distribution<double> rank(1.0 / 25.0);
+    std::uniform_real_distribution<double> kind(0, 1);
     std::uniform_int_distribution<int> sentence(8, 24);
+    auto draw = [&](const std::vector<std::string>& words, double mean) -> const std::string& {
+        std::exponential_distribution<double> rank(1.0 / mean);
+        return words[std::min<std::size_t>(static_cast<std::size_t>(rank(m_random)),
+                                           words.size() - 1)];
+    };
     std::string text;
     int untilStop = sentence(m_random);
     while (text.size() < 2000) {
-        const auto index =
-            std::min<std::size_t>(static_cast<std::size_t>(rank(m_random)), words.size() - 1);
-        text += words[index];
+        const double k = kind(m_random);
+        text += k < 0.45   ? draw(functionWords, 8)
+                : k < 0.75 ? draw(topicWords[topic], 10)
+                           : draw(sharedWords, 20);
         if (--untilStop == 0) {
             text += ". ";
             untilStop = sentence(m_random);
@@ -257,8 +146,9 @@ std::string SyntheticLibrary::paragraph() {
 std::vector<DocumentChunk> SyntheticLibrary::makeChunks(const std::string& documentId) {
     std::vector<DocumentChunk> chunks;
     chunks.reserve(chunksPerDocument);
+    const std::size_t topic = std::hash<std::string>{}(documentId) % topicWords.size();
     for (int i = 0; i < chunksPerDocument; ++i) {
-        std::string text = paragraph();
+        std::string text = paragraph(topic);
         const auto tokens = static_cast<std::int64_t>((text.size() + 3) / 4);
         chunks.emplace_back(documentId + "_chunk_" + std::to_string(i), documentId, i,
                             std::move(text), tokens, SemanticAnchor::page(i / 3 + 1),

@@ -1,6 +1,7 @@
 // Synthetic libraries for the storage benchmarks: documents of 1,000 chunks of about 500 tokens
-// of legal-sounding prose, each with a random unit vector of 384 floats, written into a
-// temporary database file that lives as long as the library.
+// of legal-sounding prose (each document on one of eight subjects), each chunk with a random
+// unit vector of 384 floats, written into a temporary database file that lives as long as the
+// library.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +37,8 @@ public:
     std::vector<float> randomUnitVector();
 
 private:
-    std::string paragraph();
+    // One passage on the subject `topic`.
+    std::string paragraph(std::size_t topic);
     std::filesystem::path m_folder;
     std::unique_ptr<SQLiteDatabase> m_database;
     std::unique_ptr<VectorStore> m_store;
