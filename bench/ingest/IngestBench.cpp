@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,14 +79,21 @@ Outcome parsePlainText(const fs::path& file, const Options&) {
     return o;
 }
 
+// The package formats have parsers of their own; until one is registered below, such a file is
+// reported as not measured rather than read as plain text, which an import never does.
+Outcome parserMissing(const fs::path& file, const Options&) {
+    throw std::runtime_error("no parser for ." + DocumentImportSupport::lowercasedExtension(file) +
+                             " files in this build");
+}
+
 using Parse = std::function<Outcome(const fs::path&, const Options&)>;
 
 // The parser for each lower-cased extension; every other importable type is plain text.
 const std::map<std::string, Parse>& parsers() {
     static const std::map<std::string, Parse> kParsers = {
-        {"pdf", parsePDF},
-        {"md", parseMarkdown},
-        {"markdown", parseMarkdown},
+        {"pdf", parsePDF},       {"md", parseMarkdown},   {"markdown", parseMarkdown},
+        {"docx", parserMissing}, {"xlsx", parserMissing}, {"pptx", parserMissing},
+        {"epub", parserMissing},
     };
     return kParsers;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -238,7 +240,8 @@ TEST(PDFCorpus, KnownFilesGiveTheirExpectedOutcome) {
     struct Case {
         const char* file;
         std::optional<PDFParserError::Code> error;
-        const char* mustContain; // in lower case
+        const char* mustContain;      // in lower case
+        std::int64_t emptyPages = -1; // checked when not -1
     };
     const std::vector<Case> cases = {
         {"pdf-pdfplumber/tests/pdfs/password-example.pdf", PDFParserError::Code::passwordProtected,
@@ -251,12 +254,18 @@ TEST(PDFCorpus, KnownFilesGiveTheirExpectedOutcome) {
         {"pdf-scans-ocrmypdf/tests/resources/linn.pdf", std::nullopt, "linnsequencer"},
         {"pdf-pdfplumber/tests/pdfs/federal-register-2020-17221.pdf", std::nullopt,
          "federal register"},
+        // a 8,400-point page (282 megapixels when rendered) is not rendered: its empty text
+        // layer leaves it empty instead of exhausting memory
+        {"pdf-scans-ocrmypdf/tests/resources/hugemono.pdf", std::nullopt, nullptr, 1},
     };
     for (const Case& c : cases) {
         fs::path file = kCorpus / c.file;
         try {
             PDFParseResult r = PDFDocumentParser{}.parseWithMetadata(file, "doc");
             EXPECT_FALSE(c.error.has_value()) << c.file;
+            if (c.emptyPages >= 0) {
+                EXPECT_EQ(r.emptyPageCount, c.emptyPages) << c.file;
+            }
             if (c.mustContain != nullptr) {
                 EXPECT_NE(unicode::lowercased(allText(r)).find(c.mustContain), std::string::npos)
                     << c.file;
@@ -264,5 +273,55 @@ TEST(PDFCorpus, KnownFilesGiveTheirExpectedOutcome) {
         } catch (const PDFParserError& e) {
             EXPECT_EQ(std::optional(e.code()), c.error) << c.file << ": " << e.errorDescription();
         }
+    }
+}
+
+namespace {
+
+// The lower-cased words of a text (runs of letters and digits).
+std::vector<std::string> wordsOf(const std::string& text) {
+    std::vector<std::string> words;
+    std::string current;
+    for (char c : unicode::lowercased(text)) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            current += c;
+        } else if (!current.empty()) {
+            words.push_back(std::move(current));
+            current.clear();
+        }
+    }
+    if (!current.empty()) {
+        words.push_back(current);
+    }
+    return words;
+}
+
+} // namespace
+
+// Real contracts with their text rendering beside them: the chunks must hold nearly every word
+// of that text (the rendering differs in line breaks, headers and hyphenation, not in words).
+TEST(PDFCorpus, ContractsGiveTheWordsOfTheirTextRendering) {
+    for (const auto& entry : fs::directory_iterator(kCorpus / "contracts-cuad-sample")) {
+        if (unicode::lowercased(entry.path().extension().string()) != ".pdf") {
+            continue;
+        }
+        fs::path reference = entry.path();
+        reference.replace_extension(".txt");
+        std::vector<std::string> expected = wordsOf(test::readFile(reference));
+        PDFParseResult r = PDFDocumentParser{}.parseWithMetadata(entry.path(), "doc");
+        std::vector<std::string> got = wordsOf(allText(r));
+        std::multiset<std::string> available(got.begin(), got.end());
+        std::size_t found = 0;
+        for (const std::string& w : expected) {
+            auto it = available.find(w);
+            if (it != available.end()) {
+                available.erase(it);
+                ++found;
+            }
+        }
+        ASSERT_FALSE(expected.empty()) << reference;
+        double share = static_cast<double>(found) / static_cast<double>(expected.size());
+        EXPECT_GT(share, 0.99) << entry.path().filename() << ": " << found << " of "
+                               << expected.size();
     }
 }
