@@ -1,0 +1,47 @@
+// A fake release download host for tests: a real HTTPS server on 127.0.0.1 with a certificate
+// made at test time, reachable as "https://localhost:<port>" and "https://127.0.0.1:<port>"
+// (two host names, one server). It answers GET requests from fixed routes: a file, a redirect,
+// a status, or a body cut short of the length it announces.
+//
+// Thread rules: configure from the test thread before requests; requests are served on the
+// server's threads; one mutex guards the routes and the record.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestCertificates.h"
+
+namespace kestrova::test {
+
+class FakeReleaseHost {
+public:
+    // Makes the certificates in `folder` and listens at once.
+    explicit FakeReleaseHost(const std::filesystem::path& folder);
+    ~FakeReleaseHost();
+    FakeReleaseHost(const FakeReleaseHost&) = delete;
+    FakeReleaseHost& operator=(const FakeReleaseHost&) = delete;
+
+    const TestCertificates& certificates() const;
+    int port() const;
+    // "https://<host>:<port>" followed by `path`; host "localhost" or "127.0.0.1".
+    std::string url(const std::string& host, const std::string& path) const;
+
+    // The body with its Content-Length; with `announceLength` false, sent chunked (no size).
+    void serveFile(const std::string& path, std::string body, bool announceLength = true);
+    void redirect(const std::string& path, std::string location, int status = 302);
+    void status(const std::string& path, int status, std::string body = {});
+    // Announces `body`'s full length but sends only its first `sent` bytes, then closes.
+    void truncated(const std::string& path, std::string body, std::size_t sent);
+
+    // The paths requested so far, in order.
+    std::vector<std::string> requestedPaths() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace kestrova::test
