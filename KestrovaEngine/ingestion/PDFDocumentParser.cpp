@@ -119,6 +119,7 @@ void recogniseInParallel(const std::filesystem::path& file, const std::vector<in
     unsigned cores = threadCount > 0 ? static_cast<unsigned>(threadCount)
                                      : std::max(1u, std::thread::hardware_concurrency());
     std::size_t workers = std::min<std::size_t>(cores, indices.size());
+    PageTextRecognizer::limitRecognitionThreads();
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         std::unique_ptr<poppler::document> document;

@@ -1,6 +1,7 @@
 #include "KestrovaEngine/ingestion/PageTextRecognizer.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <dlfcn.h>
 
 #include <tesseract/baseapi.h>
@@ -21,7 +22,10 @@ struct TextDeleter {
 } // namespace
 
 void PageTextRecognizer::limitRecognitionThreads() {
-    setenv("OMP_THREAD_LIMIT", "1", 0);
+    // The environment is changed once, and first from the thread that starts the workers, so
+    // no worker reads it while it changes.
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("OMP_THREAD_LIMIT", "1", 0); });
     // Looked up at run time: the engine brings its OpenMP runtime, the engine library does not
     // link one itself. With no active levels every parallel region runs on its caller alone.
     using SetLevels = void (*)(int);

@@ -40,8 +40,9 @@ public:
     // threads only compete with each other (about three times slower per page here). The
     // environment variable OMP_THREAD_LIMIT is read once when the OpenMP runtime loads, which
     // is before main for a program linked to the engine, so setting it later does nothing;
-    // this sets it for any later runtime and turns nested parallel regions off for the calling
-    // thread, which has the same effect. Called by the constructor.
+    // this sets it (once per process) for any later runtime and turns parallel regions off for
+    // the calling thread, which has the same effect. Called by the constructor; call it once
+    // before starting worker threads too, so the environment never changes under them.
     static void limitRecognitionThreads();
 
 private:
