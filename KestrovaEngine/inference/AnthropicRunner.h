@@ -27,7 +27,8 @@ namespace kestrova {
 class AnthropicRunner final : public InferenceService,
                               public std::enable_shared_from_this<AnthropicRunner> {
 public:
-    // The model state starts as ready with the absolute text of `baseURL`.
+    // The model state starts as ready with the absolute text of `baseURL`. A null `session`
+    // means HttpSession::shared().
     static std::shared_ptr<AnthropicRunner> create(WebAddress baseURL,
                                                    std::optional<std::string> apiKey,
                                                    std::string chatModel, bool isStrictLocalMode,

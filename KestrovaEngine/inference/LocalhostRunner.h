@@ -28,7 +28,8 @@ namespace kestrova {
 class LocalhostRunner final : public InferenceService,
                               public std::enable_shared_from_this<LocalhostRunner> {
 public:
-    // The model state starts as ready with the absolute text of `baseURL`.
+    // The model state starts as ready with the absolute text of `baseURL`. A null `session`
+    // means HttpSession::shared().
     static std::shared_ptr<LocalhostRunner> create(WebAddress baseURL, bool isStrictLocalMode,
                                                    std::string chatModel,
                                                    std::string embeddingModel,
