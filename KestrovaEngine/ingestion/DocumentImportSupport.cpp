@@ -254,9 +254,7 @@ std::string DocumentImportSupport::extractPlainText(const fs::path& file) {
         return {};
     }
     if (encoding::isValidUtf8(*bytes)) {
-        if (bytes->starts_with("\xEF\xBB\xBF")) {
-            bytes->erase(0, 3);
-        }
+        encoding::dropByteOrderMark(*bytes);
         return std::move(*bytes);
     }
     if (std::optional<std::string> text = encoding::decodeDetected(*bytes)) {

@@ -92,7 +92,10 @@ std::vector<DocumentChunk> MarkdownDocumentParser::parse(const std::filesystem::
     }
     // Every byte string reads as ISO Latin-1, so a file that is not UTF-8 (Windows-1252, for
     // one) still gives its text.
-    if (!encoding::isValidUtf8(bytes)) {
+    if (encoding::isValidUtf8(bytes)) {
+        // A mark left in front would keep a heading on the first line from being one.
+        encoding::dropByteOrderMark(bytes);
+    } else {
         bytes = encoding::latin1ToUtf8(bytes);
     }
     return parse(std::string_view(bytes), documentId);

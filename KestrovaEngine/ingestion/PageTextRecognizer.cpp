@@ -1,8 +1,8 @@
 #include "KestrovaEngine/ingestion/PageTextRecognizer.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <dlfcn.h>
+#include <mutex>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>

@@ -31,6 +31,12 @@ std::string replacingInvalidUtf8(std::string_view bytes) {
     return unicode::toUtf8(unicode::toUtf16(bytes));
 }
 
+void dropByteOrderMark(std::string& utf8) {
+    if (utf8.starts_with("\xEF\xBB\xBF")) {
+        utf8.erase(0, 3);
+    }
+}
+
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
@@ -83,9 +89,8 @@ std::optional<std::string> decodeDetected(std::string_view bytes) {
         return std::nullopt;
     }
     std::optional<std::string> text = decodeAs(bytes, name);
-    // A byte-order mark says which charset it is; it is not part of the text.
-    if (text && text->starts_with("\xEF\xBB\xBF")) {
-        text->erase(0, 3);
+    if (text) {
+        dropByteOrderMark(*text);
     }
     return text;
 }

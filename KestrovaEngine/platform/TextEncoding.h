@@ -16,6 +16,9 @@ bool isValidUtf8(std::string_view bytes);
 // text is UTF-8 shows it.
 std::string replacingInvalidUtf8(std::string_view bytes);
 
+// Removes a leading UTF-8 byte-order mark: it names the encoding and is not part of the text.
+void dropByteOrderMark(std::string& utf8);
+
 // Every byte one character (U+0000 to U+00FF), as UTF-8.
 std::string latin1ToUtf8(std::string_view bytes);
 

@@ -92,6 +92,12 @@ TEST(MarkdownDocumentParser, ReadsFilesAsUtf8ElseLatin1) {
     fs::path utf8 = dir.write("n.md", "# \u00DCber\nCaf\u00E9");
     EXPECT_EQ(MarkdownDocumentParser{}.parse(utf8, "d").at(0).textContent,
               "# \u00DCber\nCaf\u00E9");
+    // a byte-order mark in front does not hide the first heading
+    auto marked =
+        MarkdownDocumentParser{}.parse(dir.write("bom.md", "\xEF\xBB\xBF# Title\nx"), "d");
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_EQ(marked[0].anchor, SemanticAnchor::heading("Title"));
+    EXPECT_EQ(marked[0].textContent, "# Title\nx");
 }
 
 TEST(MarkdownDocumentParser, FailuresCarryTheirTexts) {
