@@ -48,7 +48,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     }
 
     TemporaryFile temp;
-    temp.path = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string name = ".";
+    name += path.filename().string();
+    name += ".tmp-XXXXXX";
+    temp.path = (folder / name).string();
     temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
     if (temp.fd < 0) {
         temp.renamed = true; // nothing was created

@@ -217,3 +217,22 @@ TEST(PIIRedaction, PlatformDetectorsFindPhonesAddressesAndNames) {
         EXPECT_EQ(session.redact(c.text), c.expected) << c.text;
     }
 }
+
+TEST(PIIRedaction, PhonesInLongLinesAreEachFoundOnce) {
+    // Lines far longer than the matcher's windows, with numbers at every offset around a window
+    // edge, and a character outside the BMP in front so offsets must map to UTF-16.
+    for (std::size_t gap : {3, 250, 700, 4090}) {
+        std::string text = "😀 ";
+        int inserted = 0;
+        while (text.size() < 30000) {
+            text += std::string(gap, 'w');
+            text += " (312) 555-" + std::to_string(1000 + inserted) + " ";
+            ++inserted;
+        }
+        PIIRedactionSession session(std::make_shared<PIIDetectors>(
+            PIIDetectors{{PIIDetectors::platform()->dataDetectors}, nullptr}));
+        std::string masked = session.redact(text);
+        EXPECT_EQ(session.countsByCategory().at(PIICategory::phone), inserted) << gap;
+        EXPECT_EQ(session.restore(masked), text) << gap;
+    }
+}
