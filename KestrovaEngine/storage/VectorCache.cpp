@@ -11,10 +11,18 @@ void VectorCandidates::add(std::int64_t rowid, const float* vector, std::size_t 
     values.insert(values.end(), vector, vector + length);
 }
 
+void VectorCandidates::clear() {
+    rowids.clear();
+    lengths.clear();
+    offsets.clear();
+    sumsOfSquares.clear();
+    values.clear();
+}
+
 std::size_t VectorCandidates::bytes() const {
-    return rowids.size() * (sizeof(std::int64_t) + sizeof(std::uint32_t) + sizeof(std::size_t) +
-                            sizeof(float)) +
-           values.size() * sizeof(float);
+    return rowids.capacity() * sizeof(std::int64_t) + lengths.capacity() * sizeof(std::uint32_t) +
+           offsets.capacity() * sizeof(std::size_t) + sumsOfSquares.capacity() * sizeof(float) +
+           values.capacity() * sizeof(float);
 }
 
 std::shared_ptr<const VectorCandidates> VectorCache::find(const Key& key,
@@ -33,8 +41,17 @@ std::shared_ptr<const VectorCandidates> VectorCache::find(const Key& key,
     return nullptr;
 }
 
+std::shared_ptr<VectorCandidates> VectorCache::takeBuffer() {
+    if (!m_spare) {
+        return std::make_shared<VectorCandidates>();
+    }
+    std::shared_ptr<VectorCandidates> buffer = std::move(m_spare);
+    buffer->clear();
+    return buffer;
+}
+
 void VectorCache::store(Key key, const DatabaseVersion& version,
-                        std::shared_ptr<const VectorCandidates> entry) {
+                        std::shared_ptr<VectorCandidates> entry) {
     if (!m_version.isCurrent(version)) {
         clear();
         m_version.set(version);
@@ -52,6 +69,13 @@ void VectorCache::store(Key key, const DatabaseVersion& version,
 }
 
 void VectorCache::clear() {
+    for (Entry& entry : m_entries) {
+        // Only the cache holds an entry between searches; its memory serves the next fill.
+        if (entry.candidates.use_count() == 1 &&
+            (!m_spare || entry.candidates->bytes() > m_spare->bytes())) {
+            m_spare = std::move(entry.candidates);
+        }
+    }
     m_entries.clear();
     m_bytes = 0;
 }

@@ -29,7 +29,10 @@ struct VectorCandidates {
     std::vector<float> values;
 
     void add(std::int64_t rowid, const float* vector, std::size_t length, float sumOfSquares);
+    // Empties the lists and keeps their memory.
+    void clear();
     std::size_t size() const { return rowids.size(); }
+    // The memory held, reserved capacity included.
     std::size_t bytes() const;
 };
 
@@ -48,9 +51,11 @@ public:
     std::size_t maximumBytes() const { return m_maximumBytes; }
     // The entry for `key`, or null; drops every entry first when `version` has moved on.
     std::shared_ptr<const VectorCandidates> find(const Key& key, const DatabaseVersion& version);
+    // An empty list to fill: the memory of a dropped entry when there is one, so that reading
+    // the vectors again after a write needs no fresh allocation.
+    std::shared_ptr<VectorCandidates> takeBuffer();
     // Keeps an entry read at `version`, when it fits the bound.
-    void store(Key key, const DatabaseVersion& version,
-               std::shared_ptr<const VectorCandidates> entry);
+    void store(Key key, const DatabaseVersion& version, std::shared_ptr<VectorCandidates> entry);
     // Keeps the entries across a write that cannot change what a vector search reads.
     void advance(const DatabaseVersion& before, const DatabaseVersion& now) {
         m_version.advance(before, now);
@@ -60,9 +65,10 @@ public:
 private:
     struct Entry {
         Key key;
-        std::shared_ptr<const VectorCandidates> candidates;
+        std::shared_ptr<VectorCandidates> candidates;
     };
     std::size_t m_maximumBytes;
+    std::shared_ptr<VectorCandidates> m_spare; // the largest dropped entry, at most the bound
     std::size_t m_bytes = 0;
     DerivedVersion m_version;
     std::list<Entry> m_entries; // most recently used first

@@ -191,7 +191,8 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
         }
         binder.check(m_database, searchVectorOp);
 
-        auto filling = m_vectorCache->enabled() ? std::make_shared<VectorCandidates>() : nullptr;
+        std::shared_ptr<VectorCandidates> filling =
+            m_vectorCache->enabled() ? m_vectorCache->takeBuffer() : nullptr;
         std::vector<float> vector;
         sqlite3_stmt* s = statement.handle();
         while (rows::stepRead(m_database, s, searchVectorOp)) {
