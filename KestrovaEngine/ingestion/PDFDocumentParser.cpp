@@ -1,9 +1,10 @@
 #include "KestrovaEngine/ingestion/PDFDocumentParser.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -107,54 +108,100 @@ struct PageState {
     std::optional<std::string> recognised;
 };
 
-// Recognises the listed pages on up to one worker per core. Each worker opens its own copy of
-// the document (a poppler document is not safe to render from two threads) and starts its
-// recognition engine once. Failures of a page, a worker's document or its engine leave the
-// pages without a recognised text, exactly as a failed recognition does one page at a time.
-void recogniseInParallel(const std::filesystem::path& file, const std::vector<int>& indices,
-                         std::vector<PageState>& pages, int threadCount, std::stop_token stop) {
-    if (indices.empty()) {
-        return;
+// Recognises pages on up to one worker per core while the text layers are still being read:
+// a worker starts (opening its own copy of the document, as a poppler document is not safe to
+// use from two threads, and its recognition engine, once) when a page is queued and fewer
+// workers run than pages were queued. Failures of a page, of a worker's document or of its
+// engine leave pages without a recognised text, exactly as a failed recognition does one page
+// at a time. Each worker writes only the `recognised` member of the pages it takes.
+class RecognitionPool final {
+public:
+    RecognitionPool(std::filesystem::path file, std::vector<PageState>& pages, int threadCount,
+                    std::stop_token stop)
+        : m_file(std::move(file)), m_pages(pages), m_stop(std::move(stop)),
+          m_maxWorkers(threadCount > 0 ? static_cast<std::size_t>(threadCount)
+                                       : std::max(1u, std::thread::hardware_concurrency())) {}
+    RecognitionPool(const RecognitionPool&) = delete;
+    RecognitionPool& operator=(const RecognitionPool&) = delete;
+    ~RecognitionPool() { finish(); }
+
+    void submit(int index) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(index);
+            ++m_submitted;
+        }
+        m_ready.notify_one();
+        if (m_workers.size() < std::min(m_maxWorkers, m_submitted)) {
+            if (m_workers.empty()) {
+                PageTextRecognizer::limitRecognitionThreads();
+            }
+            m_workers.emplace_back([this] { work(); });
+        }
     }
-    unsigned cores = threadCount > 0 ? static_cast<unsigned>(threadCount)
-                                     : std::max(1u, std::thread::hardware_concurrency());
-    std::size_t workers = std::min<std::size_t>(cores, indices.size());
-    PageTextRecognizer::limitRecognitionThreads();
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
+
+    // Waits until every queued page is done (or the parse is cancelled).
+    void finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_ready.notify_all();
+        m_workers.clear(); // joins
+    }
+
+private:
+    std::optional<int> take() {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_closed || !m_queue.empty(); });
+        if (m_queue.empty() || m_stop.stop_requested()) {
+            return std::nullopt;
+        }
+        int index = m_queue.front();
+        m_queue.pop_front();
+        return index;
+    }
+
+    void work() {
         std::unique_ptr<poppler::document> document;
         std::unique_ptr<PageTextRecognizer> engine;
         try {
-            document = openDocument(file);
-            engine = std::make_unique<PageTextRecognizer>();
-        } catch (...) {
-            return;
-        }
-        if (!document || document->is_locked()) {
-            return;
-        }
-        for (std::size_t k = next++; k < indices.size(); k = next++) {
-            if (stop.stop_requested()) {
-                return;
+            document = openDocument(m_file);
+            if (document && !document->is_locked()) {
+                engine = std::make_unique<PageTextRecognizer>();
             }
-            int index = indices[k];
+        } catch (...) {
+            engine.reset();
+        }
+        // Without a document or an engine the worker still drains its share of the queue, so
+        // every page is answered (with no recognised text) and finish() returns.
+        while (std::optional<int> index = take()) {
+            if (!engine) {
+                continue;
+            }
             try {
-                std::unique_ptr<poppler::page> page(document->create_page(index));
+                std::unique_ptr<poppler::page> page(document->create_page(*index));
                 if (page) {
-                    pages[static_cast<std::size_t>(index)].recognised =
-                        performOCR(*page, index + 1, *engine);
+                    m_pages[static_cast<std::size_t>(*index)].recognised =
+                        performOCR(*page, *index + 1, *engine);
                 }
             } catch (...) {
                 // The page keeps its text layer.
             }
         }
-    };
-    std::vector<std::jthread> threads;
-    threads.reserve(workers);
-    for (std::size_t w = 0; w < workers; ++w) {
-        threads.emplace_back(work);
     }
-}
+
+    const std::filesystem::path m_file;
+    std::vector<PageState>& m_pages;
+    const std::stop_token m_stop;
+    const std::size_t m_maxWorkers;
+    std::mutex m_mutex; // guards m_queue, m_submitted and m_closed
+    std::condition_variable m_ready;
+    std::deque<int> m_queue;
+    std::size_t m_submitted = 0;
+    bool m_closed = false;
+    std::vector<std::jthread> m_workers; // touched by the parsing thread only
+};
 
 } // namespace
 
@@ -195,10 +242,10 @@ PDFParseResult PDFDocumentParser::parseWithMetadata(const std::filesystem::path&
     int pageCount = std::max(0, document->pages());
     result.pageCount = pageCount;
     std::vector<PageState> pages(static_cast<std::size_t>(pageCount));
-    std::vector<int> toRecognise;
+    RecognitionPool recognition(fileURL, pages, recognitionThreads, stop);
     for (int index = 0; index < pageCount; ++index) {
         if (stop.stop_requested()) {
-            throw CancellationError();
+            break;
         }
         std::unique_ptr<poppler::page> page(document->create_page(index));
         if (!page) {
@@ -209,12 +256,11 @@ PDFParseResult PDFDocumentParser::parseWithMetadata(const std::filesystem::path&
         state.text = unicode::trim(pageText(*page));
         if (unicode::graphemeCount(state.text) <
             static_cast<std::size_t>(std::max(ocrThreshold, 0))) {
-            toRecognise.push_back(index);
+            recognition.submit(index);
         }
     }
     document.reset();
-
-    recogniseInParallel(fileURL, toRecognise, pages, recognitionThreads, stop);
+    recognition.finish();
     if (stop.stop_requested()) {
         throw CancellationError();
     }
