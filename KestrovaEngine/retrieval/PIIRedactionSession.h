@@ -32,8 +32,8 @@ public:
 
     // The text with every accepted span replaced by its placeholder; numbering continues across
     // calls. Placeholders already in the text are left alone and, unless this session gave
-    // them out, never given out by it. A text with nothing to mask comes back unchanged and
-    // leaves the session unchanged.
+    // them out, never given out by it. A text with nothing to mask comes back unchanged, and
+    // the session keeps no trace of it beyond the foreign placeholders it held.
     std::string redact(std::string_view text);
     // The text with this session's placeholders replaced by their unmasked texts.
     std::string restore(std::string_view text) const;

@@ -95,6 +95,64 @@ void report(const char* name, const std::vector<double>& values) {
                 percentile(values, 0.5), percentile(values, 0.95), mean(values));
 }
 
+// Runs every question through retrieveScored and, apart, through its three parts; prints the
+// times. `documentIds` empty searches the whole Matter.
+void measure(bench::SyntheticLibrary& library, InferenceService& embedder,
+             const std::vector<std::string>& asked, const std::vector<std::string>& documentIds,
+             const char* title) {
+    const std::string matter = "vector-matter";
+    const std::string model = bench::embeddingModel;
+    const int limit = HybridRetriever::candidateLimit(5);
+    HybridRetriever retriever(library.store(), embedder, 60);
+    std::vector<double> total, fullText, embed, vector;
+    int fallbacks = 0;
+    std::size_t fullTextHits = 0;
+    for (const std::string& question : asked) {
+        Clock::time_point t0 = Clock::now();
+        std::vector<ScoredHybridChunk> results =
+            retriever.retrieveScored(question, documentIds, 5, model, matter);
+        total.push_back(millis(Clock::now() - t0));
+        for (const ScoredHybridChunk& r : results) {
+            fullTextHits += r.sparseRank ? 1 : 0;
+        }
+
+        // The parts, with the arguments retrieveScored uses.
+        const std::string trimmed = unicode::trim(question);
+        t0 = Clock::now();
+        std::vector<DocumentChunk> rows;
+        try {
+            rows = library.store().searchFTS(trimmed, documentIds, matter, limit);
+        } catch (const std::exception&) {
+        }
+        if (rows.empty()) {
+            ++fallbacks;
+            rows = library.store().searchFTS(HybridRetriever::fullTextFallbackQuery(trimmed),
+                                             documentIds, matter, limit);
+        }
+        fullText.push_back(millis(Clock::now() - t0));
+
+        t0 = Clock::now();
+        std::vector<float> query = embedder.generateEmbedding(trimmed, {});
+        embed.push_back(millis(Clock::now() - t0));
+
+        t0 = Clock::now();
+        auto hits = library.store().searchVector(query, documentIds, model, matter, limit);
+        vector.push_back(millis(Clock::now() - t0));
+        if (hits.empty() || rows.empty()) {
+            std::printf("  warning: no %s hits for \"%s\"\n", hits.empty() ? "vector" : "full-text",
+                        question.c_str());
+        }
+    }
+    std::printf("%s (retrieveScored top 5, %zu questions):\n", title, asked.size());
+    report("retrieveScored", total);
+    report("  full-text search (with fallback)", fullText);
+    report("  embedding (on-device path)", embed);
+    report("  vector search", vector);
+    std::printf("  questions that needed the fallback: %d of %zu; results with a full-text rank: "
+                "%zu of %zu\n",
+                fallbacks, asked.size(), fullTextHits, asked.size() * 5);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +169,6 @@ int main(int argc, char** argv) {
     StandInEmbedder embedder;
     HybridRetriever retriever(library.store(), embedder, 60);
     const std::vector<std::string> asked = questions();
-    const int limit = HybridRetriever::candidateLimit(5);
 
     // The first vector search after the library was written fills the store's vector cache, as
     // the first question of a session does.
@@ -119,54 +176,11 @@ int main(int argc, char** argv) {
     retriever.retrieveScored(asked[0], {}, 5, model, matter);
     std::printf("first retrieval (cold vector cache): %.1f ms\n", millis(Clock::now() - first));
 
-    std::vector<double> total, fullText, embed, vector;
-    int fallbacks = 0;
-    std::size_t fullTextHits = 0;
-    for (const std::string& question : asked) {
-        Clock::time_point t0 = Clock::now();
-        std::vector<ScoredHybridChunk> results =
-            retriever.retrieveScored(question, {}, 5, model, matter);
-        total.push_back(millis(Clock::now() - t0));
-        for (const ScoredHybridChunk& r : results) {
-            fullTextHits += r.sparseRank ? 1 : 0;
-        }
-
-        // The parts, with the arguments retrieveScored uses.
-        const std::string trimmed = unicode::trim(question);
-        t0 = Clock::now();
-        std::vector<DocumentChunk> rows;
-        try {
-            rows = library.store().searchFTS(trimmed, {}, matter, limit);
-        } catch (const std::exception&) {
-        }
-        if (rows.empty()) {
-            ++fallbacks;
-            rows = library.store().searchFTS(HybridRetriever::fullTextFallbackQuery(trimmed), {},
-                                             matter, limit);
-        }
-        fullText.push_back(millis(Clock::now() - t0));
-
-        t0 = Clock::now();
-        std::vector<float> query = embedder.generateEmbedding(trimmed, {});
-        embed.push_back(millis(Clock::now() - t0));
-
-        t0 = Clock::now();
-        auto hits = library.store().searchVector(query, {}, model, matter, limit);
-        vector.push_back(millis(Clock::now() - t0));
-        if (hits.empty() || rows.empty()) {
-            std::printf("  warning: no %s hits for \"%s\"\n", hits.empty() ? "vector" : "full-text",
-                        question.c_str());
-        }
+    measure(library, embedder, asked, {}, "whole Matter");
+    std::vector<std::string> attached;
+    for (int d = 0; d < 5 && d < documents; ++d) {
+        attached.push_back("library-" + std::to_string(d));
     }
-
-    std::printf("retrieveScored top 5 over %zu questions, %d chunks in the Matter:\n", asked.size(),
-                documents * bench::chunksPerDocument);
-    report("retrieveScored", total);
-    report("  full-text search (with fallback)", fullText);
-    report("  embedding (on-device path)", embed);
-    report("  vector search", vector);
-    std::printf("  questions that needed the fallback: %d of %zu; results with a full-text rank: "
-                "%zu of %zu\n",
-                fallbacks, asked.size(), fullTextHits, asked.size() * 5);
+    measure(library, embedder, asked, attached, "five attached documents (5,000 chunks)");
     return 0;
 }
