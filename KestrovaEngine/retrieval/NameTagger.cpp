@@ -426,7 +426,7 @@ private:
                     break; // handled from there on the next turn
                 }
                 if (isGivenName(p) && at(p).capitalised && p + 1 < personLimit &&
-                    isSurnameLike(p + 1) && !endsSentence(p)) {
+                    !endsSentence(p) && personEnd(p, personLimit - 1) > p) {
                     std::size_t last = personEnd(p, personLimit - 1);
                     emit(p, last, PIIEntityKind::personalName);
                     pos = last + 1;
