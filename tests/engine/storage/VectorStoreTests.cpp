@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "KestrovaEngine/platform/EngineError.h"
 #include "tests/engine/storage/StorageFixtures.h"
@@ -315,4 +317,55 @@ TEST_F(VectorStoreTest, EveryReadRaisesItsOwnErrorWhenAStepFails) {
     }
     sqlite3_progress_handler(db.rawHandle(), 0, nullptr, nullptr);
     EXPECT_EQ(store.fetchAllDocuments().size(), 1u);
+}
+
+// Imports, deletions, chat writes and searches from several threads at once leave the file
+// consistent: every chunk has exactly one full-text row and nothing is left of deleted documents.
+TEST_F(VectorStoreTest, ConcurrentWritersAndSearchersKeepTheFileConsistent) {
+    constexpr int rounds = 15;
+    auto writer = [&](const std::string& prefix) {
+        for (int round = 0; round < rounds; ++round) {
+            const std::string id = prefix + std::to_string(round);
+            store.saveDocument(makeDocument(id));
+            std::vector<DocumentChunk> chunks;
+            for (int i = 0; i < 8; ++i) {
+                chunks.push_back(makeChunk(id, i, "words for round " + std::to_string(round),
+                                           std::vector<float>{1, float(i), float(round)}));
+            }
+            store.saveChunks(chunks);
+            if (round % 3 == 0) {
+                store.deleteDocument(id);
+            }
+        }
+    };
+    std::atomic<bool> done{false};
+    std::thread searcher([&] {
+        while (!done) {
+            for (const VectorStore::ScoredChunk& hit :
+                 store.searchVector({1, 1, 1}, {}, std::nullopt, std::nullopt, 5)) {
+                EXPECT_EQ(hit.chunk.embedding->size(), 3u);
+            }
+            store.searchFTS("round", {}, std::nullopt, 5);
+        }
+    });
+    std::thread chats([&] {
+        for (int i = 0; !done; ++i) {
+            store.saveChatSession(ChatSession("s" + std::to_string(i % 4), "t", {}, "m", true,
+                                              "general", Date{double(i)}, Date{double(i)}));
+        }
+    });
+    std::thread a(writer, "a");
+    std::thread b(writer, "b");
+    a.join();
+    b.join();
+    done = true;
+    searcher.join();
+    chats.join();
+
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM document_chunks;"), 2 * 10 * 8);
+    EXPECT_EQ(queryRows(db, "SELECT chunk_id FROM chunks_fts ORDER BY chunk_id;"),
+              queryRows(db, "SELECT id FROM document_chunks ORDER BY id;"));
+    VectorStore fresh(db, 0);
+    EXPECT_EQ(store.searchVector({1, 1, 1}, {}, std::nullopt, std::nullopt, 50),
+              fresh.searchVector({1, 1, 1}, {}, std::nullopt, std::nullopt, 50));
 }
