@@ -22,10 +22,16 @@ struct TextDeleter {
 } // namespace
 
 void PageTextRecognizer::limitRecognitionThreads() {
-    // The environment is changed once, and first from the thread that starts the workers, so
-    // no worker reads it while it changes.
+    // The environment and the engine's process-wide settings are changed once, first from the
+    // thread that starts the workers, so no worker reads them while they change.
     static std::once_flag once;
-    std::call_once(once, [] { setenv("OMP_THREAD_LIMIT", "1", 0); });
+    std::call_once(once, [] {
+        setenv("OMP_THREAD_LIMIT", "1", 0);
+        // The engine's progress notes would go to standard error for every page. Where they go
+        // is a process-wide setting of the engine: set once here, never by the workers.
+        tesseract::TessBaseAPI settings;
+        settings.SetVariable("debug_file", "/dev/null");
+    });
     // Looked up at run time: the engine brings its OpenMP runtime, the engine library does not
     // link one itself. With no active levels every parallel region runs on its caller alone.
     using SetLevels = void (*)(int);
@@ -43,8 +49,6 @@ PageTextRecognizer::PageTextRecognizer() : m_api(std::make_unique<tesseract::Tes
     if (m_api->Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY) != 0) {
         throw EngineError(kDomain, 1, "The text recognition engine could not load English data.");
     }
-    // The engine's progress notes would go to standard error for every page.
-    m_api->SetVariable("debug_file", "/dev/null");
 }
 
 PageTextRecognizer::~PageTextRecognizer() {
