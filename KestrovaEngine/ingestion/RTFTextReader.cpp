@@ -53,7 +53,6 @@ bool isSkippedDestination(std::string_view word) {
         "expandedcolortbl",
         "mmathPr",
         "pgdsctbl",
-        "listtext",
         "NeXTGraphic",
     };
     for (const char* s : kSkipped) {

@@ -45,6 +45,8 @@ TEST(RTFTextReader, ReadsTextThroughGroupsEscapesAndDestinations) {
          "{\\rtf1{\\colortbl;\\red0;}{\\info{\\title T}}{\\stylesheet{s}}body}", "body"},
         {"field result kept, instruction dropped",
          "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}", "link"},
+        // list numbers are part of what the reader sees ("1.2" of a contract clause)
+        {"list text kept", "{\\rtf1{\\listtext 1.2\\tab}Scope\\par}", "1.2\tScope\n"},
         {"picture skipped", "{\\rtf1 a{\\pict\\pngblip 89504e47}b}", "ab"},
         {"binary skipped", "{\\rtf1 a{\\*\\blob\\bin3 }}}}b}", "ab"},
         {"symbols", "{\\rtf1 \\emdash\\endash\\bullet\\~\\lquote\\rquote}",
