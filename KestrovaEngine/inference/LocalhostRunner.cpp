@@ -197,7 +197,8 @@ void LocalhostRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
         if (message.role == ChatMessage::Role::assistant && unicode::isBlank(message.content)) {
             continue;
         }
-        list.push_back({{"role", ChatMessage::rawValue(message.role)}, {"content", message.content}});
+        list.push_back(
+            {{"role", ChatMessage::rawValue(message.role)}, {"content", message.content}});
     }
     json::Value body = json::Value::object();
     body["model"] = chatModel();
@@ -288,23 +289,7 @@ AsyncStream<std::string>
 LocalhostRunner::streamChat(const std::vector<ChatMessage>& messages,
                             const std::vector<DocumentChunk>& contextChunks,
                             const InferenceParameters& parameters) {
-    auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(
-        streamChatWithThinking(messages, contextChunks, parameters));
-    return AsyncStream<std::string>([chunks](AsyncStream<std::string>::Continuation& out) {
-        std::string reasoning;
-        bool sawContent = false;
-        while (auto chunk = chunks->next(out.stopToken())) {
-            if (const auto* thinking = chunk->asThinking()) {
-                reasoning += thinking->text;
-            } else if (const auto* content = chunk->asContent()) {
-                sawContent = true;
-                out.yield(content->text);
-            }
-        }
-        if (!sawContent && !reasoning.empty()) {
-            out.yield(std::move(reasoning));
-        }
-    });
+    return RunnerSupport::answerText(streamChatWithThinking(messages, contextChunks, parameters));
 }
 
 std::vector<float> LocalhostRunner::generateEmbedding(const std::string& text,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "KestrovaEngine/platform/UnicodeText.h"
 
@@ -132,6 +133,25 @@ std::vector<std::string> modelIds(std::string_view body) {
         }
     }
     return names;
+}
+
+AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunkStream) {
+    auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(std::move(chunkStream));
+    return AsyncStream<std::string>([chunks](AsyncStream<std::string>::Continuation& out) {
+        std::string reasoning;
+        bool sawContent = false;
+        while (auto chunk = chunks->next(out.stopToken())) {
+            if (const auto* thinking = chunk->asThinking()) {
+                reasoning += thinking->text;
+            } else if (const auto* content = chunk->asContent()) {
+                sawContent = true;
+                out.yield(content->text);
+            }
+        }
+        if (!sawContent && !reasoning.empty()) {
+            out.yield(std::move(reasoning));
+        }
+    });
 }
 
 } // namespace kestrova::RunnerSupport
