@@ -4,15 +4,18 @@
 //   {"files","failed","pages","chunks","seconds","pagesPerSecond","peakRssMiB"}
 // `error` is null on success, else the error's text. Exits 0 even when files fail, so a run over
 // a corpus with broken files still reports. Options: --recognition-threads N (0: one per core).
+// With --db PATH [--matter ID] [--embed-threads N] every parsed file is also imported into that
+// library (see LibraryImport): the file line gains "documentId", "embedMs" and "storeMs", the
+// summary "chunksPerSecond", and a file whose import fails counts no pages or chunks.
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -25,8 +28,14 @@
 #include "KestrovaEngine/ingestion/PDFDocumentParser.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/EngineError.h"
+#include "bench/common/Arguments.h"
+#include "bench/common/BenchEmbeddingService.h"
+#include "bench/common/JsonLines.h"
+#include "bench/common/LibraryImport.h"
 
 using namespace kestrova;
+using kestrova::bench::printLine;
+using kestrova::bench::rounded;
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,6 +53,10 @@ struct Outcome {
 struct Options {
     int recognitionThreads = 0;
     std::vector<fs::path> items;
+    std::optional<fs::path> database;
+    std::string matterId = "general";
+    int embedThreads = 0;
+    std::string documentId = "bench"; // the id the chunks of the file at hand carry
 };
 
 // Sections of a parser without page counts: the number of distinct anchors.
@@ -57,22 +70,23 @@ std::int64_t sectionsOf(const std::vector<DocumentChunk>& chunks) {
 
 Outcome parsePDF(const fs::path& file, const Options& options) {
     PDFDocumentParser parser{kTargetTokens, kOverlapTokens, 20, options.recognitionThreads};
-    PDFParseResult r = parser.parseWithMetadata(file, "bench");
+    PDFParseResult r = parser.parseWithMetadata(file, options.documentId);
     return Outcome{std::move(r.chunks), r.pageCount, r.ocrPageCount, r.emptyPageCount};
 }
 
-Outcome parseMarkdown(const fs::path& file, const Options&) {
+Outcome parseMarkdown(const fs::path& file, const Options& options) {
     Outcome o;
-    o.chunks = MarkdownDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, "bench");
+    o.chunks = MarkdownDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, options.documentId);
     o.pages = sectionsOf(o.chunks);
     return o;
 }
 
 // Files without a parser of their own, chunked as one section, as an import does.
-Outcome parsePlainText(const fs::path& file, const Options&) {
+Outcome parsePlainText(const fs::path& file, const Options& options) {
     Outcome o;
     std::int64_t index = 0;
-    o.chunks = SemanticChunker::chunkText(DocumentImportSupport::extractPlainText(file), "bench",
+    o.chunks = SemanticChunker::chunkText(DocumentImportSupport::extractPlainText(file),
+                                          options.documentId,
                                           SemanticAnchor::heading("Section 1"), kTargetTokens,
                                           kOverlapTokens, index);
     o.pages = o.chunks.empty() ? 0 : 1;
@@ -98,54 +112,67 @@ const std::map<std::string, Parse>& parsers() {
     return kParsers;
 }
 
-std::string errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ValueError& e) {
-        return e.errorDescription();
-    } catch (const EngineError& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown error";
-    }
-}
-
 double peakRssMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB here
 }
 
-double rounded(double value, int decimals) {
-    double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-void printLine(const nlohmann::ordered_json& line) {
-    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
+    bool matterGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--recognition-threads" && i + 1 < argc) {
-            options.recognitionThreads = std::atoi(argv[++i]);
+        std::optional<std::string> value;
+        if (arg.starts_with("--")) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vantorel-ingest-bench: %s needs a value\n", arg.c_str());
+                return 2;
+            }
+            value = argv[++i];
+        }
+        if (arg == "--recognition-threads" || arg == "--embed-threads") {
+            std::optional<int> n = bench::parseCount(*value);
+            if (!n) {
+                std::fprintf(stderr, "vantorel-ingest-bench: %s needs a whole number, not '%s'\n",
+                             arg.c_str(), value->c_str());
+                return 2;
+            }
+            (arg == "--embed-threads" ? options.embedThreads : options.recognitionThreads) = *n;
+        } else if (arg == "--db") {
+            options.database = fs::path(*value);
+        } else if (arg == "--matter") {
+            options.matterId = *value;
+            matterGiven = true;
+        } else if (value) {
+            std::fprintf(stderr, "vantorel-ingest-bench: unknown option %s\n", arg.c_str());
+            return 2;
         } else {
             options.items.emplace_back(arg);
         }
     }
-    if (options.items.empty()) {
-        std::fprintf(stderr,
-                     "usage: vantorel-ingest-bench [--recognition-threads N] FILE|FOLDER...\n");
+    if (options.items.empty() || (matterGiven && !options.database)) {
+        std::fprintf(stderr, "usage: vantorel-ingest-bench [--recognition-threads N] [--db PATH "
+                             "[--matter ID] [--embed-threads N]] FILE|FOLDER...\n");
         return 2;
+    }
+
+    std::unique_ptr<InferenceService> embeddingService;
+    std::unique_ptr<bench::LibraryImport> library;
+    if (options.database) {
+        try {
+            embeddingService = bench::makeApplicationEmbeddingService();
+            library = std::make_unique<bench::LibraryImport>(*options.database, options.matterId,
+                                                             *embeddingService,
+                                                             options.embedThreads);
+        } catch (...) {
+            std::fprintf(stderr, "vantorel-ingest-bench: cannot open the library %s: %s\n",
+                         options.database->c_str(),
+                         bench::errorText(std::current_exception()).c_str());
+            return 1;
+        }
     }
 
     auto start = std::chrono::steady_clock::now();
@@ -154,6 +181,10 @@ int main(int argc, char** argv) {
         std::string type = DocumentImportSupport::lowercasedExtension(file);
         auto found = parsers().find(type);
         Parse parse = found == parsers().end() ? Parse(parsePlainText) : found->second;
+        Options fileOptions = options;
+        if (library) {
+            fileOptions.documentId = bench::LibraryImport::newDocumentId();
+        }
         nlohmann::ordered_json line;
         line["file"] = file.string();
         line["type"] = type;
@@ -161,12 +192,22 @@ int main(int argc, char** argv) {
         Outcome outcome;
         std::exception_ptr error;
         try {
-            outcome = parse(file, options);
+            outcome = parse(file, fileOptions);
         } catch (...) {
             error = std::current_exception();
         }
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count();
+        std::optional<bench::ImportTimings> imported;
+        if (library && !error) {
+            try {
+                imported = library->importFile(
+                    file, fileOptions.documentId, outcome.chunks,
+                    type == "pdf" ? std::optional(outcome.pages) : std::nullopt);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
         std::int64_t tokens = 0;
         for (const DocumentChunk& c : outcome.chunks) {
             tokens += c.tokenCount;
@@ -177,24 +218,37 @@ int main(int argc, char** argv) {
         line["chunks"] = outcome.chunks.size();
         line["tokens"] = tokens;
         line["parseMs"] = rounded(ms, 1);
-        line["error"] =
-            error ? nlohmann::ordered_json(errorText(error)) : nlohmann::ordered_json(nullptr);
+        if (library) {
+            line["documentId"] = imported ? nlohmann::ordered_json(imported->documentId)
+                                          : nlohmann::ordered_json(nullptr);
+            line["embedMs"] = rounded(imported ? imported->embedMs : 0.0, 1);
+            line["storeMs"] = rounded(imported ? imported->storeMs : 0.0, 1);
+        }
+        line["error"] = error ? nlohmann::ordered_json(bench::errorText(error))
+                              : nlohmann::ordered_json(nullptr);
         printLine(line);
         ++files;
         failed += error ? 1 : 0;
-        pages += outcome.pages;
-        chunks += static_cast<std::int64_t>(outcome.chunks.size());
+        if (!library || imported) {
+            pages += outcome.pages;
+            chunks += static_cast<std::int64_t>(outcome.chunks.size());
+        }
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto perSecond = [&](std::int64_t count) {
+        return seconds > 0 ? rounded(static_cast<double>(count) / seconds, 1) : 0.0;
+    };
     nlohmann::ordered_json summary;
     summary["files"] = files;
     summary["failed"] = failed;
     summary["pages"] = pages;
     summary["chunks"] = chunks;
     summary["seconds"] = rounded(seconds, 3);
-    summary["pagesPerSecond"] =
-        seconds > 0 ? rounded(static_cast<double>(pages) / seconds, 1) : 0.0;
+    summary["pagesPerSecond"] = perSecond(pages);
+    if (library) {
+        summary["chunksPerSecond"] = perSecond(chunks);
+    }
     summary["peakRssMiB"] = rounded(peakRssMiB(), 1);
     printLine(summary);
     return 0;
