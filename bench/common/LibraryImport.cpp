@@ -71,7 +71,9 @@ LibraryImport::LibraryImport(const fs::path& database, std::string matterId,
 
 LibraryImport::~LibraryImport() = default;
 
-std::string LibraryImport::newDocumentId() { return makeUuidString(); }
+std::string LibraryImport::newDocumentId() {
+    return makeUuidString();
+}
 
 // The chunks are shared out to the threads one at a time; the first failure stops the others
 // from taking more and is passed on, so a failing file stores nothing.
@@ -94,8 +96,8 @@ void LibraryImport::embedAll(std::vector<DocumentChunk>& chunks, const std::stri
             }
         }
     };
-    std::size_t threads = std::min<std::size_t>(static_cast<std::size_t>(m_embedThreads),
-                                                chunks.size());
+    std::size_t threads =
+        std::min<std::size_t>(static_cast<std::size_t>(m_embedThreads), chunks.size());
     if (threads <= 1) {
         work();
     } else {

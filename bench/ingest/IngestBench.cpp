@@ -76,7 +76,8 @@ Outcome parsePDF(const fs::path& file, const Options& options) {
 
 Outcome parseMarkdown(const fs::path& file, const Options& options) {
     Outcome o;
-    o.chunks = MarkdownDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, options.documentId);
+    o.chunks =
+        MarkdownDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, options.documentId);
     o.pages = sectionsOf(o.chunks);
     return o;
 }
@@ -86,9 +87,8 @@ Outcome parsePlainText(const fs::path& file, const Options& options) {
     Outcome o;
     std::int64_t index = 0;
     o.chunks = SemanticChunker::chunkText(DocumentImportSupport::extractPlainText(file),
-                                          options.documentId,
-                                          SemanticAnchor::heading("Section 1"), kTargetTokens,
-                                          kOverlapTokens, index);
+                                          options.documentId, SemanticAnchor::heading("Section 1"),
+                                          kTargetTokens, kOverlapTokens, index);
     o.pages = o.chunks.empty() ? 0 : 1;
     return o;
 }
@@ -164,9 +164,8 @@ int main(int argc, char** argv) {
     if (options.database) {
         try {
             embeddingService = bench::makeApplicationEmbeddingService();
-            library = std::make_unique<bench::LibraryImport>(*options.database, options.matterId,
-                                                             *embeddingService,
-                                                             options.embedThreads);
+            library = std::make_unique<bench::LibraryImport>(
+                *options.database, options.matterId, *embeddingService, options.embedThreads);
         } catch (...) {
             std::fprintf(stderr, "vantorel-ingest-bench: cannot open the library %s: %s\n",
                          options.database->c_str(),
@@ -201,9 +200,9 @@ int main(int argc, char** argv) {
         std::optional<bench::ImportTimings> imported;
         if (library && !error) {
             try {
-                imported = library->importFile(
-                    file, fileOptions.documentId, outcome.chunks,
-                    type == "pdf" ? std::optional(outcome.pages) : std::nullopt);
+                imported = library->importFile(file, fileOptions.documentId, outcome.chunks,
+                                               type == "pdf" ? std::optional(outcome.pages)
+                                                             : std::nullopt);
             } catch (...) {
                 error = std::current_exception();
             }

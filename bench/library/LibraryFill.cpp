@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
             text += ' ';
         }
         std::int64_t index = 0;
-        std::vector<DocumentChunk> chunks =
-            SemanticChunker::chunkText(text, id, SemanticAnchor::heading("Section 1"),
-                                       kTargetTokens, kOverlapTokens, index);
+        std::vector<DocumentChunk> chunks = SemanticChunker::chunkText(
+            text, id, SemanticAnchor::heading("Section 1"), kTargetTokens, kOverlapTokens, index);
         if (chunks.size() > static_cast<std::size_t>(size)) {
             chunks.resize(static_cast<std::size_t>(size));
         }
