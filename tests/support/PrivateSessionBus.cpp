@@ -110,7 +110,9 @@ PrivateSessionBus::PrivateSessionBus(const std::filesystem::path& folder, bool w
         return;
     }
     const std::string address = "unix:path=" + socket.string();
-    if (!waitFor([&] { return std::filesystem::exists(socket); })) {
+    // The socket file appears when the daemon binds, a moment before it accepts: wait until the
+    // bus answers, or a busy machine sees "connection refused".
+    if (!waitFor([&] { return nameHasOwner(address, "org.freedesktop.DBus"); })) {
         stop(m_bus);
         return;
     }
