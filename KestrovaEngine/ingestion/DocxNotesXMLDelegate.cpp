@@ -1,6 +1,7 @@
 #include "KestrovaEngine/ingestion/DocxNotesXMLDelegate.h"
 
 #include "KestrovaEngine/ingestion/PackageXml.h"
+#include "KestrovaEngine/ingestion/TextUnits.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
@@ -67,14 +68,7 @@ void DocxNotesXMLDelegate::didEndElement(std::string_view name) {
         }
     } else if (isNoteElement(lower)) {
         if (!m_skipCurrentNote) {
-            std::string joined;
-            for (const std::string& paragraph : m_currentParagraphs) {
-                if (!joined.empty()) {
-                    joined += ' ';
-                }
-                joined += paragraph;
-            }
-            joined = unicode::trim(joined);
+            std::string joined = unicode::trim(TextUnits::joined(m_currentParagraphs, " "));
             if (!joined.empty()) {
                 std::string label = "[" + labelPrefix;
                 if (!m_currentNoteId.empty()) {

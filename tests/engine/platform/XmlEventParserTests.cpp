@@ -5,6 +5,7 @@
 
 #include "KestrovaEngine/platform/XmlEventParser.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/XmlBombs.h"
 
 using namespace kestrova;
 
@@ -74,18 +75,7 @@ TEST(XmlEventParser, InternalEntitiesExpandWithinLimits) {
 
 TEST(XmlEventParser, EntityAmplificationFailsThePart) {
     // A billion laughs in content and in an attribute value: each must fail fast, not expand.
-    std::string dtd = "<!DOCTYPE lolz [<!ENTITY lol \"lollollollollollollollollollol\">";
-    std::string previous = "lol";
-    for (int i = 1; i <= 9; ++i) {
-        std::string name = "lol" + std::to_string(i);
-        dtd += "<!ENTITY " + name + " \"";
-        for (int k = 0; k < 10; ++k) {
-            dtd += "&" + previous + ";";
-        }
-        dtd += "\">";
-        previous = name;
-    }
-    dtd += "]>";
+    std::string dtd = test::billionLaughsDoctype("lolz");
     for (std::string body : {"<lolz>&lol9;</lolz>", "<lolz a=\"&lol9;\"/>"}) {
         Recorder r;
         auto start = std::chrono::steady_clock::now();

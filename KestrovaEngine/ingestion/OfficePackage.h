@@ -1,0 +1,31 @@
+// What the three Office formats share: opening the package with the errors the user reads,
+// running a handler over one part, and reading a relationships part.
+// Stateless; any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "KestrovaEngine/ingestion/ZipArchive.h"
+#include "KestrovaEngine/platform/XmlEventParser.h"
+
+namespace kestrova {
+
+struct OfficePackage {
+    // The package at the path; throws OfficeParserError::fileNotFound when nothing is there and
+    // invalidArchive (with the reader's own description) when it is no readable ZIP archive.
+    static ZipArchive open(const std::filesystem::path& fileURL);
+
+    // Runs the handler over the named part. False when the part is missing, cannot be
+    // extracted or is not well-formed; the caller then discards what the handler collected.
+    static bool parsePart(const ZipArchive& archive, std::string_view partName,
+                          XmlEventHandler& handler);
+
+    // The relationships of a ".rels" part, or none when it is missing or malformed.
+    static std::unordered_map<std::string, std::string>
+    relationships(const ZipArchive& archive, std::string_view relsPartName);
+};
+
+} // namespace kestrova
