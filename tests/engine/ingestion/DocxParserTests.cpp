@@ -5,6 +5,7 @@
 #include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
 #include "tests/support/ChunkSummary.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Thrown.h"
 #include "tests/support/XmlBombs.h"
 #include "tests/support/ZipWriter.h"
 
@@ -54,14 +55,11 @@ protected:
     }
 };
 
-OfficeParserError failure(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const OfficeParserError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no OfficeParserError";
-    return OfficeParserError::parsingFailed("none");
+// The error a call throws (a failing check when it throws none).
+template <typename Call> OfficeParserError thrown(Call&& call) {
+    std::optional<OfficeParserError> error = test::thrownError<OfficeParserError>(call);
+    EXPECT_TRUE(error) << "no OfficeParserError";
+    return error.value_or(OfficeParserError::parsingFailed("none"));
 }
 
 } // namespace
@@ -192,21 +190,21 @@ TEST_F(DocxParserTest, ChunkIndicesRunOnAcrossSections) {
 
 TEST_F(DocxParserTest, Failures) {
     std::filesystem::path missing = dir.file("missing.docx");
-    OfficeParserError notFound = failure([&] { parser.parseDocx(missing, "d"); });
+    OfficeParserError notFound = thrown([&] { parser.parseDocx(missing, "d"); });
     EXPECT_EQ(notFound, OfficeParserError::fileNotFound(missing));
     EXPECT_TRUE(notFound.errorDescription().ends_with(missing.string()));
 
     std::filesystem::path text = dir.write("text.docx", "just text");
     for (auto parse : {&OfficeDocumentParser::parseDocx, &OfficeDocumentParser::parseXlsx,
                        &OfficeDocumentParser::parsePptx}) {
-        OfficeParserError e = failure([&] { (parser.*parse)(text, "d", {}); });
+        OfficeParserError e = thrown([&] { (parser.*parse)(text, "d", {}); });
         EXPECT_EQ(e.errorDescription(),
                   "Invalid Office document archive: The file is not a valid ZIP "
                   "archive or the central directory was not found.");
     }
 
     std::filesystem::path other = ZipWriter().add("readme.txt", "hi").writeTo(dir.file("o.docx"));
-    EXPECT_EQ(failure([&] { parser.parseDocx(other, "d"); }),
+    EXPECT_EQ(thrown([&] { parser.parseDocx(other, "d"); }),
               OfficeParserError::missingContent("word/document.xml not found"));
     EXPECT_TRUE(parser.parseXlsx(other, "d").empty());
     EXPECT_TRUE(parser.parsePptx(other, "d").empty());
@@ -217,7 +215,7 @@ TEST_F(DocxParserTest, Failures) {
                        "<w:document><w:body><w:p><w:r><w:t>&lol9;</w:t></w:r></w:p></w:body>"
                        "</w:document>";
     for (const std::string& body : {std::string("<w:document><w:body><w:p></w:body>"), bomb}) {
-        OfficeParserError e = failure([&] { parse(ZipWriter().add("word/document.xml", body)); });
+        OfficeParserError e = thrown([&] { parse(ZipWriter().add("word/document.xml", body)); });
         EXPECT_EQ(e.code(), OfficeParserError::Code::parsingFailed);
         EXPECT_FALSE(e.message().empty());
     }
