@@ -70,6 +70,7 @@ FakeResponse FakeResponse::redirect(int status, std::string location) {
 
 struct FakeHttpServer::Impl {
     httplib::Server server;
+    std::string host;
     std::thread thread;
     int port = 0;
     std::atomic<bool> stopping{false};
@@ -166,8 +167,9 @@ struct FakeHttpServer::Impl {
     }
 };
 
-FakeHttpServer::FakeHttpServer() : m_impl(std::make_unique<Impl>()) {
+FakeHttpServer::FakeHttpServer(const std::string& host) : m_impl(std::make_unique<Impl>()) {
     Impl* impl = m_impl.get();
+    impl->host = host;
     auto handler = [impl](const httplib::Request& request, httplib::Response& response) {
         impl->handle(request, response);
     };
@@ -177,9 +179,12 @@ FakeHttpServer::FakeHttpServer() : m_impl(std::make_unique<Impl>()) {
     impl->server.Put(".*", handler);
     impl->server.Delete(".*", handler);
     impl->server.Patch(".*", handler);
-    impl->port = impl->server.bind_to_any_port("127.0.0.1");
+    if (host.find(':') != std::string::npos) {
+        impl->server.set_address_family(AF_INET6);
+    }
+    impl->port = impl->server.bind_to_any_port(host);
     if (impl->port <= 0) {
-        throw std::runtime_error("the fake HTTP server could not bind to 127.0.0.1");
+        throw std::runtime_error("the fake HTTP server could not bind to " + host);
     }
     // The socket already listens after bind_to_any_port(), so requests may come at once.
     impl->thread = std::thread([impl] { impl->server.listen_after_bind(); });
@@ -203,7 +208,9 @@ int FakeHttpServer::port() const {
 }
 
 std::string FakeHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_impl->port) + path;
+    const std::string& host = m_impl->host;
+    std::string authority = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    return "http://" + authority + ":" + std::to_string(m_impl->port) + path;
 }
 
 void FakeHttpServer::on(const std::string& method, const std::string& path, FakeResponse response) {

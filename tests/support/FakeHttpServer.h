@@ -62,14 +62,14 @@ class FakeHttpServer {
 public:
     using Script = std::function<FakeResponse(const RecordedRequest&)>;
 
-    // Listens on 127.0.0.1 on a free port at once.
-    FakeHttpServer();
+    // Listens on a free port of the loopback address `host` ("127.0.0.1" or "::1") at once.
+    explicit FakeHttpServer(const std::string& host = "127.0.0.1");
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
     int port() const;
-    // "http://127.0.0.1:<port>" followed by `path`.
+    // "http://127.0.0.1:<port>" (or "http://[::1]:<port>") followed by `path`.
     std::string url(const std::string& path = "") const;
 
     // Answers every request with that method and path (query ignored); unscripted requests get

@@ -148,6 +148,18 @@ TEST(HttpSession, ConnectsToTheHostAsWritten) {
     EXPECT_EQ(server.requests().at(0).header("Host"), "LOCALHOST:" + std::to_string(server.port()));
 }
 
+TEST(HttpSession, ReachesAnIPv6LoopbackLiteral) {
+    std::unique_ptr<FakeHttpServer> server;
+    try {
+        server = std::make_unique<FakeHttpServer>("::1");
+    } catch (const std::exception&) {
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    }
+    server->on("GET", "/v1/models", FakeResponse::text(200, "six"));
+    HttpResponse response = HttpSession::shared()->send(request("GET", server->url("/v1/models")));
+    EXPECT_EQ(response.body, "six");
+}
+
 TEST(HttpSession, TimeoutIsAnIdleTimeoutNotATotalOne) {
     FakeHttpServer server;
     // Pieces keep coming for well over the timeout in total.
