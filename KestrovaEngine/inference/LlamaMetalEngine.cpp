@@ -61,14 +61,6 @@ std::chrono::nanoseconds idleWait(double seconds) {
         static_cast<std::int64_t>(static_cast<std::uint64_t>(nanoseconds)));
 }
 
-// Blocks for `duration` unless `stop` is requested first; true when the full time passed.
-bool sleepUnlessStopped(std::chrono::nanoseconds duration, const std::stop_token& stop) {
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::unique_lock lock(mutex);
-    return !wake.wait_for(lock, stop, duration, [] { return false; }) && !stop.stop_requested();
-}
-
 // Calls `f` once when it goes out of scope.
 template <typename F> struct AtExit {
     F f;
@@ -78,9 +70,66 @@ template <typename F> AtExit(F) -> AtExit<F>;
 
 } // namespace
 
-// The handle of one pending idle-unload task: cancelling it wakes the sleeping thread.
+// The idle-unload timer: one thread per engine that waits for the armed deadline. Re-arming
+// or cancelling only moves the deadline (a notification, no new thread), since every embedding
+// of an import re-arms it. The thread holds the engine weakly and acts only when the engine's
+// generation still equals the one the deadline was armed with.
 struct LlamaMetalEngine::IdleTimer {
-    std::stop_source stop;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::uint64_t generation = 0;
+    bool stopping = false;
+
+    void arm(std::chrono::nanoseconds wait, std::uint64_t armedGeneration) {
+        {
+            std::lock_guard lock(mutex);
+            deadline = std::chrono::steady_clock::now() + wait;
+            generation = armedGeneration;
+        }
+        changed.notify_all();
+    }
+    void cancel() {
+        {
+            std::lock_guard lock(mutex);
+            deadline.reset();
+        }
+        changed.notify_all();
+    }
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            deadline.reset();
+        }
+        changed.notify_all();
+    }
+
+    // Runs on the timer's own thread until stop().
+    void run(const std::weak_ptr<LlamaMetalEngine>& weak) {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            if (!deadline) {
+                changed.wait(lock);
+                continue;
+            }
+            auto until = *deadline;
+            if (changed.wait_until(lock, until, [&] { return stopping || deadline != until; })) {
+                continue; // re-armed, cancelled or stopping
+            }
+            std::uint64_t armed = generation;
+            deadline.reset();
+            lock.unlock();
+            // The engine lock is never taken while the timer's own is held.
+            if (auto engine = weak.lock()) {
+                std::lock_guard engineLock(engine->m_lock);
+                if (engine->m_timerGeneration == armed) {
+                    engine->unloadStep();
+                }
+            }
+            lock.lock();
+        }
+    }
 };
 
 std::shared_ptr<LlamaMetalEngine>
@@ -147,6 +196,9 @@ LlamaMetalEngine::~LlamaMetalEngine() {
     }
     std::lock_guard lock(m_lock);
     cancelStep();
+    if (m_idleTimer) {
+        m_idleTimer->stop();
+    }
 }
 
 void LlamaMetalEngine::startGuardrail(std::shared_ptr<MemoryGuardrail> guardrail, bool autoStart) {
@@ -177,47 +229,31 @@ void LlamaMetalEngine::startGuardrail(std::shared_ptr<MemoryGuardrail> guardrail
 }
 
 void LlamaMetalEngine::unloadStep() {
-    ++m_timerGeneration;
-    if (m_idleTimerTask) {
-        m_idleTimerTask->stop.request_stop();
-        m_idleTimerTask.reset();
-    }
+    cancelStep();
     m_currentModelState = ModelState::uninitialized();
 }
 
 void LlamaMetalEngine::cancelStep() {
     ++m_timerGeneration;
-    if (m_idleTimerTask) {
-        m_idleTimerTask->stop.request_stop();
+    if (m_idleTimer) {
+        m_idleTimer->cancel();
     }
-    m_idleTimerTask.reset();
 }
 
 void LlamaMetalEngine::rearmIdleTimer() {
-    if (m_idleTimerTask) {
-        m_idleTimerTask->stop.request_stop();
+    if (m_idleTimer) {
+        m_idleTimer->cancel();
     }
     if (!(m_idleTimeout > 0)) {
         return;
     }
     std::uint64_t generation = ++m_timerGeneration;
-    auto timer = std::make_shared<IdleTimer>();
-    std::weak_ptr<LlamaMetalEngine> weak = weak_from_this();
-    std::chrono::nanoseconds wait = idleWait(m_idleTimeout);
-    std::thread([weak, generation, wait, token = timer->stop.get_token()] {
-        if (!sleepUnlessStopped(wait, token)) {
-            return;
-        }
-        auto engine = weak.lock();
-        if (!engine) {
-            return;
-        }
-        std::lock_guard lock(engine->m_lock);
-        if (engine->m_timerGeneration == generation) {
-            engine->unloadStep();
-        }
-    }).detach();
-    m_idleTimerTask = std::move(timer);
+    if (!m_idleTimer) {
+        m_idleTimer = std::make_shared<IdleTimer>();
+        // Detached: the last owner of the engine may let go on this very thread.
+        std::thread([timer = m_idleTimer, weak = weak_from_this()] { timer->run(weak); }).detach();
+    }
+    m_idleTimer->arm(idleWait(m_idleTimeout), generation);
 }
 
 void LlamaMetalEngine::rearmLocked() {

@@ -11,7 +11,8 @@
 // producer.
 //
 // Thread rules: every member may be called from any thread. One mutex guards the model state,
-// the guardrail, the idle timer and its generation; it is held only for short sections, never
+// the guardrail, the idle timer and its generation (the timer's deadline has a mutex of its own,
+// always taken after this one); it is held only for short sections, never
 // across a request or an embedding. Several answers and embeddings may run at once.
 #pragma once
 
@@ -149,7 +150,7 @@ private:
     mutable std::mutex m_lock;
     ModelState m_currentModelState;
     std::shared_ptr<MemoryGuardrail> m_guardrail;
-    std::shared_ptr<IdleTimer> m_idleTimerTask;
+    std::shared_ptr<IdleTimer> m_idleTimer; // made at the first re-arm with a positive timeout
     std::uint64_t m_timerGeneration = 0;
 
     WebAddress m_nativeRoot;

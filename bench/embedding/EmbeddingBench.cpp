@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "KestrovaEngine/inference/EmbeddingMath.h"
+#include "KestrovaEngine/inference/LlamaMetalEngine.h"
 #include "KestrovaEngine/inference/LocalEmbedding.h"
 
 namespace {
@@ -50,6 +51,24 @@ void BM_LocalEmbedding500Tokens(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LocalEmbedding500Tokens)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+
+// The same through the embedding service as the application builds it (an engine with the
+// model "apple-nlembedding", 384 dimensions and the 300-second idle timer that every call
+// re-arms), shared by all threads.
+void BM_EmbeddingService500Tokens(benchmark::State& state) {
+    static const auto engine = kestrova::LlamaMetalEngine::create(
+        *kestrova::WebAddress::parse("http://127.0.0.1:11434"), "qwen2.5:7b", "apple-nlembedding",
+        384, kestrova::HttpSession::shared(), std::nullopt, 300, nullptr, false, true);
+    const auto& texts = chunks();
+    std::size_t i = static_cast<std::size_t>(state.thread_index()) * 7;
+    for (auto _ : state) {
+        auto v = engine->generateEmbedding(texts[i % texts.size()]);
+        benchmark::DoNotOptimize(v.data());
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EmbeddingService500Tokens)->Threads(1)->Threads(8)->UseRealTime();
 
 void BM_HashedEmbeddingShortQuery(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -371,6 +372,32 @@ TEST(LlamaMetalEngine, Embeddings) {
     withoutFallback->unloadModel();
     EXPECT_THROW(withoutFallback->generateEmbedding("query"), HttpTransportError);
     EXPECT_TRUE(withoutFallback->isLoaded()) << "ready from the start of the call, failure or not";
+}
+
+TEST(LlamaMetalEngine, EmbeddingsFromManyThreadsAtOnce) {
+    EngineOptions o;
+    o.idleTimeout = 300; // every call re-arms the timer, as in the application
+    auto engine = engineAt(downURL(), o);
+    const std::vector<std::string> texts = {"The lease ends in March.", "Rent is due monthly.",
+                                            "Either party may terminate."};
+    std::vector<std::vector<float>> expected;
+    for (const auto& t : texts)
+        expected.push_back(embedding::generateHashedEmbedding(t, 384));
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 40; ++i) {
+                std::size_t k = static_cast<std::size_t>(t + i) % texts.size();
+                if (engine->generateEmbedding(texts[k]) != expected[k])
+                    ++mismatches;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_TRUE(engine->isLoaded());
 }
 
 TEST(LlamaMetalEngine, AvailableLocalModels) {
