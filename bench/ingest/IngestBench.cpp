@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::unique_ptr<InferenceService> embeddingService;
+    std::shared_ptr<InferenceService> embeddingService;
     std::unique_ptr<bench::LibraryImport> library;
     if (options.database) {
         try {

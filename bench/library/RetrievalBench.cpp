@@ -7,6 +7,8 @@
 // The question file holds one JSON object per line: {"id": ..., "query": "...",
 // "documentIds": [...]} (documentIds optional; absent or empty searches the whole Matter).
 // Blank lines are skipped. The questions run one after another with no write in between.
+// --vector-cache-mib N bounds the memory the store keeps vectors in between searches (default:
+// the store's own bound, as the application runs it; 0 turns the cache off).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -46,6 +48,7 @@ struct Options {
     fs::path queries;
     int topK = 5;
     std::string matterId = "general";
+    std::size_t vectorCacheBytes = VectorStore::defaultVectorCacheBytes;
 };
 
 [[noreturn]] void refuse(const std::string& message) {
@@ -54,7 +57,8 @@ struct Options {
 }
 
 void usage() {
-    refuse("usage: vantorel-retrieval-bench --db PATH --queries FILE [--top-k N] [--matter ID]");
+    refuse("usage: vantorel-retrieval-bench --db PATH --queries FILE [--top-k N] [--matter ID] "
+           "[--vector-cache-mib N]");
 }
 
 Options readOptions(int argc, char** argv) {
@@ -80,6 +84,12 @@ Options readOptions(int argc, char** argv) {
             options.topK = *n;
         } else if (arg == "--matter") {
             options.matterId = value;
+        } else if (arg == "--vector-cache-mib") {
+            std::optional<int> n = bench::parseCount(value);
+            if (!n) {
+                refuse("--vector-cache-mib needs a whole number, not '" + value + "'");
+            }
+            options.vectorCacheBytes = static_cast<std::size_t>(*n) * 1024 * 1024;
         } else {
             refuse(arg.starts_with("--") ? "unknown option " + arg : "unexpected argument " + arg);
         }
@@ -157,7 +167,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> titles;
     try {
         database = std::make_unique<SQLiteDatabase>(options.database.string());
-        store = std::make_unique<VectorStore>(*database);
+        store = std::make_unique<VectorStore>(*database, options.vectorCacheBytes);
         for (const Document& d : store->fetchAllDocuments()) {
             titles[d.id] = d.title;
         }
@@ -166,7 +176,7 @@ int main(int argc, char** argv) {
                      options.database.c_str(), bench::errorText(std::current_exception()).c_str());
         return 1;
     }
-    std::unique_ptr<InferenceService> embeddingService = bench::makeApplicationEmbeddingService();
+    std::shared_ptr<InferenceService> embeddingService = bench::makeApplicationEmbeddingService();
     const std::string model = bench::embeddingModelOf(*embeddingService);
 
     std::vector<double> times;
