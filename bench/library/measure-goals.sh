@@ -14,7 +14,9 @@
 set -euo pipefail
 build="${1:?usage: measure-goals.sh BUILD_DIR [CORPUS_DIR]}"
 here="$(cd "$(dirname "$0")" && pwd)"
+# The shared corpus lies beside the repository (one level further up from a worktree).
 corpus="${2:-$here/../../../shared/corpus}"
+[ -d "$corpus" ] || corpus="$here/../../../../shared/corpus"
 ingest="$build/bench/ingest/vantorel-ingest-bench"
 retrieval="$build/bench/library/vantorel-retrieval-bench"
 fill="$build/bench/library/vantorel-library-fill"
