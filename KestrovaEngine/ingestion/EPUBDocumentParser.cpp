@@ -159,7 +159,12 @@ EPUBDocumentParser::fallbackExtractSections(const Bytes& data, const std::string
 std::vector<DocumentChunk> EPUBDocumentParser::parse(const std::filesystem::path& fileURL,
                                                      const std::string& documentId,
                                                      std::stop_token stop) const {
-    ZipArchive archive = openBook(fileURL);
+    return parse(openBook(fileURL), documentId, std::move(stop));
+}
+
+std::vector<DocumentChunk> EPUBDocumentParser::parse(const ZipArchive& archive,
+                                                     const std::string& documentId,
+                                                     std::stop_token stop) const {
 
     std::optional<Bytes> container = archive.extract("META-INF/container.xml");
     if (!container) {

@@ -11,6 +11,7 @@
 
 #include "KestrovaEngine/ingestion/EPUBChapterDelegate.h"
 #include "KestrovaEngine/ingestion/EPUBParserError.h"
+#include "KestrovaEngine/ingestion/ZipArchive.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 #include "KestrovaEngine/model/Values.h"
 
@@ -26,6 +27,9 @@ struct EPUBDocumentParser {
     // the package document fails the import. Throws CancellationError when `stop` is requested.
     std::vector<DocumentChunk> parse(const std::filesystem::path& fileURL,
                                      const std::string& documentId,
+                                     std::stop_token stop = {}) const;
+    // The same over a book already in memory (the file-opening errors aside).
+    std::vector<DocumentChunk> parse(const ZipArchive& archive, const std::string& documentId,
                                      std::stop_token stop = {}) const;
 
     // Chapter bytes with the common HTML named entities replaced by their characters (the

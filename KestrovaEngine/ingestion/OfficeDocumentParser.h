@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KestrovaEngine/ingestion/OfficeParserError.h"
+#include "KestrovaEngine/ingestion/ZipArchive.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
 namespace kestrova {
@@ -44,7 +45,15 @@ struct OfficeDocumentParser {
                                          const std::string& documentId,
                                          std::stop_token stop = {}) const;
 
-    // All three methods throw CancellationError when `stop` is requested.
+    // The same three over a package already in memory (the file-opening errors aside).
+    std::vector<DocumentChunk> parseDocx(const ZipArchive& archive, const std::string& documentId,
+                                         std::stop_token stop = {}) const;
+    std::vector<DocumentChunk> parseXlsx(const ZipArchive& archive, const std::string& documentId,
+                                         std::stop_token stop = {}) const;
+    std::vector<DocumentChunk> parsePptx(const ZipArchive& archive, const std::string& documentId,
+                                         std::stop_token stop = {}) const;
+
+    // All of them throw CancellationError when `stop` is requested.
 
     bool operator==(const OfficeDocumentParser&) const = default;
 };

@@ -39,7 +39,12 @@ std::vector<Section> bodySections(std::vector<DocxXMLDelegate::Paragraph>& parag
 std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const std::filesystem::path& fileURL,
                                                            const std::string& documentId,
                                                            std::stop_token stop) const {
-    ZipArchive archive = OfficePackage::open(fileURL);
+    return parseDocx(OfficePackage::open(fileURL), documentId, std::move(stop));
+}
+
+std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const ZipArchive& archive,
+                                                           const std::string& documentId,
+                                                           std::stop_token stop) const {
     std::optional<Bytes> body = archive.extract("word/document.xml");
     if (!body) {
         throw OfficeParserError::missingContent("word/document.xml not found");

@@ -66,16 +66,23 @@ std::optional<std::string> extractSpeakerNotes(const std::string& slidePath,
     std::string file =
         slidePath.substr(slidePath.rfind('/') == std::string::npos ? 0 : slidePath.rfind('/') + 1);
     auto relationships = OfficePackage::relationships(archive, folder + "/_rels/" + file + ".rels");
-    // Ids in order, so the same package always finds the same notes.
-    std::map<std::string, std::string> ordered(relationships.begin(), relationships.end());
     std::string notesPart;
-    for (const auto& [id, target] : ordered) {
-        if (PackageXml::lowercasedName(target).find("notesslide") != std::string::npos) {
-            notesPart = PackagePath::resolveZipPath(folder, target);
-            break;
+    if (relationships) {
+        // Ids in order, so the same package always finds the same notes.
+        std::map<std::string, std::string> ordered(relationships->begin(), relationships->end());
+        for (const auto& [id, target] : ordered) {
+            if (PackageXml::lowercasedName(target).find("notesslide") != std::string::npos) {
+                notesPart = PackagePath::resolveZipPath(folder, target);
+                break;
+            }
         }
-    }
-    if (notesPart.empty()) {
+        // Relationships that name no notes slide mean the slide has none: the notes slide with
+        // the slide's number belongs to another slide (decks whose first slide has no notes
+        // number their notes slides from the second).
+        if (notesPart.empty()) {
+            return std::nullopt;
+        }
+    } else {
         notesPart = "ppt/notesSlides/notesSlide" + std::to_string(slideNumber) + ".xml";
     }
     auto paragraphs = slideParagraphs(archive, notesPart, true);
@@ -90,7 +97,12 @@ std::optional<std::string> extractSpeakerNotes(const std::string& slidePath,
 std::vector<DocumentChunk> OfficeDocumentParser::parsePptx(const std::filesystem::path& fileURL,
                                                            const std::string& documentId,
                                                            std::stop_token stop) const {
-    ZipArchive archive = OfficePackage::open(fileURL);
+    return parsePptx(OfficePackage::open(fileURL), documentId, std::move(stop));
+}
+
+std::vector<DocumentChunk> OfficeDocumentParser::parsePptx(const ZipArchive& archive,
+                                                           const std::string& documentId,
+                                                           std::stop_token stop) const {
     std::vector<DocumentChunk> chunks;
     std::int64_t runningIndex = 0;
     std::int64_t n = 0;

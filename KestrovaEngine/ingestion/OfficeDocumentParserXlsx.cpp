@@ -23,7 +23,8 @@ struct SheetPart {
 std::vector<SheetPart> sheetParts(const ZipArchive& archive,
                                   const std::vector<XlsxWorkbookDelegate::Sheet>& sheets) {
     std::vector<SheetPart> parts;
-    auto relationships = OfficePackage::relationships(archive, "xl/_rels/workbook.xml.rels");
+    auto relationships = OfficePackage::relationships(archive, "xl/_rels/workbook.xml.rels")
+                             .value_or(std::unordered_map<std::string, std::string>());
     for (std::size_t k = 0; k < sheets.size(); ++k) {
         const XlsxWorkbookDelegate::Sheet& sheet = sheets[k];
         std::string partName = "xl/worksheets/sheet" + std::to_string(k + 1) + ".xml";
@@ -58,7 +59,12 @@ std::vector<SheetPart> sheetParts(const ZipArchive& archive,
 std::vector<DocumentChunk> OfficeDocumentParser::parseXlsx(const std::filesystem::path& fileURL,
                                                            const std::string& documentId,
                                                            std::stop_token stop) const {
-    ZipArchive archive = OfficePackage::open(fileURL);
+    return parseXlsx(OfficePackage::open(fileURL), documentId, std::move(stop));
+}
+
+std::vector<DocumentChunk> OfficeDocumentParser::parseXlsx(const ZipArchive& archive,
+                                                           const std::string& documentId,
+                                                           std::stop_token stop) const {
 
     // A part that is missing or fails counts as empty; what its handler collected is dropped.
     XlsxSharedStringsDelegate sharedStringsPart;

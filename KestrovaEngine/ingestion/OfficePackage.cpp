@@ -28,11 +28,11 @@ bool OfficePackage::parsePart(const ZipArchive& archive, std::string_view partNa
     return part && XmlEventParser::parse(*part, handler).succeeded;
 }
 
-std::unordered_map<std::string, std::string>
+std::optional<std::unordered_map<std::string, std::string>>
 OfficePackage::relationships(const ZipArchive& archive, std::string_view relsPartName) {
     OpenXMLRelsDelegate rels;
     if (!parsePart(archive, relsPartName, rels)) {
-        return {};
+        return std::nullopt;
     }
     return std::move(rels.targetsById);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,8 +24,8 @@ struct OfficePackage {
     static bool parsePart(const ZipArchive& archive, std::string_view partName,
                           XmlEventHandler& handler);
 
-    // The relationships of a ".rels" part, or none when it is missing or malformed.
-    static std::unordered_map<std::string, std::string>
+    // The relationships of a ".rels" part; absent when the part is missing or malformed.
+    static std::optional<std::unordered_map<std::string, std::string>>
     relationships(const ZipArchive& archive, std::string_view relsPartName);
 };
 

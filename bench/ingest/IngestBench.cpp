@@ -24,7 +24,9 @@
 #include <nlohmann/json.hpp>
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
+#include "KestrovaEngine/ingestion/EPUBDocumentParser.h"
 #include "KestrovaEngine/ingestion/MarkdownDocumentParser.h"
+#include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
 #include "KestrovaEngine/ingestion/PDFDocumentParser.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/EngineError.h"
@@ -42,6 +44,7 @@ namespace {
 
 constexpr int kTargetTokens = 500;
 constexpr int kOverlapTokens = 50;
+constexpr int kRowsPerBatch = 50;
 
 struct Outcome {
     std::vector<DocumentChunk> chunks;
@@ -93,11 +96,27 @@ Outcome parsePlainText(const fs::path& file, const Options& options) {
     return o;
 }
 
-// The package formats have parsers of their own; until one is registered below, such a file is
-// reported as not measured rather than read as plain text, which an import never does.
-Outcome parserMissing(const fs::path& file, const Options&) {
-    throw std::runtime_error("no parser for ." + DocumentImportSupport::lowercasedExtension(file) +
-                             " files in this build");
+// The package formats: sections counted as the distinct anchors, like Markdown.
+Outcome sectioned(std::vector<DocumentChunk> chunks) {
+    Outcome o;
+    o.chunks = std::move(chunks);
+    o.pages = sectionsOf(o.chunks);
+    return o;
+}
+
+const OfficeDocumentParser kOffice(kTargetTokens, kOverlapTokens, kRowsPerBatch);
+
+Outcome parseDocx(const fs::path& file, const Options&) {
+    return sectioned(kOffice.parseDocx(file, "bench"));
+}
+Outcome parseXlsx(const fs::path& file, const Options&) {
+    return sectioned(kOffice.parseXlsx(file, "bench"));
+}
+Outcome parsePptx(const fs::path& file, const Options&) {
+    return sectioned(kOffice.parsePptx(file, "bench"));
+}
+Outcome parseEpub(const fs::path& file, const Options&) {
+    return sectioned(EPUBDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, "bench"));
 }
 
 using Parse = std::function<Outcome(const fs::path&, const Options&)>;
@@ -105,9 +124,9 @@ using Parse = std::function<Outcome(const fs::path&, const Options&)>;
 // The parser for each lower-cased extension; every other importable type is plain text.
 const std::map<std::string, Parse>& parsers() {
     static const std::map<std::string, Parse> kParsers = {
-        {"pdf", parsePDF},       {"md", parseMarkdown},   {"markdown", parseMarkdown},
-        {"docx", parserMissing}, {"xlsx", parserMissing}, {"pptx", parserMissing},
-        {"epub", parserMissing},
+        {"pdf", parsePDF},   {"md", parseMarkdown}, {"markdown", parseMarkdown},
+        {"docx", parseDocx}, {"xlsx", parseXlsx},   {"pptx", parsePptx},
+        {"epub", parseEpub},
     };
     return kParsers;
 }

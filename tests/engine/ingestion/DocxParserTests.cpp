@@ -195,8 +195,11 @@ TEST_F(DocxParserTest, Failures) {
     EXPECT_TRUE(notFound.errorDescription().ends_with(missing.string()));
 
     std::filesystem::path text = dir.write("text.docx", "just text");
-    for (auto parse : {&OfficeDocumentParser::parseDocx, &OfficeDocumentParser::parseXlsx,
-                       &OfficeDocumentParser::parsePptx}) {
+    using Parse = std::vector<DocumentChunk> (OfficeDocumentParser::*)(
+        const std::filesystem::path&, const std::string&, std::stop_token) const;
+    for (Parse parse :
+         {Parse(&OfficeDocumentParser::parseDocx), Parse(&OfficeDocumentParser::parseXlsx),
+          Parse(&OfficeDocumentParser::parsePptx)}) {
         OfficeParserError e = thrown([&] { (parser.*parse)(text, "d", {}); });
         EXPECT_EQ(e.errorDescription(),
                   "Invalid Office document archive: The file is not a valid ZIP "

@@ -115,6 +115,12 @@ TEST_F(PptxParserTest, SpeakerNotes) {
     zip.add("ppt/slides/_rels/slide3.xml.rels", rels("../notesSlides/notesSlide7.xml"));
     zip.add("ppt/notesSlides/notesSlide7.xml", notes(shape({"Seventh notes"})));
     zip.add("ppt/notesSlides/notesSlide3.xml", notes(shape({"not these"})));
+    // Relationships without a notes slide: the notes slide with this number is another's.
+    zip.add("ppt/slides/slide6.xml", slide(shape({"Sixth"})));
+    zip.add("ppt/slides/_rels/slide6.xml.rels",
+            "<Relationships><Relationship Id=\"rId1\" Target=\"../slideLayouts/slideLayout1.xml\"/>"
+            "</Relationships>");
+    zip.add("ppt/notesSlides/notesSlide6.xml", notes(shape({"belongs to another slide"})));
     // Empty notes are no notes; a malformed notes part gives none.
     zip.add("ppt/slides/slide4.xml", slide(shape({"Fourth"})));
     zip.add("ppt/notesSlides/notesSlide4.xml", notes(shape({"4"}, "sldNum")));
@@ -126,7 +132,8 @@ TEST_F(PptxParserTest, SpeakerNotes) {
                      {"p. 2", "Speaker Notes:\nOnly notes"},
                      {"p. 3", "Third\n\nSpeaker Notes:\nSeventh notes"},
                      {"p. 4", "Fourth"},
-                     {"p. 5", "Fifth"}}));
+                     {"p. 5", "Fifth"},
+                     {"p. 6", "Sixth"}}));
 }
 
 TEST_F(PptxParserTest, BrokenSlidesKeepTheirPlace) {
