@@ -274,9 +274,10 @@ int main(int argc, char** argv) {
     }
 
     // Interleave the three readers so that drift of the machine's load affects each alike.
+    constexpr int kRounds = 20;
     std::vector<std::int64_t> runner, layer, plain;
-    for (int round = 0; round < 4; ++round) {
-        Peer p(pieces / 4, gapMicros);
+    for (int round = 0; round < kRounds; ++round) {
+        Peer p(pieces / kRounds, gapMicros);
         auto r = throughRunner(p.port());
         auto l = throughHttpLayer(p.port());
         auto c = throughPlainCurl(p.port());
