@@ -109,13 +109,17 @@ TEST(DocumentImportSupport, ItemsKeepTheUsersOrderAndAppearOnce) {
     touch(dir, "loose.pdf");
     touch(dir, ".dotted.txt");
     touch(dir, "skip.exe");
+    touch(dir, "Memo.rtfd/TXT.rtf");
+    touch(dir, "Deck.key/notes.txt");
     const fs::path base = dir.path();
     auto got = DocumentImportSupport::collectImportableURLs(
         {base / "loose.pdf", base / "f/two.md", base / "f", base / "./f/../loose.pdf",
-         base / ".dotted.txt", base / "skip.exe", base / "missing.txt", base / "f/"});
-    // A picked file is taken as it is, even when it is gone: its import then reports it.
-    EXPECT_EQ(relative(got, base),
-              (std::vector<std::string>{"loose.pdf", "f/two.md", "f/one.txt", "missing.txt"}));
+         base / ".dotted.txt", base / "skip.exe", base / "missing.txt", base / "f/",
+         base / "Memo.rtfd/", base / "Deck.key"});
+    // A picked file is taken as it is, even when it is gone: its import then reports it. A
+    // picked bundle is one file, and a package of an unsupported type is left out unopened.
+    EXPECT_EQ(relative(got, base), (std::vector<std::string>{"loose.pdf", "f/two.md", "f/one.txt",
+                                                             "missing.txt", "Memo.rtfd"}));
     for (const fs::path& p : got) {
         EXPECT_TRUE(p.is_absolute());
     }
