@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "KestrovaEngine/inference/LocalhostRunner.h"
+#include "KestrovaEngine/platform/AsyncStream.h"
 #include "KestrovaEngine/platform/HttpSession.h"
 
 using namespace kestrova;
@@ -215,6 +216,29 @@ std::vector<std::int64_t> throughHttpLayer(int port) {
     return latencies;
 }
 
+// The HTTP layer's lines handed through an AsyncStream to this thread, without event parsing:
+// the share of the runner's figure that is the hop between threads.
+std::vector<std::int64_t> throughStreamHop(int port) {
+    AsyncStream<std::string> lines([port](AsyncStream<std::string>::Continuation& out) {
+        HttpRequest request("POST", *WebAddress::parse("http://127.0.0.1:" + std::to_string(port) +
+                                                       "/v1/chat/completions"));
+        request.body = "{}";
+        auto stream = HttpSession::shared()->open(request, out.stopToken());
+        while (auto line = stream.nextLine()) {
+            out.yield(std::move(*line));
+        }
+    });
+    std::vector<std::int64_t> latencies;
+    while (auto line = lines.next()) {
+        std::int64_t received = nowNs();
+        auto at = line->find("\"content\":\"");
+        if (at != std::string::npos) {
+            latencies.push_back(received - stampOf(std::string_view(*line).substr(at + 11)));
+        }
+    }
+    return latencies;
+}
+
 struct PlainState {
     std::string partial;
     std::vector<std::int64_t> latencies;
@@ -273,16 +297,18 @@ int main(int argc, char** argv) {
         throughPlainCurl(warm.port());
     }
 
-    // Interleave the three readers so that drift of the machine's load affects each alike.
+    // Interleave the readers so that drift of the machine's load affects each alike.
     constexpr int kRounds = 20;
-    std::vector<std::int64_t> runner, layer, plain;
+    std::vector<std::int64_t> runner, layer, hop, plain;
     for (int round = 0; round < kRounds; ++round) {
         Peer p(pieces / kRounds, gapMicros);
         auto r = throughRunner(p.port());
         auto l = throughHttpLayer(p.port());
+        auto h = throughStreamHop(p.port());
         auto c = throughPlainCurl(p.port());
         runner.insert(runner.end(), r.begin(), r.end());
         layer.insert(layer.end(), l.begin(), l.end());
+        hop.insert(hop.end(), h.begin(), h.end());
         plain.insert(plain.end(), c.begin(), c.end());
     }
 
@@ -316,6 +342,7 @@ int main(int argc, char** argv) {
                 gapMicros);
     printSummary("runner", summarise(runner));
     printSummary("http_layer_lines", summarise(layer));
+    printSummary("http_layer_lines_via_stream", summarise(hop));
     printSummary("plain_libcurl", summarise(plain), true);
     std::printf("  },\n  \"cancel\": {\n");
     printSummary("until_cancel_returns", summarise(cancelReturn));
