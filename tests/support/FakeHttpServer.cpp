@@ -150,6 +150,9 @@ struct FakeHttpServer::Impl {
                         return false;
                     }
                 }
+                if (shared->dropConnection) {
+                    return false; // the server closes the socket without the final chunk
+                }
                 if (shared->trickle) {
                     // A closed peer lets the first write after it through and refuses the next,
                     // so keep writing until a write fails.

@@ -44,6 +44,8 @@ struct FakeResponse {
     // one body with a Content-Length when `chunked` is false.
     std::vector<Piece> pieces;
     bool chunked = true;
+    // After the pieces, close the connection without ending the chunked body.
+    bool dropConnection = false;
     // After the pieces, keep writing this every `trickleInterval` until the client disconnects.
     std::optional<std::string> trickle;
     std::chrono::milliseconds trickleInterval{20};

@@ -181,6 +181,16 @@ TEST_F(LocalhostRunnerTest, ABodyWithoutDoneEndsLikeOneWithIt) {
               (std::vector<std::string>{"C:a ", "C:<", "F:stop"}));
 }
 
+TEST_F(LocalhostRunnerTest, AConnectionLostMidwayFailsAfterWhatArrived) {
+    FakeResponse cut = FakeResponse::chunks({contentEvent("half "), contentEvent("<thi")});
+    cut.dropConnection = true;
+    answer(cut);
+    auto result = chat(runner());
+    // The held-back tag start is not released: the stream failed, it did not end.
+    EXPECT_EQ(describe(result.elements), std::vector<std::string>{"C:half "});
+    EXPECT_EQ(result.engineError().code(), HttpTransportError::networkConnectionLost);
+}
+
 TEST_F(LocalhostRunnerTest, ErrorEventsEndTheStreamWithTheirCode) {
     struct Case {
         Json error;

@@ -73,6 +73,22 @@ TEST(HttpSession, DecodesLinesWithInvalidBytesReplaced) {
     EXPECT_EQ(allLines(stream), std::vector<std::string>{"ok \xEF\xBF\xBD here"});
 }
 
+TEST(HttpSession, ABodyCutOffMidwayDeliversItsLinesThenFails) {
+    FakeHttpServer server;
+    FakeResponse cut = FakeResponse::chunks({"one\n", "two\n", "thr"});
+    cut.dropConnection = true;
+    server.on("GET", "/cut", cut);
+    auto stream = HttpSession::shared()->open(request("GET", server.url("/cut")));
+    EXPECT_EQ(stream.nextLine(), "one");
+    EXPECT_EQ(stream.nextLine(), "two");
+    try {
+        stream.nextLine();
+        FAIL() << "no error";
+    } catch (const HttpTransportError& error) {
+        EXPECT_EQ(error.code(), HttpTransportError::networkConnectionLost);
+    }
+}
+
 TEST(HttpSession, ErrorStatusesAreResponsesWithTheirBodies) {
     FakeHttpServer server;
     std::string longBody(200000, 'e');
