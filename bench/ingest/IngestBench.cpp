@@ -106,17 +106,18 @@ Outcome sectioned(std::vector<DocumentChunk> chunks) {
 
 const OfficeDocumentParser kOffice(kTargetTokens, kOverlapTokens, kRowsPerBatch);
 
-Outcome parseDocx(const fs::path& file, const Options&) {
-    return sectioned(kOffice.parseDocx(file, "bench"));
+Outcome parseDocx(const fs::path& file, const Options& options) {
+    return sectioned(kOffice.parseDocx(file, options.documentId));
 }
-Outcome parseXlsx(const fs::path& file, const Options&) {
-    return sectioned(kOffice.parseXlsx(file, "bench"));
+Outcome parseXlsx(const fs::path& file, const Options& options) {
+    return sectioned(kOffice.parseXlsx(file, options.documentId));
 }
-Outcome parsePptx(const fs::path& file, const Options&) {
-    return sectioned(kOffice.parsePptx(file, "bench"));
+Outcome parsePptx(const fs::path& file, const Options& options) {
+    return sectioned(kOffice.parsePptx(file, options.documentId));
 }
-Outcome parseEpub(const fs::path& file, const Options&) {
-    return sectioned(EPUBDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, "bench"));
+Outcome parseEpub(const fs::path& file, const Options& options) {
+    return sectioned(
+        EPUBDocumentParser{kTargetTokens, kOverlapTokens}.parse(file, options.documentId));
 }
 
 using Parse = std::function<Outcome(const fs::path&, const Options&)>;

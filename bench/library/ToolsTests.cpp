@@ -74,6 +74,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 const std::string kIngest = VANTOREL_INGEST_BENCH;
 const std::string kRetrieval = VANTOREL_RETRIEVAL_BENCH;
 const fs::path kFixtures = fs::path(VANTOREL_FIXTURES_DIR) / "ingestion";
+const fs::path kPackages = fs::path(VANTOREL_FIXTURES_DIR) / "packages";
 
 TEST(MeasuringPrograms, RefuseBadArgumentsWithAMessageAndNoOutput) {
     TempDir dir;
@@ -121,20 +122,22 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     TempDir dir;
     fs::path library = dir.file("lib.sqlite");
     fs::path pdf = kFixtures / "text-pages.pdf";
-    std::vector<std::string> files = {pdf.string(), (kFixtures / "memo.rtf").string(),
-                                      (kFixtures / "encrypted.pdf").string()};
+    // One file of each parser family, and one that cannot be read.
+    std::vector<std::string> files = {
+        pdf.string(), (kFixtures / "memo.rtf").string(), (kPackages / "memo.docx").string(),
+        (kPackages / "book.epub").string(), (kFixtures / "encrypted.pdf").string()};
     std::vector<std::string> args = {"--db", library.string(),  "--matter",
                                      "m1",   "--embed-threads", "3"};
     args.insert(args.end(), files.begin(), files.end());
     ProgramRun imported = run(dir, kIngest, args);
     ASSERT_EQ(imported.status, 0) << imported.error;
-    ASSERT_EQ(imported.lines.size(), 4u);
+    ASSERT_EQ(imported.lines.size(), files.size() + 1);
 
     const std::vector<std::string> fileKeys =
         sorted({"file", "type", "pages", "recognisedPages", "emptyPages", "chunks", "tokens",
                 "parseMs", "documentId", "embedMs", "storeMs", "error"});
     std::map<std::string, nlohmann::json> byName;
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
         EXPECT_EQ(keys(imported.lines[i]), fileKeys);
         byName[fs::path(imported.lines[i]["file"].get<std::string>()).filename().string()] =
             imported.lines[i];
@@ -144,7 +147,7 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     const nlohmann::json& summary = imported.lines.back();
     EXPECT_EQ(keys(summary), sorted({"files", "failed", "pages", "chunks", "seconds",
                                      "pagesPerSecond", "chunksPerSecond", "peakRssMiB"}));
-    EXPECT_EQ(summary["files"], 3);
+    EXPECT_EQ(summary["files"], files.size());
     EXPECT_EQ(summary["failed"], 1);
 
     // The stored rows are those of an import into the Matter "m1".
@@ -156,7 +159,20 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
         EXPECT_TRUE(std::any_of(matters.begin(), matters.end(),
                                 [](const auto& m) { return m.id == "m1"; }));
         auto documents = store.fetchAllDocuments();
-        ASSERT_EQ(documents.size(), 2u);
+        ASSERT_EQ(documents.size(), files.size() - 1);
+        // Every imported file's chunks are stored under its own document.
+        for (const auto& [name, line] : byName) {
+            if (!line["error"].is_null()) {
+                continue;
+            }
+            SCOPED_TRACE(name);
+            auto stored = store.fetchChunks(line["documentId"]);
+            EXPECT_EQ(stored.size(), line["chunks"].get<std::size_t>());
+            EXPECT_GT(stored.size(), 0u);
+            for (const auto& c : stored) {
+                EXPECT_EQ(c.documentId, line["documentId"]);
+            }
+        }
         auto document = store.fetchDocument(pdfId);
         ASSERT_TRUE(document);
         EXPECT_EQ(document->title, "text-pages.pdf");
