@@ -4,7 +4,8 @@
 #      against pdftotext on the same files;
 #   2. the same files imported into a library of 200,000 chunks: time per chunk against 1;
 #   3. retrieval over a Matter of 200,000 chunks: p50, p95 and max of the questions in
-#      questions.jsonl (5 to 20 words each), top 5, no write in between;
+#      questions.jsonl (5 to 20 words each), top 5, no write in between, with the store's
+#      default vector cache and with one large enough for every vector;
 #   4. the whole corpus imported and searched: every file imported or reported with its error.
 # Usage: bench/library/measure-goals.sh BUILD_DIR [CORPUS_DIR]
 # Text PDFs are those of contracts-cuad-sample and pdf-pdfplumber whose every page has at least
@@ -83,6 +84,11 @@ printf 'per chunk, storing only: empty %.2f ms, 200,000 chunks %.2f ms\n' \
 echo "== 3. retrieval over the Matter \"big\" (200,000 chunks), top 5"
 "$retrieval" --db "$BIG_LIBRARY" --matter big --queries "$here/questions.jsonl" > "$work/retrieval-big.jsonl"
 echo "retrieval: $(summary "$work/retrieval-big.jsonl") (goal p95 under 100 ms)"
+# The store's default vector cache holds about 170,000 vectors of 384 floats; with room for all
+# 200,000 the repeated searches score cached vectors instead of reading every row.
+"$retrieval" --db "$BIG_LIBRARY" --matter big --queries "$here/questions.jsonl" \
+    --vector-cache-mib 512 > "$work/retrieval-big-512.jsonl"
+echo "retrieval with a vector cache of 512 MiB: $(summary "$work/retrieval-big-512.jsonl")"
 
 echo "== 4. the whole corpus"
 rm -f "$work/corpus.sqlite"
