@@ -26,7 +26,8 @@ struct MarkdownDocumentParser {
 
     // The chunks of a Markdown text: text before the first heading under "Overview", a text
     // without any heading under "Document"; chunk indices run from 0 across sections. A
-    // section's first chunk begins with its heading line. Never fails.
+    // section's first chunk begins with its heading line. Never fails. (A std::string converts
+    // to both this text and a path: pass std::string_view(text) to choose this one.)
     std::vector<DocumentChunk> parse(std::string_view content, const std::string& documentId) const;
 
     bool operator==(const MarkdownDocumentParser&) const = default;
