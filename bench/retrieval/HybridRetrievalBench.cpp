@@ -6,7 +6,7 @@
 // time of its three parts: the full-text search (with its fallback), the embedding and the
 // vector search.
 //
-// Run: build/release/bench/retrieval/vantorel-retrieval-bench [chunks]
+// Run: build/release/bench/retrieval/vantorel-hybrid-bench [chunks]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
