@@ -47,7 +47,8 @@ public:
     virtual const WordEmbedding* wordEmbedding(std::string_view language) const = 0;
 };
 
-// This platform's services, shared by the whole process.
+// This platform's services, shared by the whole process: the English word table (WordTable);
+// no language recogniser and no sentence embedding.
 const NaturalLanguageServices& platformNaturalLanguage();
 
 } // namespace kestrova

@@ -292,4 +292,13 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string caseFolded(std::string_view text) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
 } // namespace kestrova::unicode

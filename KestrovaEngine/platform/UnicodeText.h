@@ -80,4 +80,8 @@ std::vector<std::string> words(std::string_view text);
 // U+10FFFF).
 bool isValidUtf8(std::string_view bytes);
 
+// Folds the case by Unicode's full case folding (default, not Turkic): "Straße" and "STRASSE"
+// both become "strasse", the ligature "ﬁ" becomes "fi". For caseless comparison and lookup.
+std::string caseFolded(std::string_view text);
+
 } // namespace kestrova::unicode

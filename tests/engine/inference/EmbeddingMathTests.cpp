@@ -266,8 +266,10 @@ TEST(LocalEmbedding, FallsThroughToTheHashedEmbedding) {
     services.wordTables["en"] = &table;
     const std::string text = "No known word here";
     EXPECT_EQ(localEmbedding(text, 384, services), generateHashedEmbedding(text, 384));
-    EXPECT_EQ(localEmbedding(text, 384, platformNaturalLanguage()),
-              generateHashedEmbedding(text, 384));
+    // The platform's word table knows "known" and "word", but none of these pieces.
+    const std::string unknown = "Of the, by the: Xqzvbnm!";
+    EXPECT_EQ(localEmbedding(unknown, 384, platformNaturalLanguage()),
+              generateHashedEmbedding(unknown, 384));
 }
 
 } // namespace

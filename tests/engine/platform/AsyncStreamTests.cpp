@@ -66,7 +66,8 @@ TEST(AsyncStream, ErrorArrivesAfterBufferedElements) {
     EXPECT_THROW(stream.next(), std::runtime_error);
     EXPECT_THROW(stream.next(), std::runtime_error);
 
-    AsyncStream<int> failed = AsyncStream<int>::failed(std::make_exception_ptr(std::logic_error("x")));
+    AsyncStream<int> failed =
+        AsyncStream<int>::failed(std::make_exception_ptr(std::logic_error("x")));
     EXPECT_THROW(failed.next(), std::logic_error);
 }
 
