@@ -6,6 +6,7 @@
 
 #include "KestrovaEngine/inference/EmbeddingMath.h"
 #include "KestrovaEngine/inference/LlamaMetalEngine.h"
+#include "KestrovaEngine/inference/LocalEmbedding.h"
 #include "tests/support/FakeOllamaServer.h"
 
 namespace kestrova {
@@ -339,8 +340,11 @@ TEST(LlamaMetalEngine, AStreamKeepsItsEngineUntilItEnds) {
 TEST(LlamaMetalEngine, Embeddings) {
     auto local = engineAt(downURL());
     EXPECT_EQ(local->generateEmbedding(" \n\t "), std::vector<float>(384, 0.0f));
+    // The platform's word table knows these words: the word vectors, not the hashed embedding.
     auto v = local->generateEmbedding("  The lease ends in March.  ");
-    EXPECT_EQ(v, embedding::generateHashedEmbedding("The lease ends in March.", 384));
+    EXPECT_EQ(v, embedding::localEmbedding("The lease ends in March.", 384,
+                                           platformNaturalLanguage()));
+    EXPECT_NE(v, embedding::generateHashedEmbedding("The lease ends in March.", 384));
 
     test::FakeOllamaServer server;
     nlohmann::json wide = nlohmann::json::array();
@@ -366,7 +370,7 @@ TEST(LlamaMetalEngine, Embeddings) {
     nomicDown.fallback = true;
     auto withFallback = engineAt(downURL(), nomicDown);
     EXPECT_EQ(withFallback->generateEmbedding("query"),
-              embedding::generateHashedEmbedding("query", 768));
+              embedding::localEmbedding("query", 768, platformNaturalLanguage()));
     nomicDown.fallback = false;
     auto withoutFallback = engineAt(downURL(), nomicDown);
     withoutFallback->unloadModel();
@@ -382,7 +386,7 @@ TEST(LlamaMetalEngine, EmbeddingsFromManyThreadsAtOnce) {
                                             "Either party may terminate."};
     std::vector<std::vector<float>> expected;
     for (const auto& t : texts)
-        expected.push_back(embedding::generateHashedEmbedding(t, 384));
+        expected.push_back(embedding::localEmbedding(t, 384, platformNaturalLanguage()));
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
