@@ -16,7 +16,9 @@
 
 #include "KestrovaEngine/inference/LocalEmbedding.h"
 #include "KestrovaEngine/inference/TextWords.h"
+#include "KestrovaEngine/platform/EmbeddedWordTable.h"
 #include "KestrovaEngine/platform/NaturalLanguage.h"
+#include "KestrovaEngine/platform/WordTable.h"
 
 namespace {
 
@@ -110,6 +112,17 @@ void BM_LocalEmbedding(benchmark::State& state) {
     state.counters["chunks"] = double(all.size());
 }
 BENCHMARK(BM_LocalEmbedding);
+
+// What the first use of the word embedding costs a process: reading the embedded table and
+// building its index.
+void BM_LoadTable(benchmark::State& state) {
+    for (auto _ : state) {
+        kestrova::WordTable table(kestrova::embeddedWordTable());
+        benchmark::DoNotOptimize(table.rowCount());
+    }
+    state.counters["table_bytes"] = double(kestrova::embeddedWordTable().size());
+}
+BENCHMARK(BM_LoadTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
