@@ -56,6 +56,30 @@ std::string asFtsString(std::string_view word) {
     return out;
 }
 
+// The question's plain words without the function words, or all of them when only function
+// words are left.
+std::vector<std::string> fallbackWords(std::string_view trimmedQuery) {
+    std::vector<std::string> words = alphanumericPieces(trimmedQuery);
+    std::vector<std::string> kept;
+    for (const std::string& word : words) {
+        if (!isFunctionWord(unicode::lowercased(word))) {
+            kept.push_back(word);
+        }
+    }
+    return kept.empty() ? words : kept;
+}
+
+std::string orQuery(const std::vector<std::string>& words) {
+    std::string query;
+    for (const std::string& word : words) {
+        if (!query.empty()) {
+            query += " OR ";
+        }
+        query += asFtsString(word);
+    }
+    return query;
+}
+
 } // namespace
 
 HybridRetriever::HybridRetriever(VectorStore& vectorStore, InferenceService& inferenceService,
@@ -76,22 +100,7 @@ int HybridRetriever::candidateLimit(int topK) {
 }
 
 std::string HybridRetriever::fullTextFallbackQuery(std::string_view trimmedQuery) {
-    std::vector<std::string> words = alphanumericPieces(trimmedQuery);
-    std::vector<std::string> kept;
-    for (const std::string& word : words) {
-        if (!isFunctionWord(unicode::lowercased(word))) {
-            kept.push_back(word);
-        }
-    }
-    const std::vector<std::string>& chosen = kept.empty() ? words : kept;
-    std::string query;
-    for (const std::string& word : chosen) {
-        if (!query.empty()) {
-            query += " OR ";
-        }
-        query += asFtsString(word);
-    }
-    return query;
+    return orQuery(fallbackWords(trimmedQuery));
 }
 
 std::vector<DocumentChunk>
@@ -108,15 +117,46 @@ HybridRetriever::fullTextRanking(const std::string& trimmed,
         // Most natural questions are no valid FTS5 expression ("?", "'", "-"): the plain
         // words below are searched instead.
     }
-    std::string fallback = fullTextFallbackQuery(trimmed);
-    if (fallback.empty()) {
+    std::vector<std::string> words = fallbackWords(trimmed);
+    if (words.empty()) {
         return {};
     }
     try {
-        return m_vectorStore.searchFTS(fallback, documentIds, matterId, limit);
+        std::vector<std::string> weighed =
+            wordsWithWeight(words, m_vectorStore.fullTextTermCounts(words));
+        if (!weighed.empty() && weighed.size() < words.size()) {
+            std::vector<DocumentChunk> rows =
+                m_vectorStore.searchFTS(orQuery(weighed), documentIds, matterId, limit);
+            // Fewer rows than asked for: the rows holding only the weightless words fill the
+            // rest of the full query's list, so that query is run instead.
+            if (rows.size() >= static_cast<std::size_t>(limit)) {
+                return rows;
+            }
+        }
+    } catch (const std::exception&) {
+        // The counts could not be read: the full query below ranks as it always does.
+    }
+    try {
+        return m_vectorStore.searchFTS(orQuery(words), documentIds, matterId, limit);
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::vector<std::string>
+HybridRetriever::wordsWithWeight(const std::vector<std::string>& words,
+                                 const VectorStore::FullTextTermCounts& counts) {
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::optional<std::int64_t>& rows = counts.rowsHoldingWord.at(i);
+        // BM25's weight log((N - n + 0.5) / (n + 0.5)) is 0 or less from n >= N / 2 on, and
+        // FTS5 then weighs the word 1e-6: it adds under 2.2e-6 to any row's score.
+        const bool weightless = counts.rowCount > 0 && rows && 2 * *rows >= counts.rowCount;
+        if (!weightless) {
+            kept.push_back(words[i]);
+        }
+    }
+    return kept;
 }
 
 std::vector<ScoredHybridChunk> HybridRetriever::retrieveScored(

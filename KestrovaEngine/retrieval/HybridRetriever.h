@@ -28,6 +28,11 @@ public:
     // The full-text ranking first runs the question as given (it may be an FTS5 expression).
     // When that fails or finds nothing, it runs once more with the question's plain words, each
     // quoted and joined with " OR ", English function words left out (see fullTextFallbackQuery).
+    // Words held by half the full-text rows or more weigh nothing in BM25 (FTS5 floors their
+    // weight to 1e-6), so they are left out of that query too, as long as the other words still
+    // fill the candidate list; otherwise the query with every word runs. The order can differ
+    // from the full query's only between rows whose scores differ by less than 2.2e-6 per word
+    // left out (ties among them included).
     std::vector<ScoredHybridChunk>
     retrieveScored(const std::string& query, const std::vector<std::string>& documentIds, int topK,
                    const std::optional<std::string>& embeddingModel,
@@ -52,6 +57,12 @@ public:
     // "the", ...) unless nothing else is left, each quoted as an FTS5 string and joined with
     // " OR ". Empty when the question holds no such piece.
     static std::string fullTextFallbackQuery(std::string_view trimmedQuery);
+
+    // The words BM25 gives a weight, in order: those held by fewer than half the rows
+    // (2n < N), those the counts do not know as one token, and all of them when the table's
+    // row count is unknown (0).
+    static std::vector<std::string> wordsWithWeight(const std::vector<std::string>& words,
+                                                    const VectorStore::FullTextTermCounts& counts);
 
 private:
     std::vector<DocumentChunk> fullTextRanking(const std::string& trimmed,

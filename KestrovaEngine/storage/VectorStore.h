@@ -104,6 +104,21 @@ public:
                                          const std::vector<std::string>& documentIds,
                                          const std::optional<std::string>& matterId, int limit);
 
+    // What the full-text ranking weighs each word of a question by: the rows of the full-text
+    // table and, per word, how many rows hold it.
+    struct FullTextTermCounts {
+        std::int64_t rowCount = 0;
+        // Per word, in order: the rows holding the one token the table's tokenizer makes of it
+        // (0 when no row does); absent when the word makes no token or more than one.
+        std::vector<std::optional<std::int64_t>> rowsHoldingWord;
+    };
+
+    // Counts over the whole full-text table, Matters and documents alike: the figures BM25
+    // ranking computes a word's weight from. The words are tokenized as a quoted word of a
+    // query is. Read through a TEMP vocabulary table of this connection, never stored in the
+    // file. Code 33.
+    FullTextTermCounts fullTextTermCounts(const std::vector<std::string>& words);
+
     // Vector search: an exact scan of the stored vectors of the query's length that pass the
     // filters (an absent or empty `embeddingModel` applies no model filter), scored by cosine
     // similarity; hits below 0 are dropped; at most `limit` hits, best first, equal scores in

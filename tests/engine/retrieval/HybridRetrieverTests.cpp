@@ -278,3 +278,74 @@ TEST_F(HybridRetrieverTest, FiltersReachBothSearches) {
     EXPECT_EQ(plain, ids(search("sigma", 5)));
     EXPECT_EQ(plain.size(), 2u);
 }
+
+TEST(HybridRetrieverFusion, WordsHeldByHalfTheRowsOrMoreHaveNoWeight) {
+    using Counts = VectorStore::FullTextTermCounts;
+    const std::vector<std::string> words = {"agreement", "party", "notice", "co-op"};
+    struct Case {
+        Counts counts;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {{10, {10, 5, 4, std::nullopt}}, {"notice", "co-op"}}, // 2n >= N has no weight
+        {{11, {6, 5, 0, 11}}, {"party", "notice"}},            // 5 of 11 keeps its weight
+        {{0, {0, 0, 0, 0}}, words},                            // no row count: keep all
+        {{1, {1, 1, 1, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HybridRetriever::wordsWithWeight(words, c.counts), c.expected)
+            << c.counts.rowCount;
+    }
+}
+
+TEST_F(HybridRetrieverTest, LeavingOutWeightlessWordsKeepsTheFullQuerysRanking) {
+    // 120 chunks that all hold "agreement" and "party"; "termination" in 40, "notice" in 30
+    // (10 of them with termination too), "indemnity" in 18; every length differs, so no two
+    // rows tie.
+    addDocument("d");
+    std::vector<DocumentChunk> chunks;
+    for (int i = 0; i < 120; ++i) {
+        std::string text = "This agreement binds each party";
+        text += i % 3 == 0 ? " until termination" : "";
+        text += i % 4 == 0 ? " after notice" : "";
+        text += i % 7 == 0 ? " with indemnity" : "";
+        for (int k = 0; k < i; ++k) {
+            text += " and the agreement";
+        }
+        chunks.emplace_back("d_chunk_" + std::to_string(i), "d", i, text + ".", 1,
+                            SemanticAnchor::page(1), std::nullopt, "model-a", Date{});
+    }
+    store.saveChunks(chunks);
+    embedder.embed = [](const std::string&) { return std::vector<float>{}; };
+
+    const std::vector<std::string> counted = {"agreement", "party", "termination"};
+    EXPECT_EQ(HybridRetriever::wordsWithWeight(counted, store.fullTextTermCounts(counted)),
+              std::vector<std::string>{"termination"});
+
+    struct Case {
+        std::string question;
+        int topK;
+    };
+    const Case cases[] = {
+        {"What does the agreement say about termination?", 10}, // 40 rows fill 40 asked for
+        {"Termination or notice of the agreement, by a party?", 15},
+        {"Is the party's termination in the agreement?", 5},
+        {"Termination of the lease agreement?", 10}, // a word no row holds
+        // Too few rows hold the weighty words: the full query, agreement-only rows included.
+        {"Is there an indemnity in the agreement?", 20},
+        {"Termination of the agreement?", 11},
+        // Only weightless words left.
+        {"Which party signs the agreement?", 5},
+    };
+    for (const Case& c : cases) {
+        const int limit = HybridRetriever::candidateLimit(c.topK);
+        std::vector<DocumentChunk> full = store.searchFTS(
+            HybridRetriever::fullTextFallbackQuery(c.question), {}, std::nullopt, limit);
+        ASSERT_GE(full.size(), static_cast<std::size_t>(c.topK)) << c.question;
+        std::vector<std::string> expected;
+        for (int k = 0; k < c.topK; ++k) {
+            expected.push_back(full[static_cast<std::size_t>(k)].id);
+        }
+        EXPECT_EQ(ids(search(c.question, c.topK)), expected) << c.question;
+    }
+}

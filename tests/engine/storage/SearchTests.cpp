@@ -325,3 +325,53 @@ TEST_F(SearchTest, HitsEqualThoseOfScoringEveryFullRowInStatementOrder) {
                             {"test-model", "general", "d5", "d2"}, limit));
     }
 }
+
+TEST_F(SearchTest, TermCountsAreTheRowsHoldingEachWordAsTheTableTokenizesIt) {
+    // An empty table: no row count, every one-token word held by no row.
+    VectorStore::FullTextTermCounts empty = store.fullTextTermCounts({"agreement"});
+    EXPECT_EQ(empty.rowCount, 0);
+    EXPECT_EQ(empty.rowsHoldingWord, (std::vector<std::optional<std::int64_t>>{0}));
+
+    store.saveDocument(makeDocument("d1"));
+    store.saveDocument(makeDocument("d2"));
+    store.saveChunks({makeChunk("d1", 0, "The Agreements bind the parties."),
+                      makeChunk("d1", 1, "This agreement, agreed and AGREEMENT again."),
+                      makeChunk("d1", 2, "Notices in writing."),
+                      makeChunk("d2", 0, "A café's agreement.")});
+    store.saveChunks({makeChunk("d1", 2, "Notice in writing, replaced.")}); // same id: one row
+
+    struct Case {
+        std::string word;
+        std::optional<std::int64_t> rows;
+    };
+    const Case cases[] = {
+        {"agreement", 3},  // stemmed and case-folded as the index is
+        {"AGREEMENTS", 3}, //
+        {"agreed", 1},     // its own stem
+        {"cafe", 1},       // diacritics removed
+        {"notices", 1},    // the replaced row counts once
+        {"lease", 0},      // held by no row
+        {"co-op", std::nullopt},
+        {"", std::nullopt},
+    };
+    std::vector<std::string> words;
+    for (const Case& c : cases) {
+        words.push_back(c.word);
+    }
+    const std::uint64_t generation = db.writeGeneration();
+    VectorStore::FullTextTermCounts counts = store.fullTextTermCounts(words);
+    EXPECT_EQ(counts.rowCount, 4);
+    ASSERT_EQ(counts.rowsHoldingWord.size(), words.size());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        EXPECT_EQ(counts.rowsHoldingWord[i], cases[i].rows) << words[i];
+    }
+    // The vocabulary table of the connection exists now: reading the counts again writes
+    // nothing, so the vector cache stays valid.
+    store.fullTextTermCounts(words);
+    EXPECT_EQ(db.writeGeneration(), generation);
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE name LIKE 'kestrova%';"), 0);
+
+    store.deleteDocument("d2");
+    EXPECT_EQ(store.fullTextTermCounts({"agreement"}).rowCount, 3);
+    EXPECT_EQ(store.fullTextTermCounts({"agreement"}).rowsHoldingWord.front(), 2);
+}
