@@ -56,6 +56,12 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path) {
         execute("PRAGMA journal_mode = WAL;");
         execute("PRAGMA foreign_keys = ON;");
         execute("PRAGMA busy_timeout = 5000;");
+        // Connection-local page caches, never part of the file: with SQLite's default of 2 MiB
+        // each write into a large library reads the chunk table's indexes and the full-text
+        // index from the file again, and the full-text row map (a TEMP table of one row per
+        // chunk) spills to a temporary file. Pages are allocated only as they are read.
+        execute("PRAGMA main.cache_size = -65536;");
+        execute("PRAGMA temp.cache_size = -32768;");
         execute(std::string(schema::script));
         migrateChatMessagesIfNeeded();
         migrateMattersIfNeeded();

@@ -1,6 +1,9 @@
 #include "KestrovaEngine/storage/VectorStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
@@ -95,6 +98,22 @@ void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, c
 }
 
 } // namespace
+
+std::size_t VectorStore::vectorCacheBytesFor(std::uint64_t physicalMemoryBytes) {
+    constexpr std::uint64_t floor = 256ull * 1024 * 1024;
+    constexpr std::uint64_t ceiling = 1024ull * 1024 * 1024;
+    return static_cast<std::size_t>(std::clamp(physicalMemoryBytes / 8, floor, ceiling));
+}
+
+std::size_t VectorStore::defaultVectorCacheBytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    const std::uint64_t physical =
+        pages > 0 && pageSize > 0
+            ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+            : 0;
+    return vectorCacheBytesFor(physical);
+}
 
 VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
     : m_database(database), m_fullTextRows(std::make_unique<FullTextRowMap>(database)),

@@ -41,13 +41,18 @@ public:
         bool operator==(const ScoredChunk&) const = default;
     };
 
-    // The default bound of the vector cache: the vectors of about 170,000 chunks of 384 floats.
-    static constexpr std::size_t defaultVectorCacheBytes = 256u * 1024u * 1024u;
+    // The default bound of the vector cache: vectorCacheBytesFor this machine's physical memory.
+    static std::size_t defaultVectorCacheBytes();
+    // One eighth of `physicalMemoryBytes`, at least 256 MiB (the vectors of about 170,000 chunks
+    // of 384 floats) and at most 1 GiB (about 690,000 such chunks); 256 MiB when the memory is
+    // unknown (0). A large library keeps every vector in memory where the machine has room,
+    // and the cache stays a small share of what the machine has.
+    static std::size_t vectorCacheBytesFor(std::uint64_t physicalMemoryBytes);
 
     // Keeps `database`, which must outlive the store. `vectorCacheBytes` bounds the memory the
     // vector search may keep between searches; 0 turns the cache off.
     explicit VectorStore(SQLiteDatabase& database,
-                         std::size_t vectorCacheBytes = defaultVectorCacheBytes);
+                         std::size_t vectorCacheBytes = defaultVectorCacheBytes());
     ~VectorStore();
     VectorStore(const VectorStore&) = delete;
     VectorStore& operator=(const VectorStore&) = delete;

@@ -48,7 +48,7 @@ struct Options {
     fs::path queries;
     int topK = 5;
     std::string matterId = "general";
-    std::size_t vectorCacheBytes = VectorStore::defaultVectorCacheBytes;
+    std::size_t vectorCacheBytes = VectorStore::defaultVectorCacheBytes();
 };
 
 [[noreturn]] void refuse(const std::string& message) {

@@ -84,8 +84,9 @@ printf 'per chunk, storing only: empty %.2f ms, 200,000 chunks %.2f ms\n' \
 echo "== 3. retrieval over the Matter \"big\" (200,000 chunks), top 5"
 "$retrieval" --db "$BIG_LIBRARY" --matter big --queries "$here/questions.jsonl" > "$work/retrieval-big.jsonl"
 echo "retrieval: $(summary "$work/retrieval-big.jsonl") (goal p95 under 100 ms)"
-# The store's default vector cache holds about 170,000 vectors of 384 floats; with room for all
-# 200,000 the repeated searches score cached vectors instead of reading every row.
+# The store's default vector cache is an eighth of the machine's memory (256 MiB to 1 GiB); from
+# about 2.4 GiB of memory up it holds all 200,000 vectors of 384 floats, and the repeated searches
+# score cached vectors instead of reading every row. 512 MiB holds them on any machine.
 "$retrieval" --db "$BIG_LIBRARY" --matter big --queries "$here/questions.jsonl" \
     --vector-cache-mib 512 > "$work/retrieval-big-512.jsonl"
 echo "retrieval with a vector cache of 512 MiB: $(summary "$work/retrieval-big-512.jsonl")"

@@ -266,6 +266,30 @@ TEST_F(SearchTest, ARepeatedSearchReadsNoVectorsUntilSomethingSearchedChanges) {
     sqlite3_trace_v2(db.rawHandle(), 0, nullptr, nullptr);
 }
 
+// The default bound grows with the machine so that a large library's vectors stay in memory,
+// but never past its ceiling, and an unknown memory size falls back to the floor.
+TEST(VectorCacheBound, IsAnEighthOfMemoryBetweenItsFloorAndCeiling) {
+    constexpr std::uint64_t mib = 1024ull * 1024;
+    const struct {
+        std::uint64_t memory;
+        std::uint64_t bound;
+    } cases[] = {
+        {0, 256 * mib},
+        {1024 * mib, 256 * mib},
+        {2048 * mib, 256 * mib},
+        {3072 * mib, 384 * mib},
+        {8192 * mib, 1024 * mib},
+        {8193 * mib, 1024 * mib},
+        {256 * 1024 * mib, 1024 * mib},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VectorStore::vectorCacheBytesFor(c.memory), c.bound) << c.memory / mib << " MiB";
+    }
+    const std::size_t actual = VectorStore::defaultVectorCacheBytes();
+    EXPECT_GE(actual, 256 * mib);
+    EXPECT_LE(actual, 1024 * mib);
+}
+
 // The vector search reads only rowids and vectors and loads the winners afterwards; its hits
 // must be exactly those of reading every full row with the search's own FROM, JOIN and WHERE,
 // scoring each and sorting stably.
