@@ -12,9 +12,9 @@ namespace {
 constexpr rows::Operation rebuildOp{
     12, "Failed to prepare FTS delete statement: ", "Failed to delete old FTS entry: "};
 
-// The text of a trigger without case, white space and the implied "FOR EACH ROW", so that the
-// same trigger written by another tool compares equal.
-std::string normalizedTrigger(std::string_view sql) {
+// The text of a definition without case, white space, "IF NOT EXISTS" and a trigger's implied
+// "FOR EACH ROW", so that the same definition written by another tool compares equal.
+std::string normalizedSql(std::string_view sql) {
     std::string out;
     for (char c : sql) {
         if (!std::isspace(static_cast<unsigned char>(c))) {
@@ -34,7 +34,34 @@ std::string schemaTriggerText() {
     const std::string_view script = schema::script;
     const std::size_t start = script.find("CREATE TRIGGER");
     const std::size_t end = script.find("END;", start);
-    return normalizedTrigger(script.substr(start, end + 3 - start));
+    return normalizedSql(script.substr(start, end + 3 - start));
+}
+
+std::string schemaFullTextTableText() {
+    const std::string_view script = schema::script;
+    const std::size_t start = script.find("CREATE VIRTUAL TABLE");
+    const std::size_t end = script.find(");", start);
+    return normalizedSql(script.substr(start, end + 1 - start));
+}
+
+// True when chunks_fts is the schema's own table and FTS5 keeps its columns in the content
+// table it makes for it: then that table holds exactly the full-text rows, and reading only
+// its first two columns spares copying every chunk's text through the virtual table.
+bool contentTableIsKnown(SQLiteDatabase& database) {
+    static const std::string expected[] = {
+        schemaFullTextTableText(),
+        normalizedSql("CREATE TABLE 'chunks_fts_content'(id INTEGER PRIMARY KEY, c0, c1, c2)")};
+    const char* names[] = {"chunks_fts", "chunks_fts_content"};
+    for (int i = 0; i < 2; ++i) {
+        SQLiteDatabase::Statement statement = rows::prepareOrThrow(
+            database, "SELECT sql FROM main.sqlite_master WHERE name = ?;", rebuildOp);
+        rows::Binder(statement.handle()).text(names[i]).check(database, rebuildOp);
+        if (!rows::stepRead(database, statement.handle(), rebuildOp) ||
+            normalizedSql(rows::columnText(statement.handle(), 0)) != expected[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -53,12 +80,15 @@ void FullTextRowMap::rebuild() {
     // Columns without a declared type keep every value exactly as chunks_fts holds it, so
     // comparisons against the map behave as comparisons against the full-text table. The
     // indexes are built after the rows are in: much faster for a large library.
+    const std::string source = contentTableIsKnown(m_database)
+                                   ? "SELECT id, c0, c1 FROM main.chunks_fts_content;"
+                                   : "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;";
     m_database.execute(
         "DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
         "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, chunk_id, "
         "document_id);"
-        "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) "
-        "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;"
+        "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) " +
+        source +
         "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);"
         "CREATE INDEX temp.kestrova_fts_rows_document ON kestrova_fts_rows (document_id);");
 }
@@ -70,7 +100,7 @@ bool FullTextRowMap::fileTriggersAreKnown() {
     int known = 0;
     while (rows::stepRead(m_database, statement.handle(), rebuildOp)) {
         if (rows::columnText(statement.handle(), 0) != schema::chunkDeleteTrigger ||
-            normalizedTrigger(rows::columnText(statement.handle(), 1)) != expected) {
+            normalizedSql(rows::columnText(statement.handle(), 1)) != expected) {
             return false;
         }
         ++known;

@@ -120,6 +120,38 @@ INSERT INTO chunks_fts (rowid, chunk_id, document_id, text_content) VALUES (3, '
     expectMapMirrorsFile();
 }
 
+// The map reads the columns FTS5 keeps for the schema's own full-text table; a table declared
+// in another way (here its columns in another order) is read through the table itself.
+TEST(FullTextRowsOfAnotherDeclaration, AreReadThroughTheFullTextTable) {
+    TempDir dir;
+    const std::string path = dir.file("vantorel.sqlite").string();
+    {
+        SQLiteDatabase raw(":memory:");
+        raw.execute("ATTACH DATABASE '" + path +
+                    "' AS other;"
+                    "CREATE VIRTUAL TABLE other.chunks_fts USING fts5(text_content, "
+                    "chunk_id UNINDEXED, document_id UNINDEXED, tokenize='porter unicode61');"
+                    "DETACH DATABASE other;");
+    }
+    SQLiteDatabase db(path);
+    VectorStore store(db);
+    store.saveDocument(makeDocument("d1"));
+    store.saveDocument(makeDocument("d2"));
+    store.saveChunks({makeChunk("d1", 0, "alpha"), makeChunk("d1", 1, "beta")});
+    store.saveChunks({makeChunk("d2", 0, "gamma")});
+    SQLiteDatabase second(path);
+    VectorStore fresh(second); // its map is built from the file
+    fresh.saveChunks({makeChunk("d1", 1, "beta again")});
+    fresh.deleteDocument("d2");
+    EXPECT_EQ(queryRows(second, "SELECT chunk_id, document_id, text_content FROM chunks_fts "
+                                "ORDER BY chunk_id;"),
+              (std::vector<std::string>{"d1_chunk_0|d1|alpha", "d1_chunk_1|d1|beta again"}));
+    EXPECT_EQ(
+        queryRows(second, "SELECT fts_rowid, chunk_id, document_id FROM temp.kestrova_fts_rows "
+                          "ORDER BY fts_rowid;"),
+        queryRows(second, "SELECT rowid, chunk_id, document_id FROM chunks_fts ORDER BY rowid;"));
+}
+
 // A trigger the store does not know may do anything; then the file's triggers keep running.
 TEST_F(FullTextRowsTest, UnknownTriggersKeepThePlainStatements) {
     seed();
