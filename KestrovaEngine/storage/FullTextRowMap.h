@@ -24,7 +24,9 @@ public:
 
     // True when the map mirrors the file at `now`.
     bool isCurrent(const DatabaseVersion& now) const { return m_version.isCurrent(now); }
-    // Reads the map anew from chunks_fts, inside the caller's transaction.
+    // Reads the map anew from chunks_fts, inside the caller's transaction: from the content table
+    // FTS5 keeps for it when the table is declared as the schema declares it, so that no chunk's
+    // text is copied.
     void rebuild();
     // After a transaction in which the store kept the map in step with chunks_fts.
     void markCurrent(const DatabaseVersion& now) { m_version.set(now); }
