@@ -179,16 +179,19 @@ TEST(HttpSession, ReachesAnIPv6LoopbackLiteral) {
 TEST(HttpSession, TimeoutIsAnIdleTimeoutNotATotalOne) {
     FakeHttpServer server;
     // Pieces keep coming for well over the timeout in total.
+    // The gaps stay far below the timeout so that a busy machine cannot stretch one past it.
     server.on("GET", "/steady",
-              FakeResponse::chunks({"a\n", "b\n", "c\n", "d\n", "e\n", "f\n", "g\n"}, 350ms));
-    server.on("GET", "/stall", FakeResponse::chunks({"a\n", "b\n"}, 4000ms));
+              FakeResponse::chunks({"a\n", "b\n", "c\n", "d\n", "e\n", "f\n", "g\n", "h\n",
+                                    "i\n", "j\n", "k\n", "l\n"},
+                                   300ms));
+    server.on("GET", "/stall", FakeResponse::chunks({"a\n", "b\n"}, 6000ms));
     HttpRequest steady = request("GET", server.url("/steady"));
-    steady.timeout = 1s;
+    steady.timeout = 2s;
     auto stream = HttpSession::shared()->open(steady);
-    EXPECT_EQ(allLines(stream).size(), 7u);
+    EXPECT_EQ(allLines(stream).size(), 12u);
 
     HttpRequest stall = request("GET", server.url("/stall"));
-    stall.timeout = 1s;
+    stall.timeout = 2s;
     auto stalled = HttpSession::shared()->open(stall);
     EXPECT_EQ(stalled.nextLine(), "a");
     try {
