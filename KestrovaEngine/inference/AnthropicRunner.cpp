@@ -213,15 +213,9 @@ AsyncStream<std::string>
 AnthropicRunner::streamChat(const std::vector<ChatMessage>& messages,
                             const std::vector<DocumentChunk>& contextChunks,
                             const InferenceParameters& parameters) {
-    auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(
-        streamChatWithThinking(messages, contextChunks, parameters));
-    return AsyncStream<std::string>([chunks](AsyncStream<std::string>::Continuation& out) {
-        while (auto chunk = chunks->next(out.stopToken())) {
-            if (const auto* content = chunk->asContent()) {
-                out.yield(content->text);
-            }
-        }
-    });
+    // Reasoning is dropped here, even when the model gave nothing else.
+    return RunnerSupport::answerText(streamChatWithThinking(messages, contextChunks, parameters),
+                                     false);
 }
 
 std::vector<float> AnthropicRunner::generateEmbedding(const std::string&, std::stop_token) {

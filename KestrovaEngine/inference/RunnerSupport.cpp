@@ -135,9 +135,11 @@ std::vector<std::string> modelIds(std::string_view body) {
     return names;
 }
 
-AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunkStream) {
+AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunkStream,
+                                    bool reasoningWhenNoAnswer) {
     auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(std::move(chunkStream));
-    return AsyncStream<std::string>([chunks](AsyncStream<std::string>::Continuation& out) {
+    return AsyncStream<std::string>([chunks, reasoningWhenNoAnswer](
+                                        AsyncStream<std::string>::Continuation& out) {
         std::string reasoning;
         bool sawContent = false;
         while (auto chunk = chunks->next(out.stopToken())) {
@@ -148,7 +150,7 @@ AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunkStrea
                 out.yield(content->text);
             }
         }
-        if (!sawContent && !reasoning.empty()) {
+        if (reasoningWhenNoAnswer && !sawContent && !reasoning.empty()) {
             out.yield(std::move(reasoning));
         }
     });

@@ -57,9 +57,10 @@ bool isListOfObjects(const json::Value& value);
 // is not JSON, not an object, or has no list of objects under "data".
 std::vector<std::string> modelIds(std::string_view body);
 
-// The answer text of a chunk stream: content pieces as they come; when no content came at all,
-// the whole reasoning as one piece at the end. A failure passes through; cancelling the text
-// stream cancels the chunk stream.
-AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunks);
+// The answer text of a chunk stream: content pieces as they come; when no content came at all
+// and `reasoningWhenNoAnswer` is set, the whole reasoning as one piece at the end. A failure
+// passes through; cancelling the text stream cancels the chunk stream.
+AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunks,
+                                    bool reasoningWhenNoAnswer = true);
 
 } // namespace kestrova::RunnerSupport
