@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The chat pane's header: the session's title and model, and the Export, New Window and
+// Prompt & Engine buttons.
+Rectangle {
+    id: header
+
+    required property MainWindowController controller
+    property bool hasMessages: false
+    signal exportRequested()
+    signal promptSettingsRequested()
+
+    implicitHeight: row.implicitHeight + 20
+    color: Theme.controlBackground
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 10
+
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Text {
+                objectName: "sessionTitle"
+                Layout.fillWidth: true
+                text: header.controller.activeSession.title !== undefined
+                      ? header.controller.activeSession.title : "Vantorel Chat"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: Theme.headlineSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "modelIdentifier"
+                Layout.fillWidth: true
+                // Re-read whenever the engine configuration changes.
+                text: {
+                    AppState.selectedEngineType;
+                    AppState.activeOllamaModelTag;
+                    AppState.cloudModelId;
+                    return AppState.currentModelIdentifier();
+                }
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.caption2Size
+                color: Theme.secondaryText
+            }
+        }
+        HeaderButton {
+            objectName: "exportButton"
+            text: "Export"
+            iconName: "square.and.arrow.up"
+            help: "Export chat as Markdown (.md)"
+            enabled: header.controller.activeSession.id !== undefined && header.hasMessages
+            onClicked: header.exportRequested()
+        }
+        HeaderButton {
+            objectName: "newWindowButton"
+            iconName: "macwindow.badge.plus"
+            help: "Open a new independent chat window"
+            onClicked: header.controller.openNewWindow()
+        }
+        HeaderButton {
+            objectName: "promptSettingsButton"
+            text: "Prompt & Engine"
+            iconName: "slider.horizontal.3"
+            help: "Configure inference engine and custom system prompt"
+            onClicked: header.promptSettingsRequested()
+        }
+    }
+}

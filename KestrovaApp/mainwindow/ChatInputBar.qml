@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The question field with its send button, which becomes a stop button while the session's
+// answer is being generated.
+Rectangle {
+    id: bar
+
+    required property MainWindowController controller
+    function focusInput() { field.forceActiveFocus() }
+
+    implicitHeight: row.implicitHeight + 24
+    color: Theme.controlBackground
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 10
+
+        TextField {
+            id: field
+            objectName: "inputField"
+            Layout.fillWidth: true
+            placeholderText: bar.controller.inputPlaceholder
+            text: bar.controller.inputText
+            onTextEdited: bar.controller.inputText = text
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: 8
+            bottomPadding: 8
+            font.pixelSize: Theme.bodySize
+            color: Theme.primaryText
+            placeholderTextColor: Theme.secondaryText
+            background: Rectangle {
+                radius: 8
+                color: Theme.textBackground
+                border.color: field.activeFocus
+                              ? Theme.accent
+                              : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                                        Theme.secondaryText.b, 0.2)
+                border.width: field.activeFocus ? 1.5 : 1
+            }
+            onAccepted: if (bar.controller.canSubmit) bar.controller.submitMessage()
+            Component.onCompleted: forceActiveFocus()
+        }
+
+        ToolButton {
+            objectName: "stopButton"
+            visible: bar.controller.isGenerating
+            padding: 0
+            background: null
+            contentItem: Icon { name: "stop.circle.fill"; size: 24; color: Theme.red }
+            Accessible.name: "Stop generating"
+            ToolTip.visible: hovered
+            ToolTip.text: "Stop generating"
+            onClicked: bar.controller.stopGeneration()
+        }
+        ToolButton {
+            objectName: "sendButton"
+            visible: !bar.controller.isGenerating
+            enabled: bar.controller.canSubmit
+            padding: 0
+            background: null
+            contentItem: Icon {
+                name: "arrow.up.circle.fill"
+                size: 24
+                color: bar.controller.canSubmit
+                       ? Theme.accent
+                       : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                                 Theme.secondaryText.b, 0.5)
+            }
+            Accessible.name: "Send message"
+            ToolTip.visible: hovered
+            ToolTip.text: "Send message (Return)"
+            onClicked: bar.controller.submitMessage()
+        }
+    }
+}

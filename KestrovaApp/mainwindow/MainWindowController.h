@@ -1,0 +1,141 @@
+// The logic of one chat window: which session and document it shows, the unsent text of each
+// session it left, the input bar, drops and the open panel, the held-request card's actions and
+// the copy buttons. The window's QML lays out and binds; every action it offers calls in here.
+//
+// The window's session is derived on every change of the library: the session its view state
+// names when that exists, else the first of the active Matter, else the first of all.
+// Thread rules: main thread only.
+#pragma once
+
+#include "KestrovaApp/mainwindow/WindowViewState.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+class AppState;
+class SessionState;
+
+class MainWindowController final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The shell makes one for each window")
+    Q_PROPERTY(vantorel::WindowViewState* viewState READ viewState CONSTANT)
+    Q_PROPERTY(QString activeSessionId READ activeSessionIdText NOTIFY activeSessionChanged)
+    Q_PROPERTY(QVariantMap activeSession READ activeSessionRecord NOTIFY activeSessionChanged)
+    Q_PROPERTY(QString activeMatterId READ activeMatterIdText NOTIFY activeSessionChanged)
+    Q_PROPERTY(vantorel::SessionState* sessionState READ sessionState NOTIFY activeSessionChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingChanged)
+    Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
+    Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY inputPlaceholderChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
+    Q_PROPERTY(QString copiedMessageId READ copiedMessageId NOTIFY copiedMessageIdChanged)
+    Q_PROPERTY(QStringList importNameFilters READ importNameFilters CONSTANT)
+
+public:
+    // `initialSessionId` is the session the window was opened for ("" for none); it is taken
+    // as given and checked when the window appears.
+    MainWindowController(AppState& appState, const QString& initialSessionId,
+                         QObject* parent = nullptr);
+
+    WindowViewState* viewState() { return &m_viewState; }
+    std::optional<kestrova::ChatSession> activeSession() const;
+    std::string activeSessionId() const;
+    std::string activeMatterId() const;
+    QString activeSessionIdText() const { return QString::fromStdString(activeSessionId()); }
+    QVariantMap activeSessionRecord() const;
+    QString activeMatterIdText() const { return QString::fromStdString(activeMatterId()); }
+    SessionState* sessionState() const;
+    bool isGenerating() const;
+    QString inputText() const { return m_inputText; }
+    void setInputText(const QString& text);
+    QString inputPlaceholder() const;
+    bool canSubmit() const;
+    QString copiedMessageId() const { return m_copiedMessageId; }
+    QStringList importNameFilters() const;
+    const std::map<std::string, QString>& draftInputBySession() const {
+        return m_draftInputBySession;
+    }
+
+    // Runs when the window appears: settles on an existing session, creating "New Chat" when
+    // there is none at all.
+    Q_INVOKABLE void resolveInitialWindowSession();
+    // Makes the session the window's (and the selected one), switching the active Matter to
+    // its Matter when needed and choosing the pane's document.
+    Q_INVOKABLE void switchToSession(const QString& sessionId);
+    void switchToSession(const kestrova::ChatSession& session);
+
+    // The input bar.
+    Q_INVOKABLE void submitMessage();
+    Q_INVOKABLE void stopGeneration();
+    // The header's new-window button: a new chat in the window's Matter, in a new window.
+    Q_INVOKABLE void openNewWindow();
+
+    // A drop on the window: true when it carried at least one local file, which is then
+    // imported into the window's session.
+    Q_INVOKABLE bool handleDrop(const QList<QUrl>& urls, const QString& text);
+    // Hands files to the import run and shows the last imported document in the pane.
+    void importURLs(const QStringList& paths, const std::optional<std::string>& attachToSessionId);
+    // The open panel: opening it remembers the session its files go to.
+    Q_INVOKABLE void prepareFileImporter();
+    Q_INVOKABLE void fileImporterAccepted(const QList<QUrl>& urls);
+    Q_INVOKABLE void fileImporterFailed(const QString& description);
+    Q_INVOKABLE void fileImporterCancelled();
+
+    // The held-request card of the window's session.
+    Q_INVOKABLE void changePendingMode(const QString& mode);
+    Q_INVOKABLE void changePendingManualCap(int tokens);
+    Q_INVOKABLE void togglePendingThinking(bool enabled);
+    Q_INVOKABLE void cancelPending();
+    Q_INVOKABLE void runPending(bool withoutThinking);
+
+    // A message row's copy button and citation chips.
+    Q_INVOKABLE void copyMessage(const QString& messageId);
+    Q_INVOKABLE void clickCitation(const QString& messageId, int citationIndex);
+
+signals:
+    void activeSessionChanged();
+    void generatingChanged();
+    void inputTextChanged();
+    void inputPlaceholderChanged();
+    void canSubmitChanged();
+    void copiedMessageIdChanged();
+    // The view moves keyboard focus to the input field.
+    void focusInputRequested();
+    // The shell opens a window for the session.
+    void openWindowRequested(const QString& sessionId);
+
+private:
+    // Recomputes the derived session after any change of the library and announces what moved;
+    // a change of session swaps the unsent text.
+    void refresh();
+    void chooseDocumentForSession(const kestrova::ChatSession& session, bool keepSameMatter);
+    void setCopiedMessageId(const QString& id);
+
+    AppState& m_appState;
+    const std::optional<std::string> m_initialSessionId;
+    WindowViewState m_viewState;
+    QString m_inputText;
+    std::map<std::string, QString> m_draftInputBySession;
+    std::optional<std::string> m_pendingAttachSessionId;
+    QString m_copiedMessageId;
+    QTimer m_copiedReset;
+    // What was last announced, so a change of the library emits only what moved.
+    std::string m_shownSessionId;
+    QVariantMap m_shownSession;
+    bool m_shownGenerating = false;
+    bool m_shownCanSubmit = false;
+    QString m_shownPlaceholder;
+};
+
+} // namespace vantorel

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The messages of the window's session, oldest first, kept at the bottom while an answer
+// streams and whenever a message arrives, the session changes or a request is held.
+ListView {
+    id: transcript
+    objectName: "transcript"
+
+    required property MainWindowController controller
+    property string pendingRequestId
+
+    model: controller.sessionState ? controller.sessionState.messages : null
+    spacing: 16
+    topMargin: 16
+    bottomMargin: 16
+    leftMargin: 16
+    rightMargin: 16
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    delegate: MessageRow {
+        width: transcript.width - transcript.leftMargin - transcript.rightMargin
+        controller: transcript.controller
+        messageId: model.id
+        role: model.role
+        content: model.content
+        thinkingContent: model.thinkingContent
+        hasThinking: model.hasThinking
+        citations: model.citations
+    }
+
+    footer: Item {
+        width: transcript.width - transcript.leftMargin - transcript.rightMargin
+        height: indicator.visible ? indicator.implicitHeight + 16 : 0
+        RowLayout {
+            id: indicator
+            objectName: "generatingIndicator"
+            visible: transcript.controller.isGenerating
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            BusyIndicator {
+                running: indicator.visible
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+                padding: 0
+            }
+            Text {
+                text: "Vantorel is responding..."
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondaryText
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    EmptyChatPlaceholder {
+        anchors.centerIn: parent
+        visible: transcript.count === 0
+        controller: transcript.controller
+    }
+
+    function scrollToBottom() {
+        if (count > 0) {
+            Qt.callLater(positionViewAtEnd)
+        }
+    }
+
+    onCountChanged: scrollToBottom()
+    onPendingRequestIdChanged: if (pendingRequestId.length > 0) scrollToBottom()
+    Connections {
+        target: transcript.controller
+        function onActiveSessionChanged() { transcript.scrollToBottom() }
+    }
+    Connections {
+        target: transcript.model
+        ignoreUnknownSignals: true
+        function onDataChanged(topLeft, bottomRight) {
+            if (bottomRight.row === transcript.count - 1) {
+                transcript.scrollToBottom()
+            }
+        }
+    }
+}

@@ -1,0 +1,226 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The request held at the preflight gate: why it is held, what will be sent, how large and long
+// the answer is expected to be, the per-request output and thinking choices, and the buttons
+// that run or cancel it. It changes nothing itself; its host acts on each signal.
+Rectangle {
+    id: card
+
+    property var pending: ({})
+    property bool isBlockedByStrictLocalMode: false
+    signal changeMode(string mode)
+    signal changeManualCap(int tokens)
+    signal toggleThinking(bool enabled)
+    signal cancel()
+    signal runWithoutThinking()
+    signal run()
+
+    readonly property var estimate: pending.estimate || ({})
+    readonly property bool isCloud: estimate.isCloudRequest === true
+    readonly property color tint: isCloud ? Theme.orange : Theme.accent
+    readonly property bool isManual: pending.mode === "Manual Cap"
+    readonly property bool thinkingOn: pending.enableThinking === true
+    readonly property real oneRowWidth: modeButtons.implicitWidth + thinkingSwitch.implicitWidth
+                                        + 8 + 24 + (isManual ? rowMaxOutput.implicitWidth + 12 : 0)
+    readonly property bool controlsInOneRow: column.width >= oneRowWidth
+
+    implicitHeight: column.implicitHeight + 24
+    radius: 10
+    color: Theme.controlBackground
+    border.color: Qt.rgba(tint.r, tint.g, tint.b, 0.35)
+    border.width: 1
+    clip: true
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Icon {
+                name: card.isCloud ? "cloud.fill" : "clock.badge.exclamationmark"
+                size: Theme.subheadlineSize + 2
+                color: card.tint
+            }
+            Text {
+                objectName: "cardTitle"
+                text: card.isCloud ? "Confirm Cloud API Request" : "Heavy Query — Confirm Run"
+                font.pixelSize: Theme.subheadlineSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+                maximumLineCount: 1
+            }
+            Rectangle {
+                implicitWidth: badgeText.implicitWidth + 12
+                implicitHeight: badgeText.implicitHeight + 4
+                radius: height / 2
+                color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.14)
+                Text {
+                    id: badgeText
+                    objectName: "complexityBadge"
+                    anchors.centerIn: parent
+                    text: PreflightCardText.complexityBadge(card.estimate.complexity || "")
+                    font.pixelSize: Theme.caption2Size
+                    font.weight: Font.Medium
+                    color: card.tint
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            Text {
+                Layout.maximumWidth: 220
+                text: card.pending.modelIdentifier || ""
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font.pixelSize: Theme.caption2Size
+                color: Theme.secondaryText
+            }
+        }
+
+        Text {
+            objectName: "cardQuestion"
+            Layout.fillWidth: true
+            text: "\"" + (card.pending.userQuery || "") + "\""
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondaryText
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+            Text {
+                objectName: "contextSummary"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: PreflightCardText.contextSummary(card.pending)
+                font.pixelSize: Theme.captionSize
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "expectedOutput"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                text: PreflightCardText.expectedOutput(card.pending)
+                font.pixelSize: Theme.caption2Size
+                color: Theme.secondaryText
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Row {
+                id: modeButtons
+                objectName: "modePicker"
+                Layout.preferredWidth: 170
+                ButtonGroup { id: modeGroup }
+                Repeater {
+                    model: [{ label: "Auto-Elastic", mode: "Auto-Elastic" },
+                            { label: "Manual", mode: "Manual Cap" }]
+                    Button {
+                        required property var modelData
+                        objectName: "mode " + modelData.label
+                        width: 85
+                        checkable: true
+                        checked: card.pending.mode === modelData.mode
+                        ButtonGroup.group: modeGroup
+                        text: modelData.label
+                        font.pixelSize: Theme.captionSize
+                        onClicked: if (card.pending.mode !== modelData.mode) card.changeMode(modelData.mode)
+                    }
+                }
+            }
+            MaxOutputPicker {
+                id: rowMaxOutput
+                visible: card.isManual && card.controlsInOneRow
+                tokens: card.pending.manualCapTokens || 0
+                onPicked: value => card.changeManualCap(value)
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            Switch {
+                id: thinkingSwitch
+                objectName: "thinkingSwitch"
+                text: "Thinking"
+                font.pixelSize: Theme.captionSize
+                checked: card.thinkingOn
+                onToggled: card.toggleThinking(checked)
+            }
+        }
+        MaxOutputPicker {
+            visible: card.isManual && !card.controlsInOneRow
+            tokens: card.pending.manualCapTokens || 0
+            onPicked: value => card.changeManualCap(value)
+        }
+
+        RowLayout {
+            objectName: "maskingLine"
+            visible: card.isCloud
+            spacing: 6
+            readonly property bool masked: card.pending.obfuscateCloudPII === true
+            Icon {
+                name: parent.masked ? "lock.shield" : "exclamationmark.triangle.fill"
+                size: Theme.captionSize + 2
+                color: parent.masked ? Theme.teal : Theme.orange
+            }
+            Text {
+                text: PreflightCardText.maskingLine(card.pending)
+                font.pixelSize: Theme.captionSize
+                color: parent.masked ? Theme.teal : Theme.orange
+            }
+        }
+
+        RowLayout {
+            objectName: "strictLocalBlock"
+            visible: card.isBlockedByStrictLocalMode
+            spacing: 6
+            Icon { name: "exclamationmark.shield.fill"; size: Theme.captionSize + 2; color: Theme.red }
+            Text {
+                text: "Blocked by Strict Local Mode (external endpoint)"
+                font.pixelSize: Theme.captionSize
+                color: Theme.red
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Button {
+                objectName: "cancelButton"
+                text: "Cancel"
+                font.pixelSize: Theme.captionSize
+                onClicked: card.cancel()
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "skipThinkingButton"
+                visible: card.thinkingOn
+                enabled: !card.isBlockedByStrictLocalMode
+                text: "Skip Thinking & Run"
+                font.pixelSize: Theme.captionSize
+                onClicked: card.runWithoutThinking()
+            }
+            Button {
+                id: runButton
+                objectName: "runButton"
+                enabled: !card.isBlockedByStrictLocalMode
+                text: "Run Query"
+                font.pixelSize: Theme.captionSize
+                highlighted: true
+                palette.button: card.tint
+                palette.highlight: card.tint
+                palette.buttonText: "white"
+                palette.highlightedText: "white"
+                onClicked: card.run()
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+#include "KestrovaApp/shell/ChatWindowScene.h"
+
+#include "KestrovaApp/mainwindow/MainWindowController.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace vantorel {
+
+namespace {
+
+const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/MainWindow.qml"));
+
+} // namespace
+
+struct ChatWindowScene::OpenWindow {
+    std::unique_ptr<MainWindowController> controller;
+    std::unique_ptr<QQuickWindow> window;
+
+    ~OpenWindow() {
+        // The window's bindings read the controller; it goes first, unheard by the scene.
+        if (window) {
+            QObject::disconnect(window.get(), &QQuickWindow::visibleChanged, nullptr, nullptr);
+        }
+        window.reset();
+        controller.reset();
+    }
+};
+
+ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent)
+    : QObject(parent), m_appState(appState), m_engine(engine) {}
+
+ChatWindowScene::~ChatWindowScene() {
+    closeAll();
+}
+
+QQuickWindow* ChatWindowScene::openWindow(const QString& sessionId) {
+    auto open = std::make_unique<OpenWindow>();
+    open->controller = std::make_unique<MainWindowController>(m_appState, sessionId);
+    connect(open->controller.get(), &MainWindowController::openWindowRequested, this,
+            [this](const QString& id) { openWindow(id); });
+
+    QQmlComponent component(&m_engine, kMainWindowQml);
+    QObject* made = component.createWithInitialProperties(
+        {{QStringLiteral("controller"), QVariant::fromValue(open->controller.get())}});
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        qWarning("The chat window could not be made: %s", qPrintable(component.errorString()));
+        delete made;
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    open->window.reset(window);
+
+    connect(window, &QQuickWindow::visibleChanged, this, [this, window](bool visible) {
+        if (visible) {
+            emit windowShown();
+        } else {
+            // Closed: let it go once its close has been handled.
+            QTimer::singleShot(0, this, [this, window] { forget(window); });
+        }
+    });
+    m_windows.push_back(std::move(open));
+    window->show();
+    return window;
+}
+
+void ChatWindowScene::raiseFirstWindow() {
+    if (m_windows.empty()) {
+        return;
+    }
+    QQuickWindow* first = m_windows.front()->window.get();
+    first->raise();
+    first->requestActivate();
+}
+
+void ChatWindowScene::closeAll() {
+    // Newest first, so a window opened from another never outlives the one it came from.
+    while (!m_windows.empty()) {
+        m_windows.pop_back();
+    }
+}
+
+QQuickWindow* ChatWindowScene::window(int index) const {
+    return m_windows.at(static_cast<std::size_t>(index))->window.get();
+}
+
+MainWindowController* ChatWindowScene::controller(int index) const {
+    return m_windows.at(static_cast<std::size_t>(index))->controller.get();
+}
+
+void ChatWindowScene::forget(QQuickWindow* window) {
+    for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+        if ((*it)->window.get() == window && !window->isVisible()) {
+            m_windows.erase(it);
+            return;
+        }
+    }
+}
+
+} // namespace vantorel

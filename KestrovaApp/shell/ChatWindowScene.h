@@ -1,0 +1,53 @@
+// The application's one window group: each window shows one chat session in the main window's
+// QML, with its own controller and view state over the shared AppState. A window is destroyed
+// when it closes; the application quits with its last one.
+// Thread rules: main thread only.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace vantorel {
+
+class AppState;
+class MainWindowController;
+
+class ChatWindowScene final : public QObject {
+    Q_OBJECT
+public:
+    // The engine must have AppState registered and outlive the scene's windows.
+    ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent = nullptr);
+    ~ChatWindowScene() override;
+
+    // Opens and shows a window for the session ("" for a window without one, which settles on
+    // a session itself). Null when the window's QML failed to load (the reason is logged).
+    QQuickWindow* openWindow(const QString& sessionId);
+    // Brings the first open window to the front and gives it the keyboard.
+    void raiseFirstWindow();
+    // Destroys every window, each before its controller.
+    void closeAll();
+
+    int windowCount() const { return static_cast<int>(m_windows.size()); }
+    QQuickWindow* window(int index) const;
+    MainWindowController* controller(int index) const;
+
+signals:
+    // A window's content was shown for the first time.
+    void windowShown();
+
+private:
+    struct OpenWindow;
+    void forget(QQuickWindow* window);
+
+    AppState& m_appState;
+    QQmlEngine& m_engine;
+    std::vector<std::unique_ptr<OpenWindow>> m_windows;
+};
+
+} // namespace vantorel

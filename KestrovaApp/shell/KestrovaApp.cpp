@@ -1,0 +1,86 @@
+#include "KestrovaApp/shell/KestrovaApp.h"
+
+#include "KestrovaApp/shell/AppDelegate.h"
+#include "KestrovaApp/shell/ChatWindowScene.h"
+#include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
+#include "KestrovaApp/shell/QuitSignals.h"
+#include "KestrovaApp/shell/SingleInstance.h"
+#include "KestrovaApp/mainwindow/DropFilter.h"
+#include "KestrovaApp/state/AppState.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QTimer>
+
+#include <memory>
+
+namespace vantorel {
+
+int KestrovaApp::run(int argc, char** argv) {
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Vantorel"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vantorel/icons/vantorel.svg")));
+
+    const QList<QUrl> openedURLs =
+        AppDelegate::urlsFromArguments(QGuiApplication::arguments().mid(1));
+    QStringList openedPaths;
+    for (const QUrl& url : openedURLs) {
+        if (const QString path = DropFilter::localPath(url); !path.isEmpty()) {
+            openedPaths.append(path);
+        }
+    }
+    SingleInstance instance;
+    if (!instance.claimOrHandOff(openedPaths)) {
+        return 0;
+    }
+
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    AppDelegate delegate;
+    // Files named on the command line wait for the first window like any others.
+    delegate.routeURLs(openedURLs);
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application,
+                     &QGuiApplication::quit, Qt::QueuedConnection);
+
+    auto appState = std::make_unique<AppState>();
+    registerAppStateSingleton(appState.get());
+    auto engine = std::make_unique<QQmlEngine>();
+    QrcOnlyNetworkAccess::install(*engine);
+    auto scene = std::make_unique<ChatWindowScene>(*appState, *engine);
+    QObject::connect(scene.get(), &ChatWindowScene::windowShown, &delegate,
+                     [&delegate, state = appState.get()] { delegate.attach(state); });
+    QObject::connect(&instance, &SingleInstance::pathsReceived, scene.get(),
+                     [&delegate, scene = scene.get()](const QStringList& paths) {
+                         QList<QUrl> urls;
+                         for (const QString& path : paths) {
+                             urls.append(QUrl::fromLocalFile(path));
+                         }
+                         delegate.routeURLs(urls);
+                         scene->raiseFirstWindow();
+                     });
+
+    if (!scene->openWindow(QString())) {
+        appState->shutdown();
+        return 1;
+    }
+    // After launch has been handled, the first window comes to the front.
+    QTimer::singleShot(0, scene.get(), [scene = scene.get()] { scene->raiseFirstWindow(); });
+
+    const int status = QGuiApplication::exec();
+
+    // Workers hold references to the store: they stop first, then the windows go, then the
+    // state (and the database it owns).
+    appState->shutdown();
+    scene.reset();
+    engine.reset();
+    appState.reset();
+    return status;
+}
+
+} // namespace vantorel
