@@ -127,7 +127,9 @@ QStringList SingleInstance::decodeMessage(const QByteArray& payload) {
     QStringList paths;
     for (const QJsonValue& value : document.array()) {
         const QString path = value.toString();
-        if (value.isString() && path.startsWith(QLatin1Char('/')) && !path.contains(QChar(0)) &&
+        // "//host/share" is a network path spelled like an absolute one.
+        if (value.isString() && path.startsWith(QLatin1Char('/')) &&
+            !path.startsWith(QLatin1String("//")) && !path.contains(QChar(0)) &&
             paths.size() < maximumPaths) {
             paths.append(QDir::cleanPath(path));
         }

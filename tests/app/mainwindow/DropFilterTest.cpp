@@ -1,0 +1,89 @@
+// A drop brings in local files only: what the filter keeps, and what the window's drop
+// handler does with a drop of files and with one of anything else.
+#include "KestrovaApp/mainwindow/DropFilter.h"
+#include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestMain.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel;
+
+class DropFilterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsOnlyAbsoluteLocalPaths_data() {
+        QTest::addColumn<QList<QUrl>>("urls");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("kept");
+
+        QTest::newRow("file url") << QList<QUrl>{QUrl("file:///tmp/a.pdf")} << QString()
+                                  << QStringList{"/tmp/a.pdf"};
+        QTest::newRow("localhost host")
+            << QList<QUrl>{QUrl("file://localhost/tmp/a.pdf")} << QString() << QStringList{"/tmp/a.pdf"};
+        QTest::newRow("remote host") << QList<QUrl>{QUrl("file://server/share/a.pdf")} << QString()
+                                     << QStringList{};
+        QTest::newRow("web address") << QList<QUrl>{QUrl("https://example.com/a.pdf")} << QString()
+                                     << QStringList{};
+        QTest::newRow("dot segments cleaned")
+            << QList<QUrl>{QUrl("file:///tmp/x/../a.pdf")} << QString() << QStringList{"/tmp/a.pdf"};
+        QTest::newRow("text with url and path lines")
+            << QList<QUrl>{} << QString("file:///tmp/a.pdf\r\n/tmp/b.txt\n")
+            << QStringList{"/tmp/a.pdf", "/tmp/b.txt"};
+        QTest::newRow("prose, relative names and links in text")
+            << QList<QUrl>{} << QString("see the contract\nnotes/a.md\nhttp://x.test/a\n//srv/a")
+            << QStringList{};
+        QTest::newRow("url and its text form once")
+            << QList<QUrl>{QUrl("file:///tmp/a.pdf")} << QString("file:///tmp/a.pdf")
+            << QStringList{"/tmp/a.pdf"};
+    }
+    void keepsOnlyAbsoluteLocalPaths() {
+        QFETCH(QList<QUrl>, urls);
+        QFETCH(QString, text);
+        QFETCH(QStringList, kept);
+        QCOMPARE(DropFilter::localPaths(urls, text), kept);
+    }
+
+    void dropOfNothingLocalIsRefusedAndImportsNothing() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        QSignalSpy imports(&state, &AppState::importFinished);
+
+        QVERIFY(!controller.handleDrop({QUrl("https://example.com/a.pdf")}, "just some text"));
+        QVERIFY(!state.isIngesting());
+        QCOMPARE(imports.count(), 0);
+    }
+
+    void dropOfAFileImportsItIntoTheWindowsChatAndShowsIt() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        const QString file = QString::fromStdString((fixture.folder() / "Engagement memo.md").string());
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("# Engagement\n\nThe firm is engaged to review the supply agreement.\n");
+        out.close();
+        QSignalSpy imports(&state, &AppState::importFinished);
+
+        QVERIFY(controller.handleDrop({QUrl::fromLocalFile(file), QUrl("https://example.com/x")}, {}));
+        QVERIFY(imports.wait(30000));
+
+        QCOMPARE(state.documentList().size(), 1u);
+        const kestrova::Document& document = state.documentList().front();
+        QCOMPARE(controller.viewState()->activeViewerDocument()->id, document.id);
+        QVERIFY(!controller.viewState()->activeCitationTarget());
+        const auto session = state.session(controller.activeSessionId());
+        QVERIFY(session);
+        QCOMPARE(session->documentIds, std::vector<std::string>{document.id});
+        QCOMPARE(controller.inputPlaceholder(), QString("Ask about Engagement memo.md..."));
+    }
+};
+
+VANTOREL_APP_TEST(DropFilterTest)
+#include "DropFilterTest.moc"

@@ -1,0 +1,106 @@
+// Which session a window shows and when it changes, the unsent text it keeps per session, and
+// what the input bar sends.
+#include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/state/AppState.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestMain.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel;
+
+class MainWindowControllerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowForAVanishedSessionSettlesOnTheActiveMattersFirst() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        const std::size_t sessions = state.sessionList().size();
+        MainWindowController controller(state, "no-such-session");
+        QCOMPARE(controller.viewState()->activeSessionId(), std::string("no-such-session"));
+
+        controller.resolveInitialWindowSession();
+
+        const auto first = state.sessions(ss(state.activeMatterId())).front();
+        QCOMPARE(controller.viewState()->activeSessionId(), first.id);
+        QCOMPARE(controller.activeSessionId(), first.id);
+        QCOMPARE(state.sessionList().size(), sessions);
+    }
+
+    void switchingToAnotherMattersSessionMovesTheActiveMatterOnly() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        const kestrova::Matter other = state.createMatter("Harbor Lease", false);
+        const kestrova::ChatSession there = state.createSession("Lease", {}, other.id, false);
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        const std::size_t sessions = state.sessionList().size();
+        QSignalSpy sessionChanges(&controller, &MainWindowController::activeSessionChanged);
+
+        controller.switchToSession(there);
+
+        QCOMPARE(ss(state.activeMatterId()), other.id);
+        QCOMPARE(controller.activeSessionId(), there.id);
+        QCOMPARE(state.selectedSession()->id, there.id);
+        QCOMPARE(state.sessionList().size(), sessions);
+        QVERIFY(sessionChanges.count() >= 1);
+    }
+
+    void unsentTextFollowsItsSession() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        const std::string a = controller.activeSessionId();
+        const kestrova::ChatSession b = state.createSession("B", {}, std::nullopt, false);
+
+        controller.setInputText("termination clause in A");
+        controller.switchToSession(b);
+        QCOMPARE(controller.inputText(), QString());
+        QCOMPARE(controller.draftInputBySession().at(a), QString("termination clause in A"));
+
+        controller.switchToSession(qs(a));
+        QCOMPARE(controller.inputText(), QString("termination clause in A"));
+
+        // Leaving a session with an empty field drops its entry.
+        controller.setInputText({});
+        controller.switchToSession(b);
+        QVERIFY(!controller.draftInputBySession().count(a));
+    }
+
+    void inputBarSendsTrimmedTextAndNothingBlank() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        const std::string session = controller.activeSessionId();
+
+        controller.setInputText(" \n\t ");
+        QVERIFY(!controller.canSubmit());
+        controller.submitMessage();
+        QCOMPARE(controller.inputText(), QString(" \n\t "));
+        QVERIFY(state.messages(session).empty());
+
+        controller.setInputText("  Who are the parties?\n");
+        QVERIFY(controller.canSubmit());
+        controller.submitMessage();
+        QCOMPARE(controller.inputText(), QString());
+        QVERIFY(!controller.draftInputBySession().count(session));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.messages(session).empty(), 10000);
+        QCOMPARE(state.messages(session).front().content, std::string("Who are the parties?"));
+    }
+
+    void placeholderWithoutDocuments() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        QCOMPARE(controller.inputPlaceholder(),
+                 QString("Chat directly or attach documents above..."));
+    }
+};
+
+VANTOREL_APP_TEST(MainWindowControllerTest)
+#include "MainWindowControllerTest.moc"

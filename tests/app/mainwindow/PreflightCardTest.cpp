@@ -1,0 +1,119 @@
+// The held-request card: its texts, and which controls it shows for a request.
+#include "KestrovaApp/mainwindow/PreflightCardText.h"
+#include "KestrovaApp/mainwindow/TokenPresetHelpers.h"
+#include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestMain.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace vantorel;
+
+namespace {
+
+QVariantMap heldRequest(bool cloud, bool thinking, const QString& mode, int cap) {
+    return {{"id", "r1"},
+            {"sessionId", "s1"},
+            {"userQuery", "Which party may terminate for convenience?"},
+            {"modelIdentifier", "qwen2.5:7b-instruct-q4_K_M"},
+            {"mode", mode},
+            {"manualCapTokens", cap},
+            {"enableThinking", thinking},
+            {"obfuscateCloudPII", true},
+            {"redactedPIIEntityCount", 3},
+            {"estimate", QVariantMap{{"inputTokens", 4321}, {"chunkCount", 5}, {"documentCount", 2},
+                                     {"complexity", "Deep Analysis"}, {"recommendedMaxTokens", 8192},
+                                     {"expectedOutputMin", 1200}, {"expectedOutputMax", 2400},
+                                     {"estimatedSecondsMin", 20}, {"estimatedSecondsMax", 65},
+                                     {"isCloudRequest", cloud}}}};
+}
+
+} // namespace
+
+class PreflightCardTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void presetTexts() {
+        QCOMPARE(TokenPresetHelpers::compactLabel(1024), QString("1K"));
+        QCOMPARE(TokenPresetHelpers::compactLabel(8192), QString("8K"));
+        QCOMPARE(TokenPresetHelpers::compactLabel(1000), QString("1,000"));
+        QCOMPARE(TokenPresetHelpers::compactLabel(1500), QString("1,500"));
+        QCOMPARE(TokenPresetHelpers::formatDuration(0), QString("<1s"));
+        QCOMPARE(TokenPresetHelpers::formatDuration(45), QString("45s"));
+        QCOMPARE(TokenPresetHelpers::formatDuration(60), QString("1m"));
+        QCOMPARE(TokenPresetHelpers::formatDuration(125), QString("2m 5s"));
+        QCOMPARE(TokenPresetHelpers::formatDurationRange(5, 5), QString("5s"));
+        QCOMPARE(TokenPresetHelpers::formatDurationRange(20, 65), QString("20s–1m 5s"));
+        QCOMPARE(TokenPresetHelpers::options({2048, 4096}, 4096), (QList<int>{2048, 4096}));
+        QCOMPARE(TokenPresetHelpers::options({2048, 4096}, 3000), (QList<int>{2048, 3000, 4096}));
+    }
+
+    void summaryTexts() {
+        QVariantMap general = heldRequest(false, false, "Auto-Elastic", 8192);
+        QVariantMap estimate = general["estimate"].toMap();
+        estimate["inputTokens"] = 1234;
+        estimate["chunkCount"] = 0;
+        estimate["documentCount"] = 0;
+        general["estimate"] = estimate;
+        QCOMPARE(PreflightCardText::contextSummary(general),
+                 QString("Analyzing ~1,234 input tokens (general chat) · Thinking OFF"));
+
+        estimate["chunkCount"] = 1;
+        estimate["documentCount"] = 1;
+        general["estimate"] = estimate;
+        QVERIFY(PreflightCardText::contextSummary(general).contains("across 1 section from 1 doc ·"));
+
+        const QVariantMap heavy = heldRequest(true, true, "Auto-Elastic", 8192);
+        QCOMPARE(PreflightCardText::contextSummary(heavy),
+                 QString("Analyzing ~4,321 input tokens across 5 sections from 2 docs · Thinking ON"));
+        QCOMPARE(PreflightCardText::expectedOutput(heavy),
+                 QString("Expected output ~1,200–2,400 tokens (max cap 8,192) · Est. 20s–1m 5s"));
+        QCOMPARE(PreflightCardText::maskingLine(heavy),
+                 QString("3 sensitive item(s) masked locally before upload"));
+        QCOMPARE(PreflightCardText::maskingLine(heldRequest(false, true, "Auto-Elastic", 8192)),
+                 QString());
+    }
+
+    void controlsFollowTheRequest() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        test::QmlHarness harness(state);
+        QQuickWindow window;
+        window.resize(720, 300);
+
+        struct Case {
+            const char* name;
+            QVariantMap pending;
+            bool skipThinking;
+            bool maxOutput;
+            bool maskingLine;
+        };
+        const Case cases[] = {
+            {"local, thinking off, auto", heldRequest(false, false, "Auto-Elastic", 8192), false, false, false},
+            {"cloud, thinking on, manual", heldRequest(true, true, "Manual Cap", 1500), true, true, true},
+        };
+        for (const Case& c : cases) {
+            QObject* card = harness.create("PreflightCard.qml", {{"pending", c.pending}},
+                                           window.contentItem());
+            QVERIFY2(card, c.name);
+            auto* item = qobject_cast<QQuickItem*>(card);
+            item->setWidth(700);
+            QCOMPARE(test::QmlHarness::item(item, "skipThinkingButton")->isVisible(), c.skipThinking);
+            const auto menus = test::QmlHarness::items(item, "maxOutputMenu");
+            QCOMPARE(std::any_of(menus.begin(), menus.end(),
+                                 [](QQuickItem* m) { return m->isVisible(); }),
+                     c.maxOutput);
+            QCOMPARE(test::QmlHarness::item(item, "maskingLine")->isVisible(), c.maskingLine);
+            if (c.maxOutput) {
+                const QVariantList options = menus.front()->property("model").toList();
+                QVERIFY2(options.contains(1500), "a cap that is no preset is still a choice");
+            }
+            delete card;
+        }
+    }
+};
+
+VANTOREL_APP_TEST(PreflightCardTest)
+#include "PreflightCardTest.moc"

@@ -1,0 +1,82 @@
+// The application's real QML over a test's AppState: one engine with the application's
+// network rules and the AppState singleton, the chat windows of the shell, and lookups of
+// items by objectName through the visual tree (delegates included).
+#pragma once
+
+#include "KestrovaApp/shell/ChatWindowScene.h"
+#include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
+#include "KestrovaApp/state/AppState.h"
+
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace vantorel::test {
+
+class QmlHarness {
+public:
+    explicit QmlHarness(AppState& state) {
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        m_engine = std::make_unique<QQmlEngine>();
+        QrcOnlyNetworkAccess::install(*m_engine);
+        registerAppStateSingleton(&state);
+        m_scene = std::make_unique<ChatWindowScene>(state, *m_engine);
+    }
+    ~QmlHarness() {
+        m_scene.reset();
+        m_engine.reset();
+    }
+
+    QQmlEngine& engine() { return *m_engine; }
+    ChatWindowScene& scene() { return *m_scene; }
+
+    // Every item under `root` (itself included) whose objectName is `name`, in tree order.
+    static QList<QQuickItem*> items(QQuickItem* root, const QString& name) {
+        QList<QQuickItem*> found;
+        if (!root) {
+            return found;
+        }
+        if (root->objectName() == name) {
+            found.append(root);
+        }
+        for (QQuickItem* child : root->childItems()) {
+            found.append(items(child, name));
+        }
+        return found;
+    }
+    static QQuickItem* item(QQuickItem* root, const QString& name) {
+        const auto all = items(root, name);
+        return all.isEmpty() ? nullptr : all.front();
+    }
+    static QQuickItem* item(QQuickWindow* window, const QString& name) {
+        return item(window->contentItem(), name);
+    }
+    // An item that is shown: itself and every ancestor visible.
+    static bool isShown(QQuickItem* item) { return item && item->isVisible(); }
+
+    // A component of the module made over a parent item (for views tested alone).
+    QObject* create(const QString& qmlFile, const QVariantMap& properties, QQuickItem* parent) {
+        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Vantorel/") + qmlFile));
+        QObject* made = component.createWithInitialProperties(properties);
+        if (!made) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return nullptr;
+        }
+        if (auto* madeItem = qobject_cast<QQuickItem*>(made)) {
+            madeItem->setParentItem(parent);
+            madeItem->setParent(parent);
+        }
+        return made;
+    }
+
+private:
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<ChatWindowScene> m_scene;
+};
+
+} // namespace vantorel::test

@@ -1,0 +1,125 @@
+// One running application per user: the hand-off message's bounds, a second start handing its
+// files to the running one, and two starts at once ending with one survivor that quits cleanly
+// on SIGTERM.
+#include "KestrovaApp/shell/SingleInstance.h"
+#include "tests/app/support/AppTestMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+
+using namespace vantorel;
+
+namespace {
+
+// The application the build made beside the tests.
+QString vantorelExecutable() {
+    const QString fromEnvironment = qEnvironmentVariable("VANTOREL_EXECUTABLE");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath(QStringLiteral("../../../KestrovaApp/vantorel"));
+}
+
+QByteArray payloadOf(const QByteArray& message) {
+    return message.mid(4, qFromBigEndian<quint32>(message.constData()));
+}
+
+} // namespace
+
+class SingleInstanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageCarriesAbsolutePathsOnly() {
+        const QByteArray message =
+            SingleInstance::encodeMessage({"/cases/a.pdf", "relative.txt", "/cases/b c.docx"});
+        QCOMPARE(qFromBigEndian<quint32>(message.constData()), quint32(message.size() - 4));
+        QCOMPARE(SingleInstance::decodeMessage(payloadOf(message)),
+                 (QStringList{"/cases/a.pdf", "/cases/b c.docx"}));
+
+        // What a listener accepts from a peer that does not follow the rules.
+        QCOMPARE(SingleInstance::decodeMessage("not json"), QStringList());
+        QCOMPARE(SingleInstance::decodeMessage(R"({"paths":["/a"]})"), QStringList());
+        QCOMPARE(SingleInstance::decodeMessage(R"(["/a/../b", "x/y", 7, "https://h/a", "//srv/a"])"),
+                 QStringList{"/b"});
+
+        // However many files a start is given, its message stays within the bound.
+        QStringList many;
+        for (int i = 0; i < 30000; ++i) {
+            many.append(QStringLiteral("/cases/%1/").arg(i) + QString(60, QLatin1Char('x')));
+        }
+        const QByteArray bounded = SingleInstance::encodeMessage(many);
+        QVERIFY(bounded.size() <= SingleInstance::maximumMessageBytes);
+        QVERIFY(SingleInstance::decodeMessage(payloadOf(bounded)).size() > 1000);
+    }
+
+    void secondStartHandsItsFilesToTheRunningOne() {
+        QTemporaryDir runtime;
+        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner);
+        SingleInstance running(runtime.path());
+        QVERIFY(running.claimOrHandOff({}));
+        QSignalSpy received(&running, &SingleInstance::pathsReceived);
+
+        QTemporaryDir work;
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        second.setProcessEnvironment(environment);
+        second.setWorkingDirectory(work.path());
+        second.start(vantorelExecutable(),
+                     {"/cases/Lease.pdf", "notes.md", "https://example.com/a.pdf"});
+        QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+
+        QVERIFY(received.wait(60000));
+        QCOMPARE(received.front().front().toStringList(),
+                 (QStringList{"/cases/Lease.pdf", QDir(work.path()).absoluteFilePath("notes.md")}));
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    void twoStartsAtOnceLeaveOneThatQuitsCleanlyOnSigterm() {
+        QTemporaryDir runtime;
+        QTemporaryDir data;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
+        environment.insert("XDG_DATA_HOME", data.filePath("data"));
+        environment.insert("XDG_CONFIG_HOME", data.filePath("config"));
+        QProcess first;
+        QProcess second;
+        for (QProcess* start : {&first, &second}) {
+            start->setProcessEnvironment(environment);
+            start->start(vantorelExecutable(), {});
+        }
+        QVERIFY(first.waitForStarted() && second.waitForStarted());
+
+        // Exactly one hands off (to the other) and exits; the other keeps running.
+        QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning ||
+                                     second.state() == QProcess::NotRunning,
+                                 60000);
+        QProcess& handedOff = first.state() == QProcess::NotRunning ? first : second;
+        QProcess& survivor = &handedOff == &first ? second : first;
+        QCOMPARE(handedOff.exitCode(), 0);
+        QCOMPARE(survivor.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(survivor.processId()), SIGTERM);
+        QVERIFY(survivor.waitForFinished(60000));
+        const QByteArray errors = survivor.readAllStandardError();
+        QCOMPARE(survivor.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(survivor.exitCode() == 0, errors.constData());
+        QVERIFY2(!errors.contains("Sanitizer"), errors.constData());
+    }
+};
+
+VANTOREL_APP_TEST(SingleInstanceTest)
+#include "SingleInstanceTest.moc"
