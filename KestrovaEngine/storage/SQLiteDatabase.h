@@ -69,9 +69,12 @@ public:
     // white space or comments). Throws code 3 with SQLite's message.
     std::optional<Statement> prepare(const std::string& sql);
 
-    // Runs `body` between "BEGIN TRANSACTION;" and "COMMIT TRANSACTION;" with the lock held
-    // throughout. A failing body or commit is rolled back (a failing rollback is ignored) and the
-    // body's or the commit's error passed on unchanged.
+    // Runs `body` as a write transaction, between "BEGIN IMMEDIATE TRANSACTION;" and
+    // "COMMIT TRANSACTION;", with the lock held throughout. The write lock is taken at the start
+    // (waiting up to the busy timeout while another connection writes): a deferred transaction
+    // that read first could not wait for it later and would fail at its first write with
+    // "database is locked". A failing body or commit is rolled back (a failing rollback is
+    // ignored) and the body's or the commit's error passed on unchanged.
     template <typename Body> std::invoke_result_t<Body&> inTransaction(Body&& body);
 
     // The connection handle, for reading its last error message. Never null after construction.
@@ -105,7 +108,7 @@ private:
 
 template <typename Body> std::invoke_result_t<Body&> SQLiteDatabase::inTransaction(Body&& body) {
     std::unique_lock guard(m_lock);
-    executeWithoutLock("BEGIN TRANSACTION;");
+    executeWithoutLock("BEGIN IMMEDIATE TRANSACTION;");
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
             body();
