@@ -73,7 +73,8 @@ public:
 
     // --- Server control ---
 
-    // True when "api/version" answers 200 (2-second timeout). Never fails.
+    // True when "api/version" answers 200 (2-second timeout); any failure gives false, but a
+    // stop request throws CancellationError.
     bool isServerRunning(std::stop_token stop = {}) const;
     // Probes every 0.3 s until the server answers, the time is up or `stop` is requested.
     bool waitForServerReady(std::chrono::duration<double> timeout, std::stop_token stop = {}) const;
@@ -94,7 +95,8 @@ public:
 
     // --- Native API ---
 
-    // The installed model names as the server lists them; empty on any failure.
+    // The installed model names as the server lists them; empty on any failure. A stop request
+    // throws CancellationError.
     std::vector<std::string> listInstalledModels(std::stop_token stop = {}) const;
     // Pulls a model (the full tag); one value per progress line. Ends normally after "success"
     // or at the end of the body; with the "OllamaManager" error carrying the status for a

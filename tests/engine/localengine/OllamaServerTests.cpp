@@ -58,6 +58,17 @@ TEST(OllamaServerControl, LivenessCountsOnlyStatus200) {
         << "a refused connection answers at once";
 }
 
+TEST(OllamaServerControl, AStoppedCallerIsToldSoInsteadOfAnEmptyAnswer) {
+    test::FakeOllamaServer server;
+    test::TempDir dir;
+    auto manager = managerFor(server.baseURL(), dir);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(manager.isServerRunning(stop.get_token()), CancellationError);
+    EXPECT_THROW(manager.listInstalledModels(stop.get_token()), CancellationError);
+    EXPECT_FALSE(manager.waitForServerReady(10s, stop.get_token())) << "waiting just ends";
+}
+
 TEST(OllamaServerControl, WaitForReadiness) {
     test::TempDir dir;
     test::FakeOllamaServer server;
