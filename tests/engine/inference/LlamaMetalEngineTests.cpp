@@ -391,9 +391,8 @@ TEST(LlamaMetalEngine, AStopIsReportedAsACancellationNotAsAFailure) {
     auto engine = engineAt(server.baseURL(), nomic);
     std::stop_source stop;
     std::thread stopper([&] {
-        if (server.http().waitForRequests(1, 5s)) {
-            stop.request_stop();
-        }
+        server.http().waitForRequests(1, 5s); // the embedding request is under way
+        stop.request_stop();
     });
     EXPECT_THROW(engine->generateEmbedding("query", stop.get_token()), CancellationError);
     stopper.join();
