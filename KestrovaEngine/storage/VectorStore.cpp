@@ -49,6 +49,10 @@ constexpr Operation mismatchedOp{
     26, "Failed to prepare fetchDocumentIdsWithMismatchedEmbeddings statement: ",
     "Failed to prepare fetchDocumentIdsWithMismatchedEmbeddings statement: "};
 constexpr Operation saveMatterOp{30, "Failed to prepare saveMatter: ", "Failed to saveMatter: "};
+constexpr Operation chunkCountOp{
+    34, "Failed to prepare chunkCount statement: ", "Failed to prepare chunkCount statement: "};
+constexpr Operation totalChunkCountOp{35, "Failed to prepare totalChunkCount statement: ",
+                                      "Failed to prepare totalChunkCount statement: "};
 constexpr Operation fetchMattersOp{
     31, "Failed to prepare fetchMatters: ", "Failed to prepare fetchMatters: "};
 
@@ -83,6 +87,16 @@ auto runRead(SQLiteDatabase& database, const std::string& sql, const Operation& 
 }
 
 void bindNothing(Binder&) {
+}
+
+// The one number a count statement returns.
+template <typename Bind>
+std::int64_t runCount(SQLiteDatabase& database, const std::string& sql, const Operation& op,
+                      Bind&& bind) {
+    std::vector<std::int64_t> count =
+        runRead(database, sql, op, std::forward<Bind>(bind),
+                [](sqlite3_stmt* s) -> std::int64_t { return sqlite3_column_int64(s, 0); });
+    return count.empty() ? 0 : count.front();
 }
 
 // An upsert that keeps created_at; it never deletes the row, so no cascade reaches the chunks.
@@ -282,6 +296,17 @@ std::vector<DocumentChunk> VectorStore::fetchChunks(const std::string& documentI
     return runRead(
         m_database, chunkSelect + " WHERE document_id = ? ORDER BY chunk_index ASC;", fetchChunksOp,
         [&](Binder& b) { b.text(documentId); }, rows::readChunk);
+}
+
+std::int64_t VectorStore::chunkCount(const std::string& documentId) {
+    // Answered from the document-id index alone.
+    return runCount(m_database, "SELECT count(*) FROM document_chunks WHERE document_id = ?;",
+                    chunkCountOp, [&](Binder& b) { b.text(documentId); });
+}
+
+std::int64_t VectorStore::totalChunkCount() {
+    return runCount(m_database, "SELECT count(*) FROM document_chunks;", totalChunkCountOp,
+                    bindNothing);
 }
 
 std::vector<std::string>

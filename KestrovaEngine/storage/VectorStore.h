@@ -83,6 +83,11 @@ public:
                                 const std::vector<DocumentChunk>& chunks);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
+    // How many chunks a document has (0 for an unknown id), counted by the database without
+    // reading a chunk. Code 34.
+    std::int64_t chunkCount(const std::string& documentId);
+    // How many chunks the whole library holds, every Matter's, counted the same way. Code 35.
+    std::int64_t totalChunkCount();
     // Ids of the documents with at least one chunk of another embedding model. Code 26.
     std::vector<std::string>
     fetchDocumentIdsWithMismatchedEmbeddings(const std::string& expectedModel);
