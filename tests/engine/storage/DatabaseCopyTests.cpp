@@ -50,6 +50,12 @@ TEST(DatabaseCopy, TheCopyHoldsWhatIsStillInTheSourcesLog) {
         EXPECT_EQ(copiedStore.searchFTS("indemnity", {}, std::nullopt, 5).size(), 1u);
         EXPECT_EQ(queryRows(copied, "PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
     }
+    // A source closed cleanly, its log folded back into it, copies as well.
+    SQLiteDatabase::copyDatabaseFile(destination, dir.file("again.sqlite"));
+    {
+        SQLiteDatabase again(dir.file("again.sqlite").string());
+        EXPECT_EQ(VectorStore(again).fetchChunks("d1").size(), 2u);
+    }
     // The source was only read, and its writer goes on.
     store.saveDocument(makeDocument("d2"));
     EXPECT_EQ(store.fetchAllDocuments().size(), 2u);
