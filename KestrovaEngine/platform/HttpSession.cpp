@@ -1,6 +1,7 @@
 #include "KestrovaEngine/platform/HttpSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -80,6 +81,31 @@ HttpTransportError transportError(CURLcode code) {
     }
 }
 
+// "10 seconds", "1 second", "1.5 seconds".
+std::string secondsText(std::chrono::milliseconds duration) {
+    const auto ms = duration.count();
+    if (ms == 1000) {
+        return "1 second";
+    }
+    if (ms % 1000 == 0) {
+        return std::to_string(ms / 1000) + " seconds";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%g seconds", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+HttpTransportError deadlineError(std::chrono::milliseconds deadline) {
+    return HttpTransportError(HttpTransportError::requestDeadlineExceeded,
+                              "The request did not complete within " + secondsText(deadline) + ".");
+}
+
+HttpTransportError bodyTooLargeError(std::size_t maximumBytes) {
+    return HttpTransportError(HttpTransportError::dataLengthExceedsMaximum,
+                              "The response is larger than the " + std::to_string(maximumBytes) +
+                                  " bytes allowed.");
+}
+
 // Line cut on bytes, then made valid UTF-8.
 std::string decodedLine(std::string bytes) {
     if (unicode::isValidUtf8(bytes)) {
@@ -117,6 +143,9 @@ struct HttpResponseStream::Transfer {
     curl_slist* connectTo = nullptr;
     std::string requestBody;
     std::optional<std::stop_callback<std::function<void()>>> wake;
+    // The request's total deadline, fixed when it is opened; redirects and reads count against it.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::milliseconds deadlineLength{0};
 
     HttpResponseHead head;
     std::vector<HttpHeader> pendingHeaders;
@@ -287,10 +316,39 @@ struct HttpResponseStream::Transfer {
         }
     }
 
+    void startDeadline(const HttpRequest& request) {
+        if (request.totalDeadline) {
+            deadlineLength = std::max(std::chrono::milliseconds(0), *request.totalDeadline);
+            deadline = std::chrono::steady_clock::now() + deadlineLength;
+        }
+    }
+
+    // Like a stop, a passed deadline closes the connection at once.
+    void throwIfPastDeadline() {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            releaseEasy();
+            throw deadlineError(deadlineLength);
+        }
+    }
+
+    // How long one poll may wait: a second, or what is left of the deadline.
+    int pollMilliseconds() const {
+        constexpr int longest = 1000;
+        if (!deadline) {
+            return longest;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            *deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<std::int64_t>(left.count(), 1, longest));
+    }
+
     // Drives the transfer until `ready()` holds or the transfer is done.
     template <typename Ready> void pumpUntil(Ready ready) {
         while (true) {
             throwIfStopped();
+            if (easy && !done) {
+                throwIfPastDeadline();
+            }
             if (!easy || ready() || done) {
                 return;
             }
@@ -312,7 +370,7 @@ struct HttpResponseStream::Transfer {
             if (ready()) {
                 continue;
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
         }
     }
 
@@ -442,6 +500,7 @@ HttpResponseStream HttpSession::open(const HttpRequest& request, std::stop_token
         transfer->certificateAuthorities = m_configuration.certificateAuthorities->string();
     }
     transfer->throwIfStopped();
+    transfer->startDeadline(request);
     transfer->openHead(request);
     return HttpResponseStream(std::move(transfer));
 }
@@ -449,7 +508,15 @@ HttpResponseStream HttpSession::open(const HttpRequest& request, std::stop_token
 HttpResponse HttpSession::send(const HttpRequest& request, std::stop_token stop) const {
     HttpResponseStream stream = open(request, std::move(stop));
     HttpResponse response;
+    const std::optional<std::size_t> limit = request.maximumBodyBytes;
+    if (limit && stream.head().expectedContentLength >= 0 &&
+        static_cast<std::uint64_t>(stream.head().expectedContentLength) > *limit) {
+        throw bodyTooLargeError(*limit);
+    }
     while (auto chunk = stream.readChunk()) {
+        if (limit && chunk->size() > *limit - response.body.size()) {
+            throw bodyTooLargeError(*limit);
+        }
         response.body += *chunk;
     }
     response.head = stream.head();

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,7 +26,12 @@ class SQLiteDatabase final {
 public:
     static constexpr std::string_view errorDomain = "SQLiteDatabase";
     // Error codes of the domain "SQLiteDatabase"; each description is SQLite's message alone.
-    enum ErrorCode : std::int64_t { openFailed = 1, executeFailed = 2, prepareFailed = 3 };
+    enum ErrorCode : std::int64_t {
+        openFailed = 1,
+        executeFailed = 2,
+        prepareFailed = 3,
+        copyFailed = 4, // copyDatabaseFile: "Failed to copy database: " and the cause
+    };
 
     // A compiled statement. It holds the connection's lock from compiling until it is finalized
     // (explicitly or when it goes away), so the caller binds and steps it without another
@@ -92,6 +99,16 @@ public:
 
     // The connection's last error message, or "Unknown error" without a connection.
     std::string lastErrorMessage() const;
+
+    // Copies the database file at `source` to `destination` through SQLite's online backup, so
+    // the copy holds what is still in the source's write-ahead log and is consistent even while
+    // another connection writes the source (which is only read). The copy is written to a
+    // temporary file beside `destination`, synced, and put in place only when complete; an
+    // existing `destination` is never replaced. On failure or a stop request nothing is left
+    // behind: throws EngineError (code copyFailed) or CancellationError.
+    static void copyDatabaseFile(const std::filesystem::path& source,
+                                 const std::filesystem::path& destination,
+                                 std::stop_token stop = {});
 
 private:
     void executeWithoutLock(const std::string& sql);
