@@ -4,8 +4,9 @@
 // progress); and installing the engine from its release archive, verified by SHA-256.
 //
 // Thread rules: any thread. One mutex guards the list of started servers; the HTTP operations
-// hold no lock and may run at the same time. findInstalledBinary(), startDaemon() and the
-// install block the calling thread: keep them off the user-interface thread.
+// hold no lock and may run at the same time. findInstalledBinary(), startDaemon(), the install
+// and stopManagedDaemons() (up to its grace period) block the calling thread: keep them off the
+// user-interface thread.
 #pragma once
 
 #include <chrono>
