@@ -114,6 +114,31 @@ std::string decodedLine(std::string bytes) {
     return unicode::toUtf8(unicode::toUtf16(bytes));
 }
 
+// The address a redirect answer names in its Location header, resolved against the address
+// that answered. Taken from the head alone: libcurl's own redirect address is known only once
+// the redirect answer's body has ended, which may be long after its head.
+std::optional<WebAddress> redirectTarget(const HttpResponseHead& head, const WebAddress& base) {
+    auto location = head.header("Location");
+    if (!location) {
+        return std::nullopt;
+    }
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    std::string baseText = base.requestText();
+    // Any scheme is let through here, so the request's policy sees and refuses it.
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, baseText.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, location->c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+            CURLUE_OK) {
+        return std::nullopt;
+    }
+    char* resolved = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::optional<WebAddress> target = WebAddress::parse(resolved);
+    curl_free(resolved);
+    return target;
+}
+
 } // namespace
 
 std::optional<std::string> findHeader(const std::vector<HttpHeader>& headers,
@@ -396,12 +421,7 @@ struct HttpResponseStream::Transfer {
             if (!isRedirect || !request.redirectPolicy) {
                 return;
             }
-            char* location = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-            if (!location) {
-                return;
-            }
-            auto target = WebAddress::parse(location);
+            auto target = redirectTarget(head, request.url);
             if (!target || !request.redirectPolicy(*target)) {
                 return;
             }
