@@ -151,8 +151,8 @@ void AnthropicRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
     request.body = json::dump(body);
 
     HttpResponseStream response = m_session->open(request, out.stopToken());
-    RunnerSupport::requireSuccess(response, RunnerSupport::usableKey(apiKey()), kDomain,
-                                  "Anthropic API error: ", std::nullopt);
+    const std::optional<std::string> key = RunnerSupport::usableKey(apiKey());
+    RunnerSupport::requireSuccess(response, key, kDomain, "Anthropic API error: ", std::nullopt);
 
     StreamFinishReason reason = StreamFinishReason::stop;
     while (auto line = response.nextLine()) {
@@ -172,10 +172,12 @@ void AnthropicRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
             continue;
         }
         if (*type == "error") {
+            // The server's message may echo the key or be huge: it is quoted as an excerpt.
             if (const json::Value* error = objectMember(*event, "error")) {
                 const std::string* message = textMember(*error, "message");
                 throw runnerError(500, "Anthropic error: " +
-                                           (message ? *message : "Unknown Anthropic stream error"));
+                                           (message ? RunnerSupport::errorExcerpt(*message, key)
+                                                    : "Unknown Anthropic stream error"));
             }
         } else if (*type == "message_delta") {
             if (const json::Value* delta = objectMember(*event, "delta")) {

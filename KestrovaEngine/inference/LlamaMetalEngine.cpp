@@ -310,6 +310,8 @@ bool LlamaMetalEngine::isOllamaReachable(double timeout, std::stop_token stop) c
     try {
         HttpResponseStream response = m_session->open(request, stop);
         return response.head().isSuccess();
+    } catch (const CancellationError&) {
+        throw; // a stopped caller learns that it was stopped, not that the server is down
     } catch (...) {
         return false;
     }
@@ -350,6 +352,8 @@ void LlamaMetalEngine::produceAnswer(AsyncStream<InferenceStreamChunk>::Continua
             out.yield(std::move(*chunk));
             received = true;
         }
+    } catch (const CancellationError&) {
+        throw; // a stopped answer is no reason for the extractive one
     } catch (...) {
         if (!received && m_fallbackToExtractive) {
             extractive::streamExtractiveFallback(messages, contextChunks, parameters, out);
@@ -427,6 +431,8 @@ std::vector<float> LlamaMetalEngine::generateEmbedding(const std::string& text,
         try {
             return embedding::normalizeVector(m_localhostRunner->generateEmbedding(trimmed, stop),
                                               n);
+        } catch (const CancellationError&) {
+            throw; // the local vector stands in for a failed server, not for a stop request
         } catch (...) {
             if (!m_fallbackToExtractive) {
                 throw;

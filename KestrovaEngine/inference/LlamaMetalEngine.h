@@ -84,7 +84,8 @@ public:
                                         const InferenceParameters& parameters) override;
     // embeddingDimension() entries of unit length (zeros for blank text). Models holding
     // "nomic" or "ollama" ask the server (falling back to the local path when
-    // fallbackToExtractive is set); every other model uses the local path, which never fails.
+    // fallbackToExtractive is set, though never for a stop request, whose CancellationError
+    // passes through); every other model uses the local path, which never fails.
     std::vector<float> generateEmbedding(const std::string& text,
                                          std::stop_token stop = {}) override;
 
@@ -98,7 +99,8 @@ public:
     // restarts. Nothing is sent to the server.
     void loadModel(std::optional<LocalModelInfo> info = std::nullopt);
     void cancelIdleTimer();
-    // GET <native root>/api/version within `timeout` seconds: true for a 2xx status.
+    // GET <native root>/api/version within `timeout` seconds: true for a 2xx status, false for
+    // any other answer or failure; a stop request throws CancellationError.
     bool isOllamaReachable(double timeout, std::stop_token stop = {}) const;
     // The installed models (the native list, else the runner's model list). Throws
     // LocalInferenceError(serviceUnreachable) when the server does not answer within 2 s.

@@ -216,8 +216,8 @@ void LocalhostRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
     request.body = json::dump(body);
 
     HttpResponseStream response = m_session->open(request, out.stopToken());
-    RunnerSupport::requireSuccess(response, RunnerSupport::usableKey(apiKey()), kDomain,
-                                  "Localhost server error: ", 3);
+    const std::optional<std::string> key = RunnerSupport::usableKey(apiKey());
+    RunnerSupport::requireSuccess(response, key, kDomain, "Localhost server error: ", 3);
 
     ThinkingTagStreamParser parser;
     StreamFinishReason reason = StreamFinishReason::stop;
@@ -241,15 +241,18 @@ void LocalhostRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
         if (!event || !event->is_object()) {
             continue;
         }
+        // The server's message may echo the key or be huge: it is quoted as an excerpt.
         if (auto error = event->find("error"); error != event->end()) {
             if (error->is_object()) {
                 const std::string* message = textMember(*error, "message");
                 throw runnerError(streamErrorCode(*error),
                                   "Streaming error: " +
-                                      (message ? *message : "Unknown error in streaming response"));
+                                      (message ? RunnerSupport::errorExcerpt(*message, key)
+                                               : "Unknown error in streaming response"));
             }
             if (error->is_string()) {
-                throw runnerError(500, "Streaming error: " + error->get<std::string>());
+                throw runnerError(500, "Streaming error: " + RunnerSupport::errorExcerpt(
+                                                                 error->get<std::string>(), key));
             }
         }
         auto choices = event->find("choices");

@@ -1,6 +1,6 @@
 // What the two network runners share: the system text with its numbered passages, the JSON
 // form of request numbers, the API key as sent, and the short excerpt of a failed answer's body
-// that their error texts quote.
+// that their error texts quote, with the API key masked in it.
 //
 // Thread rules: pure functions, except readErrorExcerpt(), which reads the given stream.
 #pragma once
@@ -33,9 +33,16 @@ json::Value number(float value, std::string_view context);
 // The key trimmed; absent when absent or blank.
 std::optional<std::string> usableKey(const std::optional<std::string>& key);
 
+// A text from the server (an error body, an error event's message) as an error text quotes
+// it: `secret` (the API key) replaced by "[redacted]" wherever the server echoed it, as sent,
+// JSON-escaped or percent-encoded; then cut to its first 400 characters, followed by "…" when
+// anything was cut. Error texts are shown and exported, so neither a key nor an unbounded body
+// may reach one.
+std::string errorExcerpt(std::string text, const std::optional<std::string>& secret);
+
 // The body of a failed answer as its error text quotes it: its lines joined without
-// separators, reading no further than the first line that takes the text past 400 characters.
-// Should the server echo `secret` (the API key) back, it is masked.
+// separators, reading no further than the first line that takes the text past 400 characters,
+// then passed through errorExcerpt().
 std::string readErrorExcerpt(HttpResponseStream& stream, const std::optional<std::string>& secret);
 
 // Passes an answer whose status is from 200 to 299. Otherwise throws EngineError of `domain`

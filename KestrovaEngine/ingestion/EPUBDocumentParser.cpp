@@ -117,6 +117,8 @@ ZipArchive openBook(const std::filesystem::path& fileURL) {
         throw EPUBParserError::invalidArchive(error.errorDescription());
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const CancellationError&) {
+        throw;
     } catch (const std::exception& error) {
         throw EPUBParserError::invalidArchive(error.what());
     }

@@ -17,6 +17,8 @@ ZipArchive OfficePackage::open(const std::filesystem::path& fileURL) {
         throw OfficeParserError::invalidArchive(error.errorDescription());
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const CancellationError&) {
+        throw;
     } catch (const std::exception& error) {
         throw OfficeParserError::invalidArchive(error.what());
     }

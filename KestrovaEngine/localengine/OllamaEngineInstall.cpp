@@ -4,6 +4,7 @@
 #include "KestrovaEngine/localengine/OllamaDownloadVerificationError.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/localengine/ReleaseAddressRules.h"
+#include "KestrovaEngine/localengine/StagedReplacement.h"
 #include "KestrovaEngine/platform/SupportFolder.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/platform/Uuid.h"
@@ -157,26 +158,24 @@ void extract(const fs::path& archive, const fs::path& staging, const std::stop_t
     }
 }
 
-// Puts `staged` in place of `live`: the old one is moved aside first and removed only once the
-// new one is in place; any failure puts the old one back. Returns the moved-aside path (empty
-// when there was none) for the caller to remove when every swap succeeded.
-fs::path swapInto(const fs::path& staged, const fs::path& live) {
-    fs::path aside;
-    if (fs::exists(fs::symlink_status(live))) {
-        aside = live;
-        aside += ".old-" + makeUuidString();
-        fs::rename(live, aside);
+// The folder as a plain path: "a/bin/" names the folder "a/bin", whose parent is "a".
+fs::path withoutTrailingSeparator(const fs::path& folder) {
+    fs::path normal = folder.lexically_normal();
+    return !normal.has_filename() && normal.has_relative_path() ? normal.parent_path() : normal;
+}
+
+// Moves each entry of `stagedFolder` in place of the entry of the same name in `liveFolder`,
+// leaving every other entry there alone.
+void replaceEntries(StagedReplacement& replacement, const fs::path& stagedFolder,
+                    const fs::path& liveFolder) {
+    fs::create_directories(liveFolder);
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(stagedFolder)) {
+        entries.push_back(entry.path());
     }
-    try {
-        fs::rename(staged, live);
-    } catch (...) {
-        if (!aside.empty()) {
-            std::error_code ignored;
-            fs::rename(aside, live, ignored);
-        }
-        throw;
+    for (const fs::path& entry : entries) {
+        replacement.replace(entry, liveFolder / entry.filename());
     }
-    return aside;
 }
 
 } // namespace
@@ -224,7 +223,11 @@ fs::path OllamaManager::downloadAndInstallBinary(
         throw Verification::missingChecksum(archiveName);
     }
 
-    const fs::path folder = installFolder.value_or(m_locations.supportFolder / "Vantorel" / "bin");
+    const fs::path ownFolder = m_locations.supportFolder / "Vantorel" / "bin";
+    const fs::path folder = withoutTrailingSeparator(installFolder.value_or(ownFolder));
+    // Only our own install folder holds nothing but the engine; any other may hold the user's
+    // files, and its parent's lib/ other programs' libraries.
+    const bool isOwnFolder = folder == withoutTrailingSeparator(ownFolder);
     fs::create_directories(folder);
     const fs::path root = folder.parent_path();
 
@@ -281,28 +284,22 @@ fs::path OllamaManager::downloadAndInstallBinary(
                                       fs::perms::others_exec);
     throwIfStopped(stop);
 
-    fs::path oldBin = swapInto(staging.path() / "bin", folder);
-    fs::path oldLib;
-    if (fs::exists(staging.path() / "lib")) {
-        try {
-            oldLib = swapInto(staging.path() / "lib", root / "lib");
-        } catch (...) {
-            // Put the old executable back, so the install stays as it was.
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-            if (!oldBin.empty()) {
-                fs::rename(oldBin, folder, ignored);
-            }
-            throw;
+    StagedReplacement replacement;
+    if (isOwnFolder) {
+        // The whole of bin/ and lib/ is the engine's, so an earlier version leaves nothing behind.
+        replacement.replace(staging.path() / "bin", folder);
+        if (fs::exists(staging.path() / "lib")) {
+            replacement.replace(staging.path() / "lib", root / "lib");
+        }
+    } else {
+        // Exactly what the archive holds: the executable (and anything else in its bin/) and
+        // the engine's library folder, each replaced whole.
+        replaceEntries(replacement, staging.path() / "bin", folder);
+        if (fs::exists(staging.path() / "lib")) {
+            replaceEntries(replacement, staging.path() / "lib", root / "lib");
         }
     }
-    std::error_code ignored;
-    if (!oldBin.empty()) {
-        fs::remove_all(oldBin, ignored);
-    }
-    if (!oldLib.empty()) {
-        fs::remove_all(oldLib, ignored);
-    }
+    replacement.commit();
     return folder / "ollama";
 }
 

@@ -4,8 +4,9 @@
 // progress); and installing the engine from its release archive, verified by SHA-256.
 //
 // Thread rules: any thread. One mutex guards the list of started servers; the HTTP operations
-// hold no lock and may run at the same time. findInstalledBinary(), startDaemon() and the
-// install block the calling thread: keep them off the user-interface thread.
+// hold no lock and may run at the same time. findInstalledBinary(), startDaemon(), the install
+// and stopManagedDaemons() (up to its grace period) block the calling thread: keep them off the
+// user-interface thread.
 #pragma once
 
 #include <chrono>
@@ -39,7 +40,7 @@ public:
         std::filesystem::path supportFolder;
         // Searched after the two installed places, in order.
         std::vector<std::filesystem::path> systemCandidates;
-        // The command search path (PATH), searched last.
+        // The command search path (PATH), searched last; only its absolute folders count.
         std::string commandSearchPath;
         // The environment the server starts from ("NAME=value").
         std::vector<std::string> environment;
@@ -73,7 +74,8 @@ public:
 
     // --- Server control ---
 
-    // True when "api/version" answers 200 (2-second timeout). Never fails.
+    // True when "api/version" answers 200 (2-second timeout); any failure gives false, but a
+    // stop request throws CancellationError.
     bool isServerRunning(std::stop_token stop = {}) const;
     // Probes every 0.3 s until the server answers, the time is up or `stop` is requested.
     bool waitForServerReady(std::chrono::duration<double> timeout, std::stop_token stop = {}) const;
@@ -85,8 +87,10 @@ public:
     // start fails. The server is remembered for stopManagedDaemons().
     std::shared_ptr<ChildProcess>
     startDaemon(std::optional<std::filesystem::path> binary = std::nullopt);
-    // Asks every server this manager started that still runs to terminate; forgets them all.
-    void stopManagedDaemons();
+    // Stops every server this manager started and forgets them all: SIGTERM to each, up to
+    // `grace` (shared by all) for them to exit, then SIGKILL to any still running. Returns once
+    // every one has ended and been reaped.
+    void stopManagedDaemons(std::chrono::milliseconds grace = kChildStopGracePeriod);
     // The servers started and not yet stopped (running or not).
     std::vector<std::shared_ptr<ChildProcess>> managedProcesses() const;
     // The engine log: "Vantorel/logs/ollama.log" in the support folder.
@@ -94,7 +98,8 @@ public:
 
     // --- Native API ---
 
-    // The installed model names as the server lists them; empty on any failure.
+    // The installed model names as the server lists them; empty on any failure. A stop request
+    // throws CancellationError.
     std::vector<std::string> listInstalledModels(std::stop_token stop = {}) const;
     // Pulls a model (the full tag); one value per progress line. Ends normally after "success"
     // or at the end of the body; with the "OllamaManager" error carrying the status for a
@@ -109,10 +114,13 @@ public:
     // Downloads the archive over HTTPS only (every redirect checked), verifies its SHA-256
     // (the given digest, else the manifest "sha256sum.txt" beside the archive), unpacks it with
     // the system's tar into a staging folder beside the install folder, checks bin/ollama there,
-    // then swaps bin/ and lib/ into place. Returns the installed executable. `installFolder`
-    // is the folder that receives "ollama" (default "Vantorel/bin" in the support folder);
-    // lib/ goes beside it. Throws OllamaDownloadVerificationError, the "OllamaManager" errors,
-    // the HTTP layer's errors, or CancellationError; a failed install leaves the old one as it was.
+    // then renames what it unpacked into place. Returns the installed executable.
+    // `installFolder` is the folder that receives "ollama" (default "Vantorel/bin" in the
+    // support folder); the archive's lib/ goes beside it. Our own default folder and its lib/
+    // are replaced whole; in any other folder only the entries the archive holds are replaced
+    // ("ollama" and lib/ollama/), and every other file stays. Throws
+    // OllamaDownloadVerificationError, the "OllamaManager" errors, the HTTP layer's errors, or
+    // CancellationError; a failed install leaves the old one as it was.
     std::filesystem::path downloadAndInstallBinary(
         const WebAddress& archive, std::optional<std::filesystem::path> installFolder,
         std::optional<std::string> expectedSHA256, std::optional<WebAddress> checksumURL,

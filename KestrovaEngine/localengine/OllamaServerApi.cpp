@@ -33,6 +33,8 @@ bool probe(const HttpSession& session, const WebAddress& base, const std::stop_t
         HttpResponseStream response =
             session.open(apiRequest(base, "GET", "api/version", 2s), stop);
         return response.head().status == 200;
+    } catch (const CancellationError&) {
+        throw; // a stopped caller learns that it was stopped, not that the server is down
     } catch (...) {
         return false;
     }
@@ -54,8 +56,12 @@ bool OllamaManager::waitForServerReady(std::chrono::duration<double> timeout,
         if (std::chrono::steady_clock::now() - start >= timeout) {
             return false;
         }
-        if (probe(*m_session, m_baseURL, stop)) {
-            return true;
+        try {
+            if (probe(*m_session, m_baseURL, stop)) {
+                return true;
+            }
+        } catch (const CancellationError&) {
+            return false; // waiting ends with "not ready" when the caller stops it
         }
         pause(300ms, stop);
     }
@@ -65,6 +71,8 @@ std::vector<std::string> OllamaManager::listInstalledModels(std::stop_token stop
     HttpResponse response;
     try {
         response = m_session->send(apiRequest(m_baseURL, "GET", "api/tags", 3s), stop);
+    } catch (const CancellationError&) {
+        throw;
     } catch (...) {
         return {};
     }

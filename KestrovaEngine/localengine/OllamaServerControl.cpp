@@ -1,4 +1,5 @@
 // OllamaManager: finding the executable, starting "ollama serve" and stopping what was started.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -62,8 +63,9 @@ std::optional<std::filesystem::path> OllamaManager::findInstalledBinary() const 
             return candidate;
         }
     }
-    // The command search path, as a shell would walk it (an empty entry means the current
-    // folder), done here rather than through a helper program.
+    // The command search path, walked here rather than through a helper program. Only absolute
+    // folders count: an empty or relative entry (which a shell reads as the current folder)
+    // would run whatever "ollama" lies where the application happened to be started.
     std::string_view path = m_locations.commandSearchPath;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -72,12 +74,8 @@ std::optional<std::filesystem::path> OllamaManager::findInstalledBinary() const 
             end = path.size();
         }
         std::filesystem::path folder(path.substr(start, end - start));
-        if (folder.empty()) {
-            folder = ".";
-        }
-        auto candidate = folder / "ollama";
-        if (isExecutableFile(candidate)) {
-            return candidate.is_absolute() ? candidate : std::filesystem::absolute(candidate);
+        if (folder.is_absolute() && isExecutableFile(folder / "ollama")) {
+            return folder / "ollama";
         }
         start = end + 1;
     }
@@ -131,16 +129,21 @@ OllamaManager::startDaemon(std::optional<std::filesystem::path> binary) {
     return process;
 }
 
-void OllamaManager::stopManagedDaemons() {
+void OllamaManager::stopManagedDaemons(std::chrono::milliseconds grace) {
     std::vector<std::shared_ptr<ChildProcess>> taken;
     {
         std::lock_guard lock(m_lock);
         taken.swap(m_managedProcesses);
     }
+    // All are asked first, so quitting waits one grace period however many servers run.
     for (const auto& process : taken) {
-        if (process->isRunning()) {
-            process->terminate();
-        }
+        process->terminate();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + grace;
+    for (const auto& process : taken) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        process->stop(std::max(left, std::chrono::milliseconds(0)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ struct ChildProcess::State {
     pid_t pid = -1;
     int pidfd = -1;
     mutable std::mutex mutex;
-    mutable std::condition_variable exitedChanged;
+    mutable std::condition_variable_any exitedChanged;
     bool exited = false;
     int status = 0;
 
@@ -202,18 +204,24 @@ Spawned spawnChild(const ChildProcess::Options& options) {
     return spawned;
 }
 
-// Reads both capture pipes to their ends without letting either fill up.
-void drain(Descriptor& output, Descriptor& error, std::string& outText, std::string& errText) {
+// Reads both capture pipes to their ends without letting either fill up, or until `wake`
+// becomes readable.
+void drain(Descriptor& output, Descriptor& error, const Descriptor& wake, std::string& outText,
+           std::string& errText) {
     std::array<char, 65536> buffer;
     while (output.get() >= 0 || error.get() >= 0) {
-        std::array<pollfd, 2> fds{{{output.get(), POLLIN, 0}, {error.get(), POLLIN, 0}}};
+        std::array<pollfd, 3> fds{
+            {{output.get(), POLLIN, 0}, {error.get(), POLLIN, 0}, {wake.get(), POLLIN, 0}}};
         if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return;
         }
-        for (std::size_t i = 0; i < fds.size(); ++i) {
+        if (fds[2].revents != 0) {
+            return;
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
@@ -247,12 +255,22 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const Options& options) {
 }
 
 ChildProcess::Result ChildProcess::run(const Options& options, std::stop_token stop) {
+    Descriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.get() < 0) {
+        throw ChildProcessLaunchError(errno, options.executable);
+    }
     Spawned spawned = spawnChild(options);
     auto process = adopt(spawned.pid);
-    std::stop_callback onStop(stop, [&] { process->terminate(); });
+    // The stop may be requested on a thread that must not wait out the grace period, so the
+    // callback only wakes this thread, which does the stopping.
+    std::stop_callback onStop(stop, [&wake] {
+        std::uint64_t one = 1;
+        [[maybe_unused]] ssize_t ignored = write(wake.get(), &one, sizeof one);
+    });
     Result result;
-    drain(spawned.output, spawned.error, result.output, result.error);
-    result.status = *process->waitForExit();
+    drain(spawned.output, spawned.error, wake, result.output, result.error);
+    std::optional<int> status = process->waitForExitUnlessStopped(stop);
+    result.status = status ? *status : process->stop(options.stopGracePeriod);
     return result;
 }
 
@@ -266,16 +284,41 @@ bool ChildProcess::isRunning() const {
 }
 
 void ChildProcess::terminate() const {
+    sendSignal(SIGTERM);
+}
+
+void ChildProcess::kill() const {
+    sendSignal(SIGKILL);
+}
+
+void ChildProcess::sendSignal(int signal) const {
     std::lock_guard lock(m_state->mutex);
     if (m_state->exited) {
         return;
     }
     if (m_state->pidfd >= 0) {
-        signalPidfd(m_state->pidfd, SIGTERM);
+        signalPidfd(m_state->pidfd, signal);
     } else {
         // Not reaped yet (the mutex is held), so the pid still names our child.
-        kill(m_state->pid, SIGTERM);
+        ::kill(m_state->pid, signal);
     }
+}
+
+int ChildProcess::stop(std::chrono::milliseconds grace) const {
+    terminate();
+    if (auto status = waitForExit(grace)) {
+        return *status;
+    }
+    kill();
+    return *waitForExit();
+}
+
+std::optional<int> ChildProcess::waitForExitUnlessStopped(const std::stop_token& stop) const {
+    std::unique_lock lock(m_state->mutex);
+    if (!m_state->exitedChanged.wait(lock, stop, [&] { return m_state->exited; })) {
+        return std::nullopt;
+    }
+    return m_state->status;
 }
 
 std::optional<int> ChildProcess::waitForExit(std::optional<std::chrono::milliseconds> limit) const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,6 +37,14 @@ struct HttpRequest {
     // Idle timeout: the longest wait for the connection and, afterwards, between received
     // data. The transfer as a whole has no time limit, so a long answer is never cut.
     std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+    // Besides the idle timeout, the longest the whole request may take, from sending it through
+    // redirects to the last byte read (for a stream: as long as it is read). Absent: no limit.
+    // Passing it fails with requestDeadlineExceeded, so a peer that trickles bytes cannot keep a
+    // request alive.
+    std::optional<std::chrono::milliseconds> totalDeadline;
+    // The most body bytes HttpSession::send() reads; a larger body (announced or received)
+    // fails with dataLengthExceedsMaximum. Absent: no limit. Streams and downloads ignore it.
+    std::optional<std::size_t> maximumBodyBytes;
     // Redirects are followed only when this is set and answers true for the target; each hop is
     // checked, and its connection again goes to exactly the checked host. Without it, or when it
     // answers false, the redirect answer itself is the response.
@@ -64,10 +73,12 @@ struct HttpResponse {
 };
 
 // A transfer that failed below HTTP: no connection, a timeout, a broken or non-HTTP answer, a
-// refused certificate. Domain "HttpSession"; the codes follow the platform's URL error codes
-// (-1001 timed out, -1003 host not found, -1004 cannot connect, -1005 connection lost, -1007 too
-// many redirects, -1011 bad server response, -1200 secure connection failed, -1 other). The
-// description never holds a header, a key or a body.
+// refused certificate, a limit of the request passed. Domain "HttpSession"; the codes follow the
+// platform's URL error codes (-1001 timed out, -1003 host not found, -1004 cannot connect, -1005
+// connection lost, -1007 too many redirects, -1011 bad server response, -1103 body larger than
+// allowed, -1200 secure connection failed, -1 other), and -1050 (a code of our own, for the
+// platform has none) for a request that outlasted its total deadline. The description never
+// holds a header, a key or a body.
 class HttpTransportError : public EngineError {
 public:
     enum Code : std::int64_t {
@@ -78,6 +89,8 @@ public:
         networkConnectionLost = -1005,
         httpTooManyRedirects = -1007,
         badServerResponse = -1011,
+        requestDeadlineExceeded = -1050,
+        dataLengthExceedsMaximum = -1103,
         secureConnectionFailed = -1200,
     };
     HttpTransportError(Code code, std::string description)

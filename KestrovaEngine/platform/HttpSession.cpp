@@ -1,6 +1,7 @@
 #include "KestrovaEngine/platform/HttpSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -80,12 +81,62 @@ HttpTransportError transportError(CURLcode code) {
     }
 }
 
+// "10 seconds", "1 second", "1.5 seconds".
+std::string secondsText(std::chrono::milliseconds duration) {
+    const auto ms = duration.count();
+    if (ms == 1000) {
+        return "1 second";
+    }
+    if (ms % 1000 == 0) {
+        return std::to_string(ms / 1000) + " seconds";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%g seconds", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+HttpTransportError deadlineError(std::chrono::milliseconds deadline) {
+    return HttpTransportError(HttpTransportError::requestDeadlineExceeded,
+                              "The request did not complete within " + secondsText(deadline) + ".");
+}
+
+HttpTransportError bodyTooLargeError(std::size_t maximumBytes) {
+    return HttpTransportError(HttpTransportError::dataLengthExceedsMaximum,
+                              "The response is larger than the " + std::to_string(maximumBytes) +
+                                  " bytes allowed.");
+}
+
 // Line cut on bytes, then made valid UTF-8.
 std::string decodedLine(std::string bytes) {
     if (unicode::isValidUtf8(bytes)) {
         return bytes;
     }
     return unicode::toUtf8(unicode::toUtf16(bytes));
+}
+
+// The address a redirect answer names in its Location header, resolved against the address
+// that answered. Taken from the head alone: libcurl's own redirect address is known only once
+// the redirect answer's body has ended, which may be long after its head.
+std::optional<WebAddress> redirectTarget(const HttpResponseHead& head, const WebAddress& base) {
+    auto location = head.header("Location");
+    if (!location) {
+        return std::nullopt;
+    }
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), &curl_url_cleanup);
+    std::string baseText = base.requestText();
+    // Any scheme is let through here, so the request's policy sees and refuses it.
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, baseText.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_URL, location->c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+            CURLUE_OK) {
+        return std::nullopt;
+    }
+    char* resolved = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    std::optional<WebAddress> target = WebAddress::parse(resolved);
+    curl_free(resolved);
+    return target;
 }
 
 } // namespace
@@ -117,6 +168,9 @@ struct HttpResponseStream::Transfer {
     curl_slist* connectTo = nullptr;
     std::string requestBody;
     std::optional<std::stop_callback<std::function<void()>>> wake;
+    // The request's total deadline, fixed when it is opened; redirects and reads count against it.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::chrono::milliseconds deadlineLength{0};
 
     HttpResponseHead head;
     std::vector<HttpHeader> pendingHeaders;
@@ -287,10 +341,39 @@ struct HttpResponseStream::Transfer {
         }
     }
 
+    void startDeadline(const HttpRequest& request) {
+        if (request.totalDeadline) {
+            deadlineLength = std::max(std::chrono::milliseconds(0), *request.totalDeadline);
+            deadline = std::chrono::steady_clock::now() + deadlineLength;
+        }
+    }
+
+    // Like a stop, a passed deadline closes the connection at once.
+    void throwIfPastDeadline() {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            releaseEasy();
+            throw deadlineError(deadlineLength);
+        }
+    }
+
+    // How long one poll may wait: a second, or what is left of the deadline.
+    int pollMilliseconds() const {
+        constexpr int longest = 1000;
+        if (!deadline) {
+            return longest;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            *deadline - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<std::int64_t>(left.count(), 1, longest));
+    }
+
     // Drives the transfer until `ready()` holds or the transfer is done.
     template <typename Ready> void pumpUntil(Ready ready) {
         while (true) {
             throwIfStopped();
+            if (easy && !done) {
+                throwIfPastDeadline();
+            }
             if (!easy || ready() || done) {
                 return;
             }
@@ -312,7 +395,7 @@ struct HttpResponseStream::Transfer {
             if (ready()) {
                 continue;
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, pollMilliseconds(), nullptr);
         }
     }
 
@@ -338,12 +421,7 @@ struct HttpResponseStream::Transfer {
             if (!isRedirect || !request.redirectPolicy) {
                 return;
             }
-            char* location = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-            if (!location) {
-                return;
-            }
-            auto target = WebAddress::parse(location);
+            auto target = redirectTarget(head, request.url);
             if (!target || !request.redirectPolicy(*target)) {
                 return;
             }
@@ -442,6 +520,7 @@ HttpResponseStream HttpSession::open(const HttpRequest& request, std::stop_token
         transfer->certificateAuthorities = m_configuration.certificateAuthorities->string();
     }
     transfer->throwIfStopped();
+    transfer->startDeadline(request);
     transfer->openHead(request);
     return HttpResponseStream(std::move(transfer));
 }
@@ -449,7 +528,15 @@ HttpResponseStream HttpSession::open(const HttpRequest& request, std::stop_token
 HttpResponse HttpSession::send(const HttpRequest& request, std::stop_token stop) const {
     HttpResponseStream stream = open(request, std::move(stop));
     HttpResponse response;
+    const std::optional<std::size_t> limit = request.maximumBodyBytes;
+    if (limit && stream.head().expectedContentLength >= 0 &&
+        static_cast<std::uint64_t>(stream.head().expectedContentLength) > *limit) {
+        throw bodyTooLargeError(*limit);
+    }
     while (auto chunk = stream.readChunk()) {
+        if (limit && chunk->size() > *limit - response.body.size()) {
+            throw bodyTooLargeError(*limit);
+        }
         response.body += *chunk;
     }
     response.head = stream.head();

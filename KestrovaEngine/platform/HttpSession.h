@@ -74,10 +74,13 @@ public:
 
     // Sends the request and returns once the response head is there (after any followed
     // redirects). Throws HttpTransportError, or CancellationError when `stop` is requested;
-    // `stop` stays in force for the whole life of the returned stream.
+    // `stop` and the request's total deadline stay in force for the whole life of the returned
+    // stream.
     HttpResponseStream open(const HttpRequest& request, std::stop_token stop = {}) const;
 
-    // The whole response; any status is a response, not an error.
+    // The whole response; any status is a response, not an error. A body larger than the
+    // request's maximumBodyBytes is not read on: the transfer ends with
+    // HttpTransportError::dataLengthExceedsMaximum.
     HttpResponse send(const HttpRequest& request, std::stop_token stop = {}) const;
 
     // Progress of a download: bytes written so far and the size the server announced (-1 when

@@ -94,12 +94,14 @@ AssembledPrompt assemblePrompt(std::string_view query, const std::vector<Documen
                 cut.tokenCount = estimate(cut.textContent);
                 passages.push_back(formatPassage(cut, sourceIndex));
                 result.citedAnchors.push_back(citedAnchor(cut, sourceIndex, documentTitles));
+                result.keptChunks.push_back(std::move(cut));
             }
             break;
         }
         passages.push_back(std::move(passage));
         used += tokens;
         result.citedAnchors.push_back(citedAnchor(chunks[k], sourceIndex, documentTitles));
+        result.keptChunks.push_back(chunks[k]);
     }
 
     std::vector<std::string> lines;
@@ -115,8 +117,10 @@ AssembledPrompt assemblePrompt(std::string_view query, const std::vector<Documen
         }
         historyUsed += tokens;
         lines.push_back(std::move(line));
+        result.keptHistory.push_back(*it);
     }
     std::reverse(lines.begin(), lines.end());
+    std::reverse(result.keptHistory.begin(), result.keptHistory.end());
     std::string historyText = joinWith(lines, "\n");
 
     std::vector<std::string> sections;

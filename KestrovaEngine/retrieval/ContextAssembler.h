@@ -23,6 +23,12 @@ struct AssembledPrompt {
     std::string systemPrompt;
     std::string userPrompt;
     std::vector<CitedAnchor> citedAnchors; // in source-number order
+    // What the user prompt holds, for a caller that sends the request in parts (a passage list
+    // and a message list) and must send and mask exactly what was counted: the chunks taken as
+    // passages, in source-number order (the first cut to the share when it alone did not fit,
+    // with its tokenCount estimated anew), and the history messages taken, oldest first.
+    std::vector<DocumentChunk> keptChunks;
+    std::vector<ChatMessage> keptHistory;
     bool operator==(const AssembledPrompt&) const = default;
 };
 

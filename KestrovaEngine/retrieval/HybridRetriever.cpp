@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
@@ -113,6 +114,8 @@ HybridRetriever::fullTextRanking(const std::string& trimmed,
         if (!rows.empty()) {
             return rows;
         }
+    } catch (const CancellationError&) {
+        throw; // a stop request is no failed query
     } catch (const std::exception&) {
         // Most natural questions are no valid FTS5 expression ("?", "'", "-"): the plain
         // words below are searched instead.
@@ -133,11 +136,15 @@ HybridRetriever::fullTextRanking(const std::string& trimmed,
                 return rows;
             }
         }
+    } catch (const CancellationError&) {
+        throw;
     } catch (const std::exception&) {
         // The counts could not be read: the full query below ranks as it always does.
     }
     try {
         return m_vectorStore.searchFTS(orQuery(words), documentIds, matterId, limit);
+    } catch (const CancellationError&) {
+        throw;
     } catch (const std::exception&) {
         return {};
     }
@@ -178,6 +185,8 @@ std::vector<ScoredHybridChunk> HybridRetriever::retrieveScored(
             dense =
                 m_vectorStore.searchVector(vector, documentIds, embeddingModel, matterId, limit);
         }
+    } catch (const CancellationError&) {
+        throw; // the caller asked to stop: no answer without passages in its place
     } catch (const std::exception&) {
         dense.clear(); // retrieval goes on with the full-text ranking alone
     }

@@ -23,7 +23,8 @@ public:
     // At most `topK` fused results for the question, best first; equal scores by document id,
     // chunk index, then chunk id. A blank question or a topK of 0 or less gives nothing and
     // embeds nothing. Every failure of the searches and of the embedding is absorbed: the
-    // other ranking carries on alone. An empty `documentIds` searches every document.
+    // other ranking carries on alone. A stop request is no failure: its CancellationError
+    // passes through. An empty `documentIds` searches every document.
     //
     // The full-text ranking first runs the question as given (it may be an FTS5 expression).
     // When that fails or finds nothing, it runs once more with the question's plain words, each

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -24,7 +26,12 @@ class SQLiteDatabase final {
 public:
     static constexpr std::string_view errorDomain = "SQLiteDatabase";
     // Error codes of the domain "SQLiteDatabase"; each description is SQLite's message alone.
-    enum ErrorCode : std::int64_t { openFailed = 1, executeFailed = 2, prepareFailed = 3 };
+    enum ErrorCode : std::int64_t {
+        openFailed = 1,
+        executeFailed = 2,
+        prepareFailed = 3,
+        copyFailed = 4, // copyDatabaseFile: "Failed to copy database: " and the cause
+    };
 
     // A compiled statement. It holds the connection's lock from compiling until it is finalized
     // (explicitly or when it goes away), so the caller binds and steps it without another
@@ -69,9 +76,12 @@ public:
     // white space or comments). Throws code 3 with SQLite's message.
     std::optional<Statement> prepare(const std::string& sql);
 
-    // Runs `body` between "BEGIN TRANSACTION;" and "COMMIT TRANSACTION;" with the lock held
-    // throughout. A failing body or commit is rolled back (a failing rollback is ignored) and the
-    // body's or the commit's error passed on unchanged.
+    // Runs `body` as a write transaction, between "BEGIN IMMEDIATE TRANSACTION;" and
+    // "COMMIT TRANSACTION;", with the lock held throughout. The write lock is taken at the start
+    // (waiting up to the busy timeout while another connection writes): a deferred transaction
+    // that read first could not wait for it later and would fail at its first write with
+    // "database is locked". A failing body or commit is rolled back (a failing rollback is
+    // ignored) and the body's or the commit's error passed on unchanged.
     template <typename Body> std::invoke_result_t<Body&> inTransaction(Body&& body);
 
     // The connection handle, for reading its last error message. Never null after construction.
@@ -90,6 +100,16 @@ public:
     // The connection's last error message, or "Unknown error" without a connection.
     std::string lastErrorMessage() const;
 
+    // Copies the database file at `source` to `destination` through SQLite's online backup, so
+    // the copy holds what is still in the source's write-ahead log and is consistent even while
+    // another connection writes the source (which is only read). The copy is written to a
+    // temporary file beside `destination`, synced, and put in place only when complete; an
+    // existing `destination` is never replaced. On failure or a stop request nothing is left
+    // behind: throws EngineError (code copyFailed) or CancellationError.
+    static void copyDatabaseFile(const std::filesystem::path& source,
+                                 const std::filesystem::path& destination,
+                                 std::stop_token stop = {});
+
 private:
     void executeWithoutLock(const std::string& sql);
     void rollbackQuietly() noexcept;
@@ -105,7 +125,7 @@ private:
 
 template <typename Body> std::invoke_result_t<Body&> SQLiteDatabase::inTransaction(Body&& body) {
     std::unique_lock guard(m_lock);
-    executeWithoutLock("BEGIN TRANSACTION;");
+    executeWithoutLock("BEGIN IMMEDIATE TRANSACTION;");
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<Body&>>) {
             body();

@@ -49,6 +49,10 @@ constexpr Operation mismatchedOp{
     26, "Failed to prepare fetchDocumentIdsWithMismatchedEmbeddings statement: ",
     "Failed to prepare fetchDocumentIdsWithMismatchedEmbeddings statement: "};
 constexpr Operation saveMatterOp{30, "Failed to prepare saveMatter: ", "Failed to saveMatter: "};
+constexpr Operation chunkCountOp{
+    34, "Failed to prepare chunkCount statement: ", "Failed to prepare chunkCount statement: "};
+constexpr Operation totalChunkCountOp{35, "Failed to prepare totalChunkCount statement: ",
+                                      "Failed to prepare totalChunkCount statement: "};
 constexpr Operation fetchMattersOp{
     31, "Failed to prepare fetchMatters: ", "Failed to prepare fetchMatters: "};
 
@@ -83,6 +87,30 @@ auto runRead(SQLiteDatabase& database, const std::string& sql, const Operation& 
 }
 
 void bindNothing(Binder&) {
+}
+
+// The one number a count statement returns.
+template <typename Bind>
+std::int64_t runCount(SQLiteDatabase& database, const std::string& sql, const Operation& op,
+                      Bind&& bind) {
+    std::vector<std::int64_t> count =
+        runRead(database, sql, op, std::forward<Bind>(bind),
+                [](sqlite3_stmt* s) -> std::int64_t { return sqlite3_column_int64(s, 0); });
+    return count.empty() ? 0 : count.front();
+}
+
+// An upsert that keeps created_at; it never deletes the row, so no cascade reaches the chunks.
+void writeDocumentRow(SQLiteDatabase& database, const Document& document) {
+    runWrite(database,
+             "INSERT INTO documents (id, title, file_path, file_type, security_bookmark, "
+             "file_size_bytes, content_hash, total_pages_or_sections, matter_id, created_at, "
+             "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+             "title = excluded.title, file_path = excluded.file_path, file_type = "
+             "excluded.file_type, security_bookmark = excluded.security_bookmark, "
+             "file_size_bytes = excluded.file_size_bytes, content_hash = excluded.content_hash, "
+             "total_pages_or_sections = excluded.total_pages_or_sections, matter_id = "
+             "excluded.matter_id, updated_at = excluded.updated_at;",
+             saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
 }
 
 // Binds and steps a statement compiled once for many rows, then readies it for the next.
@@ -176,19 +204,7 @@ void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
 }
 
 void VectorStore::saveDocument(const Document& document) {
-    writeBesideChunks(Touches::documents, [&] {
-        runWrite(
-            m_database,
-            "INSERT INTO documents (id, title, file_path, file_type, security_bookmark, "
-            "file_size_bytes, content_hash, total_pages_or_sections, matter_id, created_at, "
-            "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
-            "title = excluded.title, file_path = excluded.file_path, file_type = "
-            "excluded.file_type, security_bookmark = excluded.security_bookmark, "
-            "file_size_bytes = excluded.file_size_bytes, content_hash = excluded.content_hash, "
-            "total_pages_or_sections = excluded.total_pages_or_sections, matter_id = "
-            "excluded.matter_id, updated_at = excluded.updated_at;",
-            saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
-    });
+    writeBesideChunks(Touches::documents, [&] { writeDocumentRow(m_database, document); });
 }
 
 void VectorStore::deleteDocument(const std::string& id) {
@@ -233,36 +249,64 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
     // Saving never deletes a chunk row through the trigger (a replaced row fires no delete
     // trigger), so the map serves whatever triggers the file holds.
     withFullTextRows(oldFtsRowOp, [&](bool) {
-        SQLiteDatabase::Statement insertChunk = rows::prepareOrThrow(
-            m_database,
-            "INSERT OR REPLACE INTO document_chunks (id, document_id, chunk_index, text_content, "
-            "token_count, anchor_type, page_number, heading_title, sheet_name, row_range, "
-            "bounding_box_json, embedding, embedding_model, created_at) VALUES (?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, ?, ?, ?, ?, ?);",
-            chunkRowOp);
-        FullTextRowMap::Writer fullText(*m_fullTextRows);
-        SQLiteDatabase::Statement insertFts = rows::prepareOrThrow(
-            m_database,
-            "INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (?, ?, ?);",
-            newFtsRowOp);
-        for (const DocumentChunk& chunk : chunks) {
-            runReused(m_database, insertChunk, chunkRowOp,
-                      [&](Binder& b) { rows::bindChunk(b, chunk); });
-            fullText.removeChunkRows(chunk.id, oldFtsRowOp);
-            runReused(m_database, insertFts, newFtsRowOp, [&](Binder& b) {
-                b.text(chunk.id).text(chunk.documentId).text(chunk.textContent);
-            });
-            fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
-                            chunk.documentId, newFtsRowOp);
-        }
+        writeChunkRows(chunks);
         return true;
     });
+}
+
+void VectorStore::saveDocumentWithChunks(const Document& document,
+                                         const std::vector<DocumentChunk>& chunks) {
+    // As in saveChunks; the document's upsert touches no full-text row.
+    withFullTextRows(oldFtsRowOp, [&](bool) {
+        writeDocumentRow(m_database, document);
+        writeChunkRows(chunks);
+        return true;
+    });
+}
+
+void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
+    if (chunks.empty()) {
+        return;
+    }
+    SQLiteDatabase::Statement insertChunk = rows::prepareOrThrow(
+        m_database,
+        "INSERT OR REPLACE INTO document_chunks (id, document_id, chunk_index, text_content, "
+        "token_count, anchor_type, page_number, heading_title, sheet_name, row_range, "
+        "bounding_box_json, embedding, embedding_model, created_at) VALUES (?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, ?, ?);",
+        chunkRowOp);
+    FullTextRowMap::Writer fullText(*m_fullTextRows);
+    SQLiteDatabase::Statement insertFts = rows::prepareOrThrow(
+        m_database,
+        "INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (?, ?, ?);",
+        newFtsRowOp);
+    for (const DocumentChunk& chunk : chunks) {
+        runReused(m_database, insertChunk, chunkRowOp,
+                  [&](Binder& b) { rows::bindChunk(b, chunk); });
+        fullText.removeChunkRows(chunk.id, oldFtsRowOp);
+        runReused(m_database, insertFts, newFtsRowOp, [&](Binder& b) {
+            b.text(chunk.id).text(chunk.documentId).text(chunk.textContent);
+        });
+        fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
+                        chunk.documentId, newFtsRowOp);
+    }
 }
 
 std::vector<DocumentChunk> VectorStore::fetchChunks(const std::string& documentId) {
     return runRead(
         m_database, chunkSelect + " WHERE document_id = ? ORDER BY chunk_index ASC;", fetchChunksOp,
         [&](Binder& b) { b.text(documentId); }, rows::readChunk);
+}
+
+std::int64_t VectorStore::chunkCount(const std::string& documentId) {
+    // Answered from the document-id index alone.
+    return runCount(m_database, "SELECT count(*) FROM document_chunks WHERE document_id = ?;",
+                    chunkCountOp, [&](Binder& b) { b.text(documentId); });
+}
+
+std::int64_t VectorStore::totalChunkCount() {
+    return runCount(m_database, "SELECT count(*) FROM document_chunks;", totalChunkCountOp,
+                    bindNothing);
 }
 
 std::vector<std::string>

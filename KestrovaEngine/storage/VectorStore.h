@@ -76,8 +76,18 @@ public:
     // chunk, in one transaction; any failure rolls back the whole list. An empty list does
     // nothing. Codes 11, 12 and 13 (a value outside the 32-bit range fails with code 11).
     void saveChunks(const std::vector<DocumentChunk>& chunks);
+    // Saves the document (as saveDocument) and its chunks (as saveChunks) in one transaction:
+    // both or neither, so an import that fails on a chunk leaves no document without chunks.
+    // An empty chunk list saves the document alone. Codes 10 to 13.
+    void saveDocumentWithChunks(const Document& document,
+                                const std::vector<DocumentChunk>& chunks);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
+    // How many chunks a document has (0 for an unknown id), counted by the database without
+    // reading a chunk. Code 34.
+    std::int64_t chunkCount(const std::string& documentId);
+    // How many chunks the whole library holds, every Matter's, counted the same way. Code 35.
+    std::int64_t totalChunkCount();
     // Ids of the documents with at least one chunk of another embedding model. Code 26.
     std::vector<std::string>
     fetchDocumentIdsWithMismatchedEmbeddings(const std::string& expectedModel);
@@ -146,6 +156,8 @@ private:
     // `body(triggersKnown)` may let the map do the file trigger's work only when triggersKnown
     // is true; it returns whether it kept the map in step with chunks_fts.
     template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
+    // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
+    void writeChunkRows(const std::vector<DocumentChunk>& chunks);
 
     SQLiteDatabase& m_database;
     std::unique_ptr<FullTextRowMap> m_fullTextRows; // used only under the database's lock

@@ -56,12 +56,13 @@ void FakeOllamaServer::setOpenAIModels(const std::vector<std::string>& ids) {
 }
 
 void writeFakeOllamaExecutable(const std::filesystem::path& path,
-                               const std::filesystem::path& record) {
+                               const std::filesystem::path& record, bool ignoresTerminate) {
     std::filesystem::create_directories(path.parent_path());
     {
         std::ofstream out(path, std::ios::trunc);
         out << "#!/bin/sh\n"
-               "printf '%s|%s|OLLAMA_HOST=%s\\n' \"$*\" \"$(pwd)\" \"${OLLAMA_HOST-unset}\" >> '"
+            << (ignoresTerminate ? "trap '' TERM\n" : "")
+            << "printf '%s|%s|OLLAMA_HOST=%s\\n' \"$*\" \"$(pwd)\" \"${OLLAMA_HOST-unset}\" >> '"
             << record.string()
             << "'\n"
                "echo 'fake ollama started'\n"

@@ -45,8 +45,9 @@ private:
 // Writes an executable shell script at `path` that plays `ollama`: it appends one line
 // "<arguments>|<working directory>|OLLAMA_HOST=<value or unset>" to `record`, prints
 // "fake ollama started" on standard output and "fake ollama log" on standard error, then
-// sleeps (as `exec sleep`, so a SIGTERM ends it).
+// sleeps (as `exec sleep`, so a SIGTERM ends it). With `ignoresTerminate` it ignores SIGTERM
+// from before it writes the record line, so only SIGKILL ends it.
 void writeFakeOllamaExecutable(const std::filesystem::path& path,
-                               const std::filesystem::path& record);
+                               const std::filesystem::path& record, bool ignoresTerminate = false);
 
 } // namespace kestrova::test

@@ -17,6 +17,7 @@ struct FakeReleaseHost::Impl {
         int status = 404;
         bool announceLength = true;
         std::size_t sent = 0;
+        std::chrono::milliseconds bodyDelay{0};
     };
 
     TestCertificates certificates;
@@ -58,6 +59,17 @@ struct FakeReleaseHost::Impl {
         case Route::Kind::redirect:
             response.status = route.status;
             response.set_header("Location", route.location);
+            if (!route.body.empty()) {
+                auto body = std::make_shared<std::string>(route.body);
+                auto delay = route.bodyDelay;
+                response.set_chunked_content_provider(
+                    "text/html", [body, delay](std::size_t, httplib::DataSink& sink) {
+                        std::this_thread::sleep_for(delay);
+                        sink.write(body->data(), body->size());
+                        sink.done();
+                        return true;
+                    });
+            }
             return;
         case Route::Kind::status:
             response.status = route.status;
@@ -131,12 +143,15 @@ void FakeReleaseHost::serveFile(const std::string& path, std::string body, bool 
     m_impl->routes[path] = std::move(route);
 }
 
-void FakeReleaseHost::redirect(const std::string& path, std::string location, int status) {
+void FakeReleaseHost::redirect(const std::string& path, std::string location, int status,
+                               std::string body, std::chrono::milliseconds bodyDelay) {
     std::lock_guard lock(m_impl->mutex);
     Impl::Route route;
     route.kind = Impl::Route::Kind::redirect;
     route.location = std::move(location);
     route.status = status;
+    route.body = std::move(body);
+    route.bodyDelay = bodyDelay;
     m_impl->routes[path] = std::move(route);
 }
 

@@ -7,6 +7,7 @@
 // server's threads; one mutex guards the routes and the record.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,7 +32,11 @@ public:
 
     // The body with its Content-Length; with `announceLength` false, sent chunked (no size).
     void serveFile(const std::string& path, std::string body, bool announceLength = true);
-    void redirect(const std::string& path, std::string location, int status = 302);
+    // A redirect; with a `body` (such as the short page real hosts send), the redirect answer
+    // carries it as a chunked body written `bodyDelay` after the head.
+    void redirect(const std::string& path, std::string location, int status = 302,
+                  std::string body = {},
+                  std::chrono::milliseconds bodyDelay = std::chrono::milliseconds(0));
     void status(const std::string& path, int status, std::string body = {});
     // Announces `body`'s full length but sends only its first `sent` bytes, then closes.
     void truncated(const std::string& path, std::string body, std::size_t sent);

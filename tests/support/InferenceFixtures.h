@@ -23,4 +23,12 @@ inline DocumentChunk passage(std::string text, SemanticAnchor anchor) {
     return chunk;
 }
 
+// An API key whose JSON-escaped and percent-encoded forms differ from it, in the three forms a
+// server may echo it in an error.
+struct EchoedKey {
+    static constexpr const char* plain = R"(sk-ant/Te+st="k\ey)";
+    static constexpr const char* jsonEscaped = R"(sk-ant/Te+st=\"k\\ey)";
+    static constexpr const char* percentEncoded = "sk-ant%2FTe%2Bst%3D%22k%5Cey";
+};
+
 } // namespace kestrova::test

@@ -181,6 +181,33 @@ TEST_F(AnthropicRunnerTest, ErrorEventsEndTheStream) {
     }
 }
 
+// Error texts are shown and exported: a server that echoes the key, in any of the forms it may
+// write it, never gets it into one, and a huge message is quoted as a short excerpt.
+TEST_F(AnthropicRunnerTest, ErrorTextsMaskAnEchoedKeyAndQuoteOnlyAnExcerpt) {
+    const std::string key = test::EchoedKey::plain;
+    auto errorEvent = [](const std::string& message) {
+        return FakeResponse::chunks(
+            {event({{"type", "error"},
+                    {"error", {{"type", "authentication_error"}, {"message", message}}}})});
+    };
+    const std::string huge(1024 * 1024, 'y');
+    const std::vector<std::pair<FakeResponse, std::string>> cases = {
+        {errorEvent("invalid x-api-key " + key), "Anthropic error: invalid x-api-key [redacted]"},
+        {errorEvent(std::string("{\"x-api-key\":\"") + test::EchoedKey::jsonEscaped + "\"}"),
+         "Anthropic error: {\"x-api-key\":\"[redacted]\"}"},
+        {errorEvent(std::string("key=") + test::EchoedKey::percentEncoded),
+         "Anthropic error: key=[redacted]"},
+        {errorEvent(huge), "Anthropic error: " + std::string(400, 'y') + "\u2026"},
+        {FakeResponse::json(401, {{"error", {{"message", "invalid x-api-key " + key}}}}),
+         "Anthropic API error: HTTP 401: {\"error\":{\"message\":\"invalid x-api-key "
+         "[redacted]\"}}"},
+    };
+    for (const auto& [response, description] : cases) {
+        answer(response);
+        EXPECT_EQ(chat(runner("claude-sonnet-4-5", key)).engineError().description(), description);
+    }
+}
+
 TEST_F(AnthropicRunnerTest, HttpFailuresCarryTheStatusAsTheirCode) {
     std::string line(100, 'z');
     std::string body;
@@ -192,7 +219,7 @@ TEST_F(AnthropicRunnerTest, HttpFailuresCarryTheStatusAsTheirCode) {
     EXPECT_TRUE(result.elements.empty());
     EXPECT_EQ(result.engineError().code(), 529);
     EXPECT_EQ(result.engineError().description(),
-              "Anthropic API error: HTTP 529: " + line + line + line + line + line);
+              "Anthropic API error: HTTP 529: " + line + line + line + line + "\u2026");
 
     answer(FakeResponse::redirect(302, "https://elsewhere.example/v1/messages"));
     EXPECT_EQ(chat(runner()).engineError().description(), "Anthropic API error: HTTP 302");

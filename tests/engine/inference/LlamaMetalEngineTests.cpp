@@ -378,6 +378,28 @@ TEST(LlamaMetalEngine, Embeddings) {
     EXPECT_TRUE(withoutFallback->isLoaded()) << "ready from the start of the call, failure or not";
 }
 
+// The local vector stands in for a server that fails, not for a caller that stopped; neither is
+// a stopped caller told that the server is down.
+TEST(LlamaMetalEngine, AStopIsReportedAsACancellationNotAsAFailure) {
+    test::FakeOllamaServer server;
+    FakeResponse endless = FakeResponse::chunks({"{"});
+    endless.trickle = " ";
+    server.http().on("POST", "/v1/embeddings", endless);
+    EngineOptions nomic;
+    nomic.embeddingModel = "nomic-embed-text";
+    nomic.fallback = true;
+    auto engine = engineAt(server.baseURL(), nomic);
+    std::stop_source stop;
+    std::thread stopper([&] {
+        server.http().waitForRequests(1, 5s); // the embedding request is under way
+        stop.request_stop();
+    });
+    EXPECT_THROW(engine->generateEmbedding("query", stop.get_token()), CancellationError);
+    stopper.join();
+
+    EXPECT_THROW(engine->availableLocalModels(stop.get_token()), CancellationError);
+}
+
 TEST(LlamaMetalEngine, EmbeddingsFromManyThreadsAtOnce) {
     EngineOptions o;
     o.idleTimeout = 300; // every call re-arms the timer, as in the application

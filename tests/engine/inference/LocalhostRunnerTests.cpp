@@ -230,7 +230,7 @@ TEST_F(LocalhostRunnerTest, HttpFailuresQuoteAShortExcerptOfTheBody) {
     };
     const std::vector<Case> cases = {
         {FakeResponse::text(500, longBody),
-         "Localhost server error: HTTP 500: " + line + line + line},
+         "Localhost server error: HTTP 500: " + line + line + line.substr(0, 100) + "\u2026"},
         {FakeResponse::text(404, ""), "Localhost server error: HTTP 404"},
         {FakeResponse::json(401, {{"error", "invalid key sk-secret"}}),
          "Localhost server error: HTTP 401: {\"error\":\"invalid key [redacted]\"}"},
@@ -246,6 +246,45 @@ TEST_F(LocalhostRunnerTest, HttpFailuresQuoteAShortExcerptOfTheBody) {
         EXPECT_EQ(error.description(), c.description);
     }
     EXPECT_EQ(server.requests().size(), cases.size()); // the redirect was not followed
+}
+
+// Error texts are shown and exported: a server that echoes the key, in any of the forms it may
+// write it, never gets it into one, and a huge message is quoted as a short excerpt.
+TEST_F(LocalhostRunnerTest, ErrorTextsMaskAnEchoedKeyAndQuoteOnlyAnExcerpt) {
+    const std::string key = test::EchoedKey::plain;
+    const std::string huge(1024 * 1024, 'y');
+    const std::string cut = std::string(400, 'y') + "\u2026";
+    struct Case {
+        FakeResponse response;
+        std::int64_t code;
+        std::string description;
+    };
+    const std::vector<Case> cases = {
+        {FakeResponse::chunks({sseData({{"error", {{"message", "Invalid key " + key}}}})}), 500,
+         "Streaming error: Invalid key [redacted]"},
+        {FakeResponse::chunks({sseData({{"error",
+                                         {{"message", std::string("upstream said {\"key\":\"") +
+                                                          test::EchoedKey::jsonEscaped + "\"}"},
+                                          {"code", 401}}}})}),
+         401, "Streaming error: upstream said {\"key\":\"[redacted]\"}"},
+        {FakeResponse::chunks({sseData({{"error", std::string("see https://x.test/?key=") +
+                                                      test::EchoedKey::percentEncoded}})}),
+         500, "Streaming error: see https://x.test/?key=[redacted]"},
+        {FakeResponse::json(401, {{"error", "invalid key " + key}}), 3,
+         "Localhost server error: HTTP 401: {\"error\":\"invalid key [redacted]\"}"},
+        {FakeResponse::chunks({sseData({{"error", {{"message", huge}}}})}), 500,
+         "Streaming error: " + cut},
+        {FakeResponse::text(500, huge), 3, "Localhost server error: HTTP 500: " + cut},
+        // Masked before it is cut: not even the start of a key at the cut is quoted.
+        {FakeResponse::text(500, std::string(395, 'y') + key + huge), 3,
+         "Localhost server error: HTTP 500: " + std::string(395, 'y') + "[reda\u2026"},
+    };
+    for (const auto& c : cases) {
+        answer(c.response);
+        EngineError error = chat(runner("qwen2.5:7b", key)).engineError();
+        EXPECT_EQ(error.code(), c.code);
+        EXPECT_EQ(error.description(), c.description);
+    }
 }
 
 TEST_F(LocalhostRunnerTest, BlockedOrUnreachableEndpointsFailBeforeAnyElement) {

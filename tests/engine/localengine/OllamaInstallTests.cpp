@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -238,6 +240,80 @@ TEST_F(OllamaInstall, ReinstallReplacesTheOldEngineWhole) {
                                                 " " + upper, std::nullopt, nullptr));
 }
 
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(OllamaInstall, InstallIntoAGivenFolderReplacesOnlyWhatTheArchiveHolds) {
+    // A folder of the user's, with files of its own beside an earlier engine.
+    const fs::path tools = m_dir.path() / "tools";
+    fs::create_directories(tools / "bin");
+    fs::create_directories(tools / "lib" / "ollama");
+    std::ofstream(tools / "bin" / "my-notes.txt") << "mine\n";
+    std::ofstream(tools / "bin" / "ollama") << "old engine\n";
+    std::ofstream(tools / "lib" / "other.so") << "another program's library\n";
+    std::ofstream(tools / "lib" / "ollama" / "old.so") << "old\n";
+
+    std::string archive = makeArchive(m_dir, "mine");
+    m_host->serveFile(kLatest, archive);
+    auto m = manager();
+    fs::path installed =
+        m->downloadAndInstallBinary(address(url("localhost", kLatest)), tools / "bin",
+                                    digestOf(archive), std::nullopt, nullptr);
+    EXPECT_EQ(installed, tools / "bin" / "ollama");
+    EXPECT_EQ(test::readFile(installed), "#!/bin/sh\necho mine\n");
+    EXPECT_EQ(test::readFile(tools / "bin" / "my-notes.txt"), "mine\n");
+    EXPECT_EQ(test::readFile(tools / "lib" / "other.so"), "another program's library\n");
+    EXPECT_EQ(namesIn(tools / "lib" / "ollama"), std::vector<std::string>{"libggml-base.so"})
+        << "the engine's own library folder is replaced whole";
+    EXPECT_EQ(namesIn(tools), (std::vector<std::string>{"bin", "lib"}));
+    EXPECT_EQ(namesIn(tools / "bin"), (std::vector<std::string>{"my-notes.txt", "ollama"}));
+    EXPECT_EQ(namesIn(tools / "lib"), (std::vector<std::string>{"ollama", "other.so"}));
+
+    // A folder given with a trailing separator is the same folder.
+    fs::remove_all(tools / "lib" / "ollama");
+    m->downloadAndInstallBinary(address(url("localhost", kLatest)), tools / "bin" / "",
+                                digestOf(archive), std::nullopt, nullptr);
+    EXPECT_EQ(namesIn(tools), (std::vector<std::string>{"bin", "lib"}));
+    EXPECT_EQ(namesIn(tools / "bin"), (std::vector<std::string>{"my-notes.txt", "ollama"}));
+    EXPECT_EQ(namesIn(tools / "lib"), (std::vector<std::string>{"ollama", "other.so"}));
+}
+
+TEST_F(OllamaInstall, FollowsEveryHopWhateverTheRedirectAnswersCarry) {
+    const std::string archive = makeArchive(m_dir, "hops");
+    const std::string page = "<html><body>You are being redirected.</body></html>";
+    struct Case {
+        std::string name;
+        int hops;
+        std::chrono::milliseconds bodyDelay;
+    };
+    const std::vector<Case> cases = {
+        {"two", 2, std::chrono::milliseconds(0)},
+        {"three", 3, std::chrono::milliseconds(150)}, // each body well after its head
+    };
+    for (const Case& c : cases) {
+        std::string from = kLatest;
+        for (int hop = 1; hop < c.hops; ++hop) {
+            std::string next = "/" + c.name + "/hop-" + std::to_string(hop);
+            m_host->redirect(from, url("localhost", next), 302, page, c.bodyDelay);
+            from = next;
+        }
+        const std::string blob = "/" + c.name + "/release-asset";
+        m_host->redirect(from, url("127.0.0.1", blob), 302, page, c.bodyDelay);
+        m_host->serveFile(blob, archive);
+        auto m = manager();
+        fs::path installed =
+            m->downloadAndInstallBinary(address(url("localhost", kLatest)), std::nullopt,
+                                        digestOf(archive), std::nullopt, nullptr);
+        EXPECT_EQ(test::readFile(installed), "#!/bin/sh\necho hops\n") << c.name << " hops";
+        EXPECT_EQ(m_host->requestedPaths().back(), blob);
+    }
+}
+
 TEST_F(OllamaInstall, FailuresLeaveTheOldInstallAsItWas) {
     installOld();
     auto m = manager();
@@ -330,6 +406,19 @@ TEST_F(OllamaInstall, EveryHopMustBeHttps) {
     });
     EXPECT_EQ(manifestRedirect.kind(), Kind::insecureURL);
     EXPECT_EQ(manifestRedirect.first(), plain.url("/sha256sum.txt"));
+
+    // A refused hop further down the chain, behind redirects whose bodies come late.
+    const std::string page = "<html><body>redirected</body></html>";
+    m_host->redirect(kLatest, url("localhost", kVersioned), 302, page,
+                     std::chrono::milliseconds(100));
+    m_host->redirect(kVersioned, insecure, 302, page, std::chrono::milliseconds(100));
+    auto later = expectVerification([&] {
+        m->downloadAndInstallBinary(address(url("localhost", kLatest)), std::nullopt,
+                                    digestOf(archive), std::nullopt, nullptr);
+    });
+    EXPECT_EQ(later.kind(), Kind::insecureURL);
+    EXPECT_EQ(later.errorDescription(),
+              "Refusing insecure or hostless download URL: " + insecure + ".");
     EXPECT_TRUE(plain.requests().empty());
     expectOldInstall();
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -56,6 +57,17 @@ TEST(OllamaServerControl, LivenessCountsOnlyStatus200) {
     EXPECT_FALSE(down.isServerRunning());
     EXPECT_LT(std::chrono::steady_clock::now() - started, 1s)
         << "a refused connection answers at once";
+}
+
+TEST(OllamaServerControl, AStoppedCallerIsToldSoInsteadOfAnEmptyAnswer) {
+    test::FakeOllamaServer server;
+    test::TempDir dir;
+    auto manager = managerFor(server.baseURL(), dir);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(manager.isServerRunning(stop.get_token()), CancellationError);
+    EXPECT_THROW(manager.listInstalledModels(stop.get_token()), CancellationError);
+    EXPECT_FALSE(manager.waitForServerReady(10s, stop.get_token())) << "waiting just ends";
 }
 
 TEST(OllamaServerControl, WaitForReadiness) {
@@ -288,6 +300,94 @@ TEST(OllamaServerControl, StartAndStopServers) {
     EXPECT_EQ(second->waitForExit(5s), 128 + SIGTERM);
     EXPECT_TRUE(manager.managedProcesses().empty());
     manager.stopManagedDaemons(); // nothing left: nothing happens
+}
+
+TEST(OllamaServerControl, StoppingKillsAServerThatIgnoresTerminateAndReapsIt) {
+    test::TempDir dir;
+    auto manager = managerFor("http://127.0.0.1:11434", dir);
+    auto record = dir.file("record.txt");
+    auto stubborn = dir.path() / "stubborn" / "ollama";
+    auto polite = dir.path() / "polite" / "ollama";
+    test::writeFakeOllamaExecutable(stubborn, record, true);
+    test::writeFakeOllamaExecutable(polite, record);
+    auto ignoring = manager.startDaemon(stubborn);
+    auto honouring = manager.startDaemon(polite);
+    // The stubborn one ignores SIGTERM before it writes its line.
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto lines = [&] {
+        std::string text = std::filesystem::exists(record) ? test::readFile(record) : "";
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    while (lines() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(lines(), 2);
+
+    manager.stopManagedDaemons(200ms);
+    EXPECT_FALSE(ignoring->isRunning()) << "stopping returns only once the server has ended";
+    EXPECT_FALSE(honouring->isRunning());
+    EXPECT_EQ(ignoring->waitForExit(0ms), 128 + SIGKILL);
+    EXPECT_EQ(honouring->waitForExit(0ms), 128 + SIGTERM);
+    EXPECT_TRUE(manager.managedProcesses().empty());
+}
+
+TEST(OllamaServerControl, CommandSearchTakesOnlyAbsoluteFolders) {
+    test::TempDir dir;
+    auto record = dir.file("record.txt");
+    auto here = dir.path() / "started-here";
+    test::writeFakeOllamaExecutable(here / "ollama", record);
+    test::writeFakeOllamaExecutable(here / "relative" / "ollama", record);
+    auto onPath = dir.path() / "on-path" / "ollama";
+    test::writeFakeOllamaExecutable(onPath, record);
+    // The folder the application happens to be started from holds an "ollama".
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(here);
+    struct Case {
+        std::string path;
+        std::optional<std::filesystem::path> expected;
+    };
+    const std::string absolute = onPath.parent_path().string();
+    const std::vector<Case> cases = {
+        {"", std::nullopt},
+        {":", std::nullopt},
+        {"relative", std::nullopt},
+        {"./relative:.", std::nullopt},
+        {":relative:" + absolute, onPath},
+        {absolute + "::", onPath},
+    };
+    for (const Case& c : cases) {
+        auto locations = locationsIn(dir);
+        locations.commandSearchPath = c.path;
+        OllamaManager manager(address("http://127.0.0.1:11434"), std::make_shared<HttpSession>(),
+                              locations);
+        EXPECT_EQ(manager.findInstalledBinary(), c.expected) << "PATH=" << c.path;
+    }
+    std::filesystem::current_path(previous);
+}
+
+TEST(OllamaServerControl, ARedirectingPeerIsNotFollowedAndFailsLikeAnyOtherStatus) {
+    test::TempDir dir;
+    test::FakeOllamaServer server;
+    server.http().on("GET", "/moved/api/tags",
+                     FakeResponse::json(200, {{"models", {{{"name", "x:1b"}}}}}));
+    server.http().on("GET", "/api/tags", FakeResponse::redirect(302, "/moved/api/tags"));
+    server.http().on("POST", "/api/pull", FakeResponse::redirect(307, "/moved/api/pull"));
+    auto manager = managerFor(server.baseURL(), dir);
+
+    // The installed-model list gives nothing on every answer but 200, a redirect included.
+    EXPECT_EQ(manager.listInstalledModels(), std::vector<std::string>{});
+    auto pull = manager.pullModel("qwen3:8b-q4_K_M");
+    try {
+        while (pull.next()) {
+        }
+        ADD_FAILURE() << "a redirected pull must fail";
+    } catch (const EngineError& e) {
+        EXPECT_EQ(e.domain(), "OllamaManager");
+        EXPECT_EQ(e.code(), 307);
+        EXPECT_EQ(e.description(), "Ollama pull failed with HTTP 307");
+    }
+    for (const auto& request : server.http().requests()) {
+        EXPECT_FALSE(request.path.starts_with("/moved")) << "followed to " << request.path;
+    }
 }
 
 TEST(OllamaServerControl, LaunchFailureRemembersNothing) {

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <csignal>
+#include <future>
 #include <thread>
 
 #include <fcntl.h>
@@ -28,6 +30,28 @@ ChildProcess::Options shell(const std::string& script) {
 bool isZombieOrAlive(int pid) {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0;
+}
+
+// A shell that ignores SIGTERM and then writes its pid to `ready`. The ignored disposition
+// survives the exec, so the sleep it becomes (same pid) ignores SIGTERM too.
+ChildProcess::Options ignoringTerminate(const std::filesystem::path& ready) {
+    ChildProcess::Options options;
+    options.executable = "/bin/sh";
+    options.arguments = {"-c", "trap '' TERM; echo $$ > \"$0\"; exec sleep 60", ready.string()};
+    return options;
+}
+
+// The pid the child wrote once it ignores SIGTERM; absent when it never did.
+std::optional<int> readyPid(const std::filesystem::path& ready) {
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string text = std::filesystem::exists(ready) ? test::readFile(ready) : "";
+        if (text.ends_with("\n")) {
+            return std::stoi(text);
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return std::nullopt;
 }
 
 TEST(ChildProcess, RunsFromAnArgumentVectorAndCollectsBothOutputs) {
@@ -108,6 +132,44 @@ TEST(ChildProcess, StopRequestTerminatesARun) {
     canceller.join();
     EXPECT_EQ(result.status, 128 + SIGTERM);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+}
+
+TEST(ChildProcess, StopEscalatesToKillAfterTheGracePeriodAndReaps) {
+    test::TempDir dir;
+    auto stubborn = ChildProcess::spawn(ignoringTerminate(dir.file("ready")));
+    ASSERT_TRUE(readyPid(dir.file("ready")));
+    int pid = stubborn->pid();
+    EXPECT_EQ(stubborn->stop(100ms), 128 + SIGKILL);
+    EXPECT_FALSE(stubborn->isRunning()) << "stop() returns only once the child has ended";
+    EXPECT_FALSE(isZombieOrAlive(pid));
+    EXPECT_EQ(stubborn->stop(100ms), 128 + SIGKILL) << "stopping an ended child gives its status";
+
+    // A child that honours SIGTERM ends with it, without waiting out a long grace period.
+    ChildProcess::Options sleeper;
+    sleeper.executable = "/bin/sleep";
+    sleeper.arguments = {"30"};
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ChildProcess::spawn(sleeper)->stop(std::chrono::minutes(10)), 128 + SIGTERM);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(5));
+}
+
+TEST(ChildProcess, StopRequestKillsARunWhoseChildIgnoresTerminate) {
+    test::TempDir dir;
+    auto options = ignoringTerminate(dir.file("ready"));
+    options.captureOutput = true;
+    options.stopGracePeriod = 100ms;
+    std::stop_source stop;
+    auto run = std::async(std::launch::async,
+                          [&] { return ChildProcess::run(options, stop.get_token()); });
+    auto pid = readyPid(dir.file("ready"));
+    ASSERT_TRUE(pid);
+    stop.request_stop();
+    bool ended = run.wait_for(30s) == std::future_status::ready;
+    if (!ended) {
+        kill(*pid, SIGKILL); // let the run return, so the test can fail instead of hanging
+    }
+    ASSERT_TRUE(ended) << "a stopped run must not wait forever for a child that ignores SIGTERM";
+    EXPECT_EQ(run.get().status, 128 + SIGKILL);
 }
 
 TEST(ChildProcess, OutputGoesToAGivenDescriptorAndNoOtherDescriptorLeaks) {

@@ -120,6 +120,50 @@ TEST(ContextAssembler, AnOversizedFirstChunkIsCutAndASecondIsDropped) {
     EXPECT_EQ(r.citedAnchors[0].snippet, kept);
 }
 
+TEST(ContextAssembler, ReturnsThePassagesItKeptAsTheyWentIntoThePrompt) {
+    std::string oversized = std::string(160, 'x') + std::string(500, 'y');
+    auto heading = SemanticAnchor::heading("Scope");
+    struct Case {
+        std::string name;
+        std::vector<DocumentChunk> chunks;
+        std::vector<std::string> keptTexts;
+    };
+    std::vector<Case> cases = {
+        {"nothing retrieved", {}, {}},
+        {"all fit",
+         {chunk("d", 0, "first"), chunk("e", 4, "second", heading)},
+         {"first", "second"}},
+        {"a later oversized chunk is dropped",
+         {chunk("d", 0, "small"), chunk("d", 1, oversized)},
+         {"small"}},
+        {"an oversized first chunk is kept cut",
+         {chunk("d", 0, oversized, heading)},
+         {std::string(160, 'x')}},
+    };
+    for (const Case& c : cases) {
+        auto r = assemblePrompt("q", c.chunks, {}, {}, std::nullopt, 100);
+        ASSERT_EQ(r.keptChunks.size(), c.keptTexts.size()) << c.name;
+        ASSERT_EQ(r.keptChunks.size(), r.citedAnchors.size()) << c.name;
+        for (std::size_t k = 0; k < r.keptChunks.size(); ++k) {
+            const DocumentChunk& kept = r.keptChunks[k];
+            EXPECT_EQ(kept.textContent, c.keptTexts[k]) << c.name;
+            // Everything but the text and its estimate is the retrieved chunk's.
+            DocumentChunk expected = c.chunks[k];
+            expected.textContent = c.keptTexts[k];
+            if (expected.textContent != c.chunks[k].textContent) {
+                expected.tokenCount = 40;
+            }
+            EXPECT_EQ(kept, expected) << c.name;
+            // The passage the prompt holds is exactly the kept chunk's, under its number.
+            const auto sourceIndex = static_cast<std::int64_t>(k + 1);
+            EXPECT_NE(r.userPrompt.find(ContextAssembler::formatPassage(kept, sourceIndex)),
+                      std::string::npos)
+                << c.name;
+            EXPECT_EQ(r.citedAnchors[k].sourceIndex, sourceIndex) << c.name;
+        }
+    }
+}
+
 TEST(ContextAssembler, SnippetIsTheFirst200Characters) {
     std::string text = std::string(199, 'a') + "😀" + "tail";
     auto r = assemblePrompt("q", {chunk("d", 0, text)}, {}, {}, std::nullopt, 8192);
@@ -138,11 +182,14 @@ TEST(ContextAssembler, HistoryIsNewestFirstWithinItsShareAndWithoutSystemMessage
     auto r = assemblePrompt("q", {}, history, {}, std::nullopt, 100);
     EXPECT_EQ(r.userPrompt, "Conversation History:\nAssistant: " + std::string(26, 'b') +
                                 "\nUser: " + std::string(14, 'c') + "\n\nUser Query: q");
+    // The messages taken, oldest first, exactly as given.
+    EXPECT_EQ(r.keptHistory, (std::vector<ChatMessage>{history[1], history[3]}));
 
     // The newest message alone over the share: no history section at all.
     r = assemblePrompt("q", {}, {message(R::user, "hi"), message(R::user, ofTokens(20))}, {},
                        std::nullopt, 100);
     EXPECT_EQ(r.userPrompt, "User Query: q");
+    EXPECT_TRUE(r.keptHistory.empty());
 }
 
 TEST(ContextAssembler, SystemPromptOverrideAndCut) {

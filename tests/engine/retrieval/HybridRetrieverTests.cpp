@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <future>
+#include <latch>
+#include <mutex>
 #include <stdexcept>
 
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
@@ -18,14 +22,24 @@ public:
         return std::vector<float>{1, 0, 0};
     };
     mutable int calls = 0;
+    // When set, each embedding counts it down and then waits until its caller stops it.
+    std::latch* holdUntilStopped = nullptr;
 
     AsyncStream<std::string> streamChat(const std::vector<ChatMessage>&,
                                         const std::vector<DocumentChunk>&,
                                         const InferenceParameters&) override {
         return AsyncStream<std::string>([](auto&) {});
     }
-    std::vector<float> generateEmbedding(const std::string& text, std::stop_token) override {
+    std::vector<float> generateEmbedding(const std::string& text, std::stop_token stop) override {
         ++calls;
+        if (holdUntilStopped) {
+            holdUntilStopped->count_down();
+            std::mutex mutex;
+            std::condition_variable_any stopped;
+            std::unique_lock lock(mutex);
+            stopped.wait(lock, stop, [] { return false; });
+            throw CancellationError();
+        }
         return embed(text);
     }
     ModelState currentModelState() const override { return ModelState::ready("fake"); }
@@ -237,6 +251,23 @@ TEST_F(HybridRetrieverTest, EmbeddingFailureLeavesTheFullTextRanking) {
     }
     EXPECT_EQ(results[0].chunk.id, "d_chunk_0"); // the shortest holder of the word ranks first
     EXPECT_EQ(embedder.calls, 1);
+}
+
+// A stop request is no failure to make up for: the caller must not go on to answer without the
+// passages it asked for.
+TEST_F(HybridRetrieverTest, AStopDuringTheEmbeddingEndsTheRetrievalAsCancelled) {
+    addDocument("d");
+    addChunk("d", 0, "omega", std::vector<float>{1, 0, 0});
+    std::latch embedding(1);
+    embedder.holdUntilStopped = &embedding;
+    std::stop_source stop;
+    auto retrieval = std::async(std::launch::async, [&] {
+        return HybridRetriever(store, embedder, 60)
+            .retrieveScored("omega", {}, 5, std::nullopt, std::nullopt, stop.get_token());
+    });
+    embedding.wait();
+    stop.request_stop();
+    EXPECT_THROW(retrieval.get(), CancellationError);
 }
 
 TEST_F(HybridRetrieverTest, DuplicateFullTextRowsKeepTheFirstRank) {
