@@ -507,7 +507,8 @@ private:
     std::stop_source m_importStop;
 };
 
-// Makes `state` the QML singleton "AppState" of the module "Vantorel" for every engine.
+// Registers the C++ types of the module "Vantorel" and makes `state` its singleton "AppState"
+// for every engine. Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
 void registerAppStateSingleton(AppState* state);
 
 } // namespace vantorel
