@@ -22,7 +22,8 @@ QString DropFilter::localPath(const QUrl& url) {
     if (!host.isEmpty() && host != QLatin1String("localhost")) {
         return {};
     }
-    const QString path = url.toLocalFile();
+    // toLocalFile() spells any host, localhost too, as a network path ("//localhost/...").
+    const QString path = url.path(QUrl::FullyDecoded);
     return isAbsoluteLocalPath(path) ? QDir::cleanPath(path) : QString();
 }
 

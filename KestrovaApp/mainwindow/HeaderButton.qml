@@ -8,6 +8,7 @@ Button {
     property string iconName
     property string help
 
+    implicitWidth: contentItem.implicitWidth + leftPadding + rightPadding
     implicitHeight: 24
     leftPadding: 8
     rightPadding: 8

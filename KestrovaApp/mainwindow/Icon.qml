@@ -2,14 +2,24 @@ import QtQuick
 import QtQuick.Controls.impl
 
 // One symbol of the application's icon set, by the symbol name the views use, tinted.
-IconImage {
+Item {
+    id: icon
+
     property string name
     property real size: 16
+    property color color: Theme.secondaryText
 
-    source: name.length > 0 ? "qrc:/Vantorel/icons/" + name + ".svg" : ""
-    sourceSize: Qt.size(size * 2, size * 2)
-    width: size
-    height: size
-    fillMode: Image.PreserveAspectFit
-    color: Theme.secondaryText
+    implicitWidth: size
+    implicitHeight: size
+
+    IconImage {
+        anchors.fill: parent
+        source: icon.name.length > 0 ? "qrc:/Vantorel/icons/" + icon.name + ".svg" : ""
+        sourceSize.width: icon.size * 2
+        sourceSize.height: icon.size * 2
+        fillMode: Image.PreserveAspectFit
+        // The shared pixmap cache keeps its textures past the last window (and the leak check).
+        cache: false
+        color: icon.color
+    }
 }

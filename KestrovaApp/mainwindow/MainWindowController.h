@@ -8,6 +8,9 @@
 #pragma once
 
 #include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/state/SessionState.h"
+
+#include "KestrovaEngine/model/ChatSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +27,6 @@
 namespace vantorel {
 
 class AppState;
-class SessionState;
 
 class MainWindowController final : public QObject {
     Q_OBJECT

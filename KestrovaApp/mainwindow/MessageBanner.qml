@@ -46,9 +46,11 @@ Rectangle {
             color: banner.textColor
 
             HoverHandler { id: messageHover }
-            ToolTip.visible: messageHover.hovered
-            ToolTip.delay: 800
-            ToolTip.text: banner.message
+            PlainToolTip {
+                visible: messageHover.hovered
+                delay: 800
+                text: banner.message
+            }
         }
         Item { Layout.minimumWidth: 4 }
         ToolButton {

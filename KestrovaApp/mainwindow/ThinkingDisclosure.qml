@@ -78,7 +78,7 @@ Rectangle {
                 readOnly: true
                 selectByMouse: true
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 11.5
+                font.pointSize: 11.5 * 0.75
                 color: Theme.secondaryText
             }
         }

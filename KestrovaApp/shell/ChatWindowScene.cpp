@@ -30,7 +30,10 @@ struct ChatWindowScene::OpenWindow {
 };
 
 ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent)
-    : QObject(parent), m_appState(appState), m_engine(engine) {}
+    : QObject(parent), m_appState(appState), m_engine(engine) {
+    // The module is linked in, not installed: its qmldir is among the resources.
+    m_engine.addImportPath(QStringLiteral("qrc:/"));
+}
 
 ChatWindowScene::~ChatWindowScene() {
     closeAll();
@@ -43,6 +46,10 @@ QQuickWindow* ChatWindowScene::openWindow(const QString& sessionId) {
             [this](const QString& id) { openWindow(id); });
 
     QQmlComponent component(&m_engine, kMainWindowQml);
+    if (!component.isReady()) {
+        qWarning("The chat window could not be made: %s", qPrintable(component.errorString()));
+        return nullptr;
+    }
     QObject* made = component.createWithInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(open->controller.get())}});
     auto* window = qobject_cast<QQuickWindow*>(made);

@@ -21,7 +21,8 @@ class MainWindowController;
 class ChatWindowScene final : public QObject {
     Q_OBJECT
 public:
-    // The engine must have AppState registered and outlive the scene's windows.
+    // The engine must have AppState registered and outlive the scene's windows; the scene adds
+    // the import path of the module to it.
     ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent = nullptr);
     ~ChatWindowScene() override;
 

@@ -163,6 +163,8 @@ void SingleInstance::acceptConnection() {
             }
             const QStringList paths = decodeMessage(buffer->mid(4, length));
             socket->write(QByteArray(1, kAcknowledgement));
+            // Out now: the receiver of pathsReceived may keep the loop busy for a while.
+            socket->flush();
             socket->disconnectFromServer();
             emit pathsReceived(paths);
         });

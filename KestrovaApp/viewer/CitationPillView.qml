@@ -45,7 +45,9 @@ AbstractButton {
             color: Theme.blue
         }
     }
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
-    ToolTip.text: pill.help
+    PlainToolTip {
+        visible: pill.hovered
+        delay: 600
+        text: pill.help
+    }
 }

@@ -33,6 +33,14 @@ void saveScreenshot(QQuickWindow* window, const QString& name) {
     qInfo("screenshot: %s", qPrintable(path));
 }
 
+// Types into the window's focused item, one key event a character (QTest::keyClicks takes a
+// widget only).
+void typeText(QQuickWindow* window, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
 bool clickButton(QQuickItem* button) {
     return button && QMetaObject::invokeMethod(button, "clicked");
 }
@@ -77,7 +85,7 @@ private slots:
         // The question, typed and sent with Return.
         QQuickItem* input = QmlHarness::item(window, "inputField");
         input->forceActiveFocus();
-        QTest::keyClicks(window, "Who files the Schedule 13D?");
+        typeText(window, "Who files the Schedule 13D?");
         QCOMPARE(controller->inputText(), QString("Who files the Schedule 13D?"));
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(controller->inputText(), QString());

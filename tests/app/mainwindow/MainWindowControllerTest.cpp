@@ -2,6 +2,7 @@
 // what the input bar sends.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/RecordMaps.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 
@@ -32,7 +33,7 @@ private slots:
     void switchingToAnotherMattersSessionMovesTheActiveMatterOnly() {
         test::AppStateFixture fixture;
         AppState& state = fixture.build();
-        const kestrova::Matter other = state.createMatter("Harbor Lease", false);
+        const kestrova::Matter other = state.createMatter(std::string("Harbor Lease"), false);
         const kestrova::ChatSession there = state.createSession("Lease", {}, other.id, false);
         MainWindowController controller(state, {});
         controller.resolveInitialWindowSession();

@@ -19,14 +19,9 @@ using namespace vantorel;
 
 namespace {
 
-// The application the build made beside the tests.
+// The application this build made.
 QString vantorelExecutable() {
-    const QString fromEnvironment = qEnvironmentVariable("VANTOREL_EXECUTABLE");
-    if (!fromEnvironment.isEmpty()) {
-        return fromEnvironment;
-    }
-    return QDir(QCoreApplication::applicationDirPath())
-        .absoluteFilePath(QStringLiteral("../../../KestrovaApp/vantorel"));
+    return QStringLiteral(VANTOREL_EXECUTABLE);
 }
 
 QByteArray payloadOf(const QByteArray& message) {
@@ -47,10 +42,11 @@ private slots:
                  (QStringList{"/cases/a.pdf", "/cases/b c.docx"}));
 
         // What a listener accepts from a peer that does not follow the rules.
+        const QByteArray notAnArray = "{\"paths\":[\"/a\"]}";
+        const QByteArray mixed = "[\"/a/../b\", \"x/y\", 7, \"https://h/a\", \"//srv/a\"]";
         QCOMPARE(SingleInstance::decodeMessage("not json"), QStringList());
-        QCOMPARE(SingleInstance::decodeMessage(R"({"paths":["/a"]})"), QStringList());
-        QCOMPARE(SingleInstance::decodeMessage(R"(["/a/../b", "x/y", 7, "https://h/a", "//srv/a"])"),
-                 QStringList{"/b"});
+        QCOMPARE(SingleInstance::decodeMessage(notAnArray), QStringList());
+        QCOMPARE(SingleInstance::decodeMessage(mixed), QStringList{"/b"});
 
         // However many files a start is given, its message stays within the bound.
         QStringList many;
