@@ -312,6 +312,8 @@ public:
                                              const QVariant& useThinkingOverride);
     // The held question, or null when nothing was held.
     Q_INVOKABLE QVariant cancelPendingPreflight(const QString& sessionId);
+    // Whether the answer stopped at an output limit that a retry may raise.
+    Q_INVOKABLE bool isRetryable(const QString& messageId) const;
 
     // --- Import ---
     // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
@@ -415,6 +417,8 @@ private:
                                 std::shared_ptr<RunToken> run);
     void appendUserMessageAndUpdateSession(const std::string& text, const std::string& sessionId);
     void clearRetryableEntry(const std::string& messageId);
+    void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
+                                        const PendingPreflightRequest& request);
     void dropRequestsCarryingDocument(const std::string& documentId);
 
     // chat runs: gate and held requests
