@@ -1,0 +1,227 @@
+// A question through a real AppState: retrieval over an imported corpus file, the stream from a
+// scripted service, the stored answer with its citations, stops, superseded runs and failures.
+#include "KestrovaApp/runs/FailureClassifier.h"
+#include "KestrovaApp/state/SessionState.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestHelpers.h"
+#include "tests/app/support/AppTestMain.h"
+#include "tests/support/ScriptedInferenceService.h"
+
+#include "KestrovaEngine/storage/VectorStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::test;
+using kestrova::ChatMessage;
+using kestrova::test::InferenceScript;
+using kestrova::test::ScriptedInferenceService;
+
+namespace {
+
+const char* jointFiling =
+    "contracts-cuad-sample/BLACKROCKMUNIHOLDINGSINVESTMENTQUALITYFUND_04_07_2020-EX-99.01-JOINT "
+    "FILING AGREEMENT.txt";
+
+} // namespace
+
+class ChatRunTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QObject> m_watchers;
+    std::unique_ptr<AppStateFixture> m_fixture;
+    std::shared_ptr<ScriptedInferenceService> m_service;
+
+    AppState& build(bool injectChatService = true) {
+        if (injectChatService) {
+            m_fixture->environment().inferenceService = m_service;
+        }
+        m_fixture->environment().embeddingService = m_service;
+        AppState& state = m_fixture->build();
+        state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
+        m_watchers = std::make_unique<QObject>();
+        watchListModels(state, m_watchers.get());
+        return state;
+    }
+    std::string sessionId() { return m_fixture->state().selectedSession()->id; }
+    ChatMessage lastMessage() { return m_fixture->state().messages(sessionId()).back(); }
+    bool ask(const QString& question) {
+        QSignalSpy ended(&m_fixture->state(), &AppState::chatRunEnded);
+        m_fixture->state().enqueueMessageRun(question, {}, false);
+        return waitForArgument(ended, QString::fromStdString(sessionId()));
+    }
+    ChatMessage storedLastMessage() {
+        m_fixture->state().waitForPendingWrites();
+        return m_fixture->state().vectorStore().fetchChatMessages(sessionId()).back();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_fixture = std::make_unique<AppStateFixture>();
+        m_service = std::make_shared<ScriptedInferenceService>("test-embedding");
+    }
+    void cleanup() {
+        m_watchers.reset();
+        m_fixture.reset();
+        m_service.reset();
+    }
+
+    void answerStreamsWithReasoningApartAndIsStoredWithItsCitation() {
+        AppState& state = build();
+        const QString documentId = importAndWait(state, {QString::fromStdString(corpusFile(jointFiling).string())});
+        QVERIFY(!documentId.isEmpty());
+        QVERIFY(state.session(sessionId())->documentIds == std::vector<std::string>{documentId.toStdString()});
+
+        m_service->enqueue(InferenceScript()
+                               .thinking("Looking at the agreement.")
+                               .content("It is a joint filing ")
+                               .content("agreement [1].")
+                               .finish(kestrova::StreamFinishReason::stop));
+        QVERIFY(ask("  What kind of\nagreement is this?"));
+
+        const auto shown = lastMessage();
+        QCOMPARE(shown.role, ChatMessage::Role::assistant);
+        QCOMPARE(shown.content, std::string("It is a joint filing agreement [1]."));
+        QCOMPARE(shown.thinkingContent, std::optional<std::string>("Looking at the agreement."));
+        QCOMPARE(shown.citations.size(), std::size_t(1));
+        QCOMPARE(shown.citations.front().documentId, documentId.toStdString());
+        QCOMPARE(storedLastMessage(), shown);
+        QCOMPARE(state.session(sessionId())->title, std::string("What kind of agreement is this?"));
+        QVERIFY(!state.isGenerating());
+
+        const auto sent = m_service->requests().back();
+        QVERIFY(sent.withThinking);
+        QVERIFY(!sent.contextChunks.empty());
+        QCOMPARE(sent.messages.back().content, std::string("What kind of\nagreement is this?"));
+    }
+
+    // A long history and a long document: prompt assembly keeps part of each, and exactly that
+    // part is what the estimate counted and what the model receives.
+    void whatIsSentIsWhatPromptAssemblyKept() {
+        build();
+        const auto sid = sessionId();
+        const QString documentId = importAndWait(
+            m_fixture->state(),
+            {QString::fromStdString(corpusFile("contracts-cuad-sample/AzulSa_20170303_F-1A_EX-10.3_9943903_EX-10.3_Maintenance Agreement2.txt").string())});
+        QVERIFY(!documentId.isEmpty());
+        const std::string turn(600, 'w');
+        for (int i = 0; i < 30; ++i) {
+            m_fixture->state().vectorStore().saveChatMessage(
+                ChatMessage("m" + std::to_string(i), sid,
+                            i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user,
+                            std::to_string(i) + " " + turn, std::nullopt, {},
+                            kestrova::Date{1000.0 + i}));
+        }
+        AppState& state = build();
+        state.setPreflightThreshold(kestrova::PreflightThresholdOption::always);
+        state.enqueueMessageRun("What are the maintenance obligations?", QString::fromStdString(sid), false);
+        QSignalSpy held(state.sessionState(QString::fromStdString(sid)), &SessionState::pendingPreflightChanged);
+        QVERIFY(state.pendingPreflight(sid) || held.wait(30000));
+        const PendingPreflightRequest request = *state.pendingPreflight(sid);
+        QVERIFY(!request.keptHistory.empty());
+        QVERIFY(request.keptHistory.size() < 30);
+        QVERIFY(!request.retrievedChunks.empty());
+
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        state.confirmPendingPreflight(QString::fromStdString(sid), {});
+        QVERIFY(waitForArgument(ended, QString::fromStdString(sid)));
+
+        const auto sent = m_service->requests().back();
+        QCOMPARE(sent.contextChunks, request.retrievedChunks);
+        QCOMPARE(static_cast<int>(sent.contextChunks.size()), request.estimate.chunkCount);
+        QCOMPARE(sent.parameters.systemPrompt, std::optional<std::string>(request.assembledSystemPrompt));
+        QCOMPARE(sent.messages.size(), request.keptHistory.size() + 1);
+        for (std::size_t i = 0; i < request.keptHistory.size(); ++i) {
+            QCOMPARE(sent.messages[i].content, request.keptHistory[i].content);
+        }
+        QCOMPARE(sent.messages.back().content, std::string("What are the maintenance obligations?"));
+    }
+
+    void stopKeepsWhatStreamedAndAddsTheStopLine_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after text") << "Partial answer" << "Partial answer\n\n[Stopped by user]";
+        QTest::newRow("before any text") << "" << "[Stopped by user]";
+    }
+    void stopKeepsWhatStreamedAndAddsTheStopLine() {
+        QFETCH(QString, before);
+        QFETCH(QString, expected);
+        AppState& state = build();
+        InferenceScript script;
+        if (!before.isEmpty()) {
+            script.content(before.toStdString());
+        }
+        m_service->enqueue(script.hold().content(" never shown"));
+        QVERIFY(state.enqueueMessageRun("Question", {}, false));
+        QVERIFY(m_service->waitUntilHeld(1, std::chrono::seconds(30)));
+        // The text before the hold may still be on its way from the worker.
+        QSignalSpy changed(state.sessionState(QString::fromStdString(sessionId()))->messagesModel(),
+                           &QAbstractItemModel::dataChanged);
+        while (QString::fromStdString(lastMessage().content) != before) {
+            QVERIFY(changed.wait(30000));
+        }
+        QVERIFY(state.isGenerating());
+
+        state.stopGeneration(QString::fromStdString(sessionId()));
+        QCOMPARE(QString::fromStdString(lastMessage().content), expected);
+        QVERIFY(!state.isGenerating());
+        m_service->release();
+        QCOMPARE(QString::fromStdString(storedLastMessage().content), expected);
+    }
+
+    // The pieces of the first run are already on their way to the main thread when the second
+    // question supersedes it: none of them may land in either answer.
+    void piecesOfAStoppedRunNeverReachTheNext() {
+        AppState& state = build();
+        InferenceScript first;
+        for (int i = 0; i < 20; ++i) {
+            first.content("old ");
+        }
+        m_service->enqueue(first.hold());
+        m_service->enqueue(InferenceScript().content("new answer"));
+        QVERIFY(state.enqueueMessageRun("First", {}, false));
+        QVERIFY(m_service->waitUntilHeld(1, std::chrono::seconds(30)));
+        const auto firstAnswerId = lastMessage().id;
+
+        // Sending the second question ends the first at once; the spy waits for the second.
+        QVERIFY(state.enqueueMessageRun("Second", {}, false));
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        QVERIFY(waitForArgument(ended, QString::fromStdString(sessionId())));
+        QCoreApplication::sendPostedEvents();
+        const auto transcript = state.messages(sessionId());
+        QCOMPARE(transcript.size(), std::size_t(4));
+        QCOMPARE(transcript[1].id, firstAnswerId);
+        QCOMPARE(transcript[1].content, std::string("[Stopped by user]"));
+        QCOMPARE(transcript[3].content, std::string("new answer"));
+        QCOMPARE(storedLastMessage().content, std::string("new answer"));
+    }
+
+    // The engine is switched while the answer streams: the failure is still told by the engine
+    // the stream was asked of.
+    void failureIsToldByTheEngineTheStreamWasAskedOf() {
+        AppState& state = build();
+        m_service->enqueue(InferenceScript().hold().fail("HttpSession", -1004, "Could not connect to the server."));
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        QVERIFY(state.enqueueMessageRun("Question", {}, false));
+        QVERIFY(m_service->waitUntilHeld(1, std::chrono::seconds(30)));
+        state.setEngine(EngineType::lmStudio, std::nullopt);
+        m_service->release();
+        QVERIFY(waitForArgument(ended, QString::fromStdString(sessionId())));
+        QCOMPARE(lastMessage().content, connectionFailureAnswer());
+        QCOMPARE(state.errorMessage(), QString::fromStdString(connectionFailureBanner()));
+    }
+
+    // No fake at all: the Ollama engine's real HTTP client against a loopback port nothing
+    // listens on, so the refusal arrives with this platform's own code.
+    void refusedConnectionToOllamaShowsTheOfflineTexts() {
+        AppState& state = build(false);
+        QVERIFY(ask("Anyone there?"));
+        QCOMPARE(lastMessage().content, connectionFailureAnswer());
+        QCOMPARE(state.errorMessage(), QString::fromStdString(connectionFailureBanner()));
+        QCOMPARE(storedLastMessage().content, connectionFailureAnswer());
+    }
+};
+
+VANTOREL_APP_TEST(ChatRunTest)
+#include "ChatRunTest.moc"
