@@ -2,10 +2,9 @@
 // scripted service, the stored answer with its citations, stops, superseded runs and failures.
 #include "KestrovaApp/runs/FailureClassifier.h"
 #include "KestrovaApp/state/SessionState.h"
-#include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
-#include "tests/support/ScriptedInferenceService.h"
+#include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/storage/VectorStore.h"
 
@@ -18,62 +17,40 @@ using kestrova::ChatMessage;
 using kestrova::test::InferenceScript;
 using kestrova::test::ScriptedInferenceService;
 
-namespace {
-
-const char* jointFiling =
-    "contracts-cuad-sample/BLACKROCKMUNIHOLDINGSINVESTMENTQUALITYFUND_04_07_2020-EX-99.01-JOINT "
-    "FILING AGREEMENT.txt";
-
-} // namespace
-
 class ChatRunTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QObject> m_watchers;
-    std::unique_ptr<AppStateFixture> m_fixture;
-    std::shared_ptr<ScriptedInferenceService> m_service;
+    std::unique_ptr<ScriptedAppState> m_app;
 
     AppState& build(bool injectChatService = true) {
-        if (injectChatService) {
-            m_fixture->environment().inferenceService = m_service;
-        }
-        m_fixture->environment().embeddingService = m_service;
-        AppState& state = m_fixture->build();
+        AppState& state = m_app->build(injectChatService);
         state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
-        m_watchers = std::make_unique<QObject>();
-        watchListModels(state, m_watchers.get());
         return state;
     }
-    std::string sessionId() { return m_fixture->state().selectedSession()->id; }
-    ChatMessage lastMessage() { return m_fixture->state().messages(sessionId()).back(); }
+    ScriptedInferenceService& service() { return m_app->service(); }
+    std::string sessionId() { return m_app->sessionId().toStdString(); }
+    ChatMessage lastMessage() { return m_app->state().messages(sessionId()).back(); }
     bool ask(const QString& question) {
-        QSignalSpy ended(&m_fixture->state(), &AppState::chatRunEnded);
-        m_fixture->state().enqueueMessageRun(question, {}, false);
+        QSignalSpy ended(&m_app->state(), &AppState::chatRunEnded);
+        m_app->state().enqueueMessageRun(question, {}, false);
         return waitForArgument(ended, QString::fromStdString(sessionId()));
     }
     ChatMessage storedLastMessage() {
-        m_fixture->state().waitForPendingWrites();
-        return m_fixture->state().vectorStore().fetchChatMessages(sessionId()).back();
+        m_app->state().waitForPendingWrites();
+        return m_app->state().vectorStore().fetchChatMessages(sessionId()).back();
     }
 
 private Q_SLOTS:
-    void init() {
-        m_fixture = std::make_unique<AppStateFixture>();
-        m_service = std::make_shared<ScriptedInferenceService>("test-embedding");
-    }
-    void cleanup() {
-        m_watchers.reset();
-        m_fixture.reset();
-        m_service.reset();
-    }
+    void init() { m_app = std::make_unique<ScriptedAppState>(); }
+    void cleanup() { m_app.reset(); }
 
     void answerStreamsWithReasoningApartAndIsStoredWithItsCitation() {
         AppState& state = build();
-        const QString documentId = importAndWait(state, {QString::fromStdString(corpusFile(jointFiling).string())});
+        const QString documentId = importAndWait(state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())});
         QVERIFY(!documentId.isEmpty());
         QVERIFY(state.session(sessionId())->documentIds == std::vector<std::string>{documentId.toStdString()});
 
-        m_service->enqueue(InferenceScript()
+        service().enqueue(InferenceScript()
                                .thinking("Looking at the agreement.")
                                .content("It is a joint filing ")
                                .content("agreement [1].")
@@ -90,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(state.session(sessionId())->title, std::string("What kind of agreement is this?"));
         QVERIFY(!state.isGenerating());
 
-        const auto sent = m_service->requests().back();
+        const auto sent = service().requests().back();
         QVERIFY(sent.withThinking);
         QVERIFY(!sent.contextChunks.empty());
         QCOMPARE(sent.messages.back().content, std::string("What kind of\nagreement is this?"));
@@ -102,12 +79,12 @@ private Q_SLOTS:
         build();
         const auto sid = sessionId();
         const QString documentId = importAndWait(
-            m_fixture->state(),
-            {QString::fromStdString(corpusFile("contracts-cuad-sample/AzulSa_20170303_F-1A_EX-10.3_9943903_EX-10.3_Maintenance Agreement2.txt").string())});
+            m_app->state(),
+            {QString::fromStdString(corpusFile(corpus::maintenanceAgreement).string())});
         QVERIFY(!documentId.isEmpty());
         const std::string turn(600, 'w');
         for (int i = 0; i < 30; ++i) {
-            m_fixture->state().vectorStore().saveChatMessage(
+            m_app->state().vectorStore().saveChatMessage(
                 ChatMessage("m" + std::to_string(i), sid,
                             i % 2 ? ChatMessage::Role::assistant : ChatMessage::Role::user,
                             std::to_string(i) + " " + turn, std::nullopt, {},
@@ -127,7 +104,7 @@ private Q_SLOTS:
         state.confirmPendingPreflight(QString::fromStdString(sid), {});
         QVERIFY(waitForArgument(ended, QString::fromStdString(sid)));
 
-        const auto sent = m_service->requests().back();
+        const auto sent = service().requests().back();
         QCOMPARE(sent.contextChunks, request.retrievedChunks);
         QCOMPARE(static_cast<int>(sent.contextChunks.size()), request.estimate.chunkCount);
         QCOMPARE(sent.parameters.systemPrompt, std::optional<std::string>(request.assembledSystemPrompt));
@@ -152,9 +129,9 @@ private Q_SLOTS:
         if (!before.isEmpty()) {
             script.content(before.toStdString());
         }
-        m_service->enqueue(script.hold().content(" never shown"));
+        service().enqueue(script.hold().content(" never shown"));
         QVERIFY(state.enqueueMessageRun("Question", {}, false));
-        QVERIFY(m_service->waitUntilHeld(1, std::chrono::seconds(30)));
+        QVERIFY(service().waitUntilHeld(1, std::chrono::seconds(30)));
         // The text before the hold may still be on its way from the worker.
         QSignalSpy changed(state.sessionState(QString::fromStdString(sessionId()))->messagesModel(),
                            &QAbstractItemModel::dataChanged);
@@ -166,7 +143,7 @@ private Q_SLOTS:
         state.stopGeneration(QString::fromStdString(sessionId()));
         QCOMPARE(QString::fromStdString(lastMessage().content), expected);
         QVERIFY(!state.isGenerating());
-        m_service->release();
+        service().release();
         QCOMPARE(QString::fromStdString(storedLastMessage().content), expected);
     }
 
@@ -178,10 +155,10 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i) {
             first.content("old ");
         }
-        m_service->enqueue(first.hold());
-        m_service->enqueue(InferenceScript().content("new answer"));
+        service().enqueue(first.hold());
+        service().enqueue(InferenceScript().content("new answer"));
         QVERIFY(state.enqueueMessageRun("First", {}, false));
-        QVERIFY(m_service->waitUntilHeld(1, std::chrono::seconds(30)));
+        QVERIFY(service().waitUntilHeld(1, std::chrono::seconds(30)));
         const auto firstAnswerId = lastMessage().id;
 
         // Sending the second question ends the first at once; the spy waits for the second.
@@ -201,12 +178,12 @@ private Q_SLOTS:
     // the stream was asked of.
     void failureIsToldByTheEngineTheStreamWasAskedOf() {
         AppState& state = build();
-        m_service->enqueue(InferenceScript().hold().fail("HttpSession", -1004, "Could not connect to the server."));
+        service().enqueue(InferenceScript().hold().fail("HttpSession", -1004, "Could not connect to the server."));
         QSignalSpy ended(&state, &AppState::chatRunEnded);
         QVERIFY(state.enqueueMessageRun("Question", {}, false));
-        QVERIFY(m_service->waitUntilHeld(1, std::chrono::seconds(30)));
+        QVERIFY(service().waitUntilHeld(1, std::chrono::seconds(30)));
         state.setEngine(EngineType::lmStudio, std::nullopt);
-        m_service->release();
+        service().release();
         QVERIFY(waitForArgument(ended, QString::fromStdString(sessionId())));
         QCOMPARE(lastMessage().content, connectionFailureAnswer());
         QCOMPARE(state.errorMessage(), QString::fromStdString(connectionFailureBanner()));

@@ -1,9 +1,8 @@
 // Imports through a real AppState: real corpus and fixture files parsed, embedded by a scripted
 // service and stored in a real SQLite file; the banners' lines, failures and attachment.
-#include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
-#include "tests/support/ScriptedInferenceService.h"
+#include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/storage/VectorStore.h"
 
@@ -17,16 +16,13 @@ using namespace vantorel::test;
 
 namespace {
 
-const std::string azulMaintenance =
-    "contracts-cuad-sample/AzulSa_20170303_F-1A_EX-10.3_9943903_EX-10.3_Maintenance Agreement2.txt";
-const std::string blackrockFiling =
-    "contracts-cuad-sample/BLACKROCKMUNIHOLDINGSINVESTMENTQUALITYFUND_04_07_2020-EX-99.01-JOINT "
-    "FILING AGREEMENT.txt";
+const std::string azulMaintenance = corpus::maintenanceAgreement;
+const std::string blackrockFiling = corpus::jointFiling;
 
 QString fixture(const std::string& name) {
     return QString::fromStdString((std::filesystem::path(VANTOREL_FIXTURES_DIR) / "ingestion" / name).string());
 }
-QString corpus(const std::string& name) {
+QString corpusPath(const std::string& name) {
     return QString::fromStdString(corpusFile(name).string());
 }
 
@@ -35,36 +31,20 @@ QString corpus(const std::string& name) {
 class ImportRunTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QObject> m_watchers;
-    std::unique_ptr<AppStateFixture> m_fixture;
-    std::shared_ptr<kestrova::test::ScriptedInferenceService> m_service;
+    std::unique_ptr<ScriptedAppState> m_app;
 
-    AppState& build() {
-        m_fixture->environment().inferenceService = m_service;
-        m_fixture->environment().embeddingService = m_service;
-        AppState& state = m_fixture->build();
-        m_watchers = std::make_unique<QObject>();
-        watchListModels(state, m_watchers.get());
-        return state;
-    }
+    AppState& build() { return m_app->build(); }
     // A small file of the test's own, in the fixture's folder.
     QString write(const std::string& name, const std::string& content) {
-        const auto path = m_fixture->folder() / "files" / name;
+        const auto path = m_app->fixture().folder() / "files" / name;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << content;
         return QString::fromStdString(path.string());
     }
 
 private Q_SLOTS:
-    void init() {
-        m_fixture = std::make_unique<AppStateFixture>();
-        m_service = std::make_shared<kestrova::test::ScriptedInferenceService>("test-embedding");
-    }
-    void cleanup() {
-        m_watchers.reset();
-        m_fixture.reset();
-        m_service.reset();
-    }
+    void init() { m_app = std::make_unique<ScriptedAppState>(); }
+    void cleanup() { m_app.reset(); }
 
     void bannersSayWhatHappened_data() {
         QTest::addColumn<QStringList>("files");
@@ -72,9 +52,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("imported");
         QTest::newRow("folder of images") << QStringList{"images/"} << "No supported documents found to import." << "" << 0;
-        QTest::newRow("two texts, one empty") << QStringList{corpus(blackrockFiling), "empty.txt"} << "Imported 2 documents (1 had no extractable text)." << "" << 2;
+        QTest::newRow("two texts, one empty") << QStringList{corpusPath(blackrockFiling), "empty.txt"} << "Imported 2 documents (1 had no extractable text)." << "" << 2;
         QTest::newRow("one empty text") << QStringList{"empty.txt"} << "'empty.txt' contained no extractable text (0 chunks indexed)." << "" << 1;
-        QTest::newRow("a scan among texts") << QStringList{fixture("scanned-page.pdf"), corpus(blackrockFiling)} << "Imported 2 documents (1 PDF page(s) via Tesseract OCR)." << "" << 2;
+        QTest::newRow("a scan among texts") << QStringList{fixture("scanned-page.pdf"), corpusPath(blackrockFiling)} << "Imported 2 documents (1 PDF page(s) via Tesseract OCR)." << "" << 2;
         QTest::newRow("one scan") << QStringList{fixture("scanned-page.pdf")} << "Indexed 'scanned-page.pdf' using Tesseract OCR on 1 of 1 page(s)." << "" << 1;
         QTest::newRow("blank PDF") << QStringList{fixture("blank-page.pdf")} << "" << "'blank-page.pdf' yielded no extractable text (even after Tesseract OCR across 1 page(s)); 0 searchable chunks were indexed." << 1;
         QTest::newRow("texts and URLs that are no local paths") << QStringList{"https://example.com/a.txt", "relative/b.txt", "not a path"} << "No supported documents found to import." << "" << 0;
@@ -90,7 +70,7 @@ private Q_SLOTS:
         for (auto& file : files) {
             if (file == "images/" || file == "empty.txt") {
                 file = file == "empty.txt" ? write("empty.txt", "")
-                                           : QString::fromStdString((m_fixture->folder() / "files" / "images").string());
+                                           : QString::fromStdString((m_app->fixture().folder() / "files" / "images").string());
             }
         }
         const QString last = importAndWait(state, files);
@@ -107,9 +87,9 @@ private Q_SLOTS:
     // stays in the banner, and the next file is still imported and attached.
     void failedEmbeddingStoresNothingOfThatFile() {
         AppState& state = build();
-        m_service->failEmbedding(3, "Embedding", 7, "The embedding model is not loaded.");
+        m_app->service().failEmbedding(3, "Embedding", 7, "The embedding model is not loaded.");
         const QString sessionId = QString::fromStdString(state.selectedSession()->id);
-        const QString last = importAndWait(state, {corpus(blackrockFiling), corpus(azulMaintenance)}, sessionId);
+        const QString last = importAndWait(state, {corpusPath(blackrockFiling), corpusPath(azulMaintenance)}, sessionId);
 
         QCOMPARE(state.errorMessage(), QString("The embedding model is not loaded."));
         QCOMPARE(state.documentList().size(), std::size_t(1));
@@ -128,8 +108,8 @@ private Q_SLOTS:
 
     void reimportingAFileStoresASecondDocumentWithTheSameHash() {
         AppState& state = build();
-        const QString first = importAndWait(state, {corpus(blackrockFiling)});
-        const QString second = importAndWait(state, {corpus(blackrockFiling)});
+        const QString first = importAndWait(state, {corpusPath(blackrockFiling)});
+        const QString second = importAndWait(state, {corpusPath(blackrockFiling)});
         QVERIFY(first != second);
         QCOMPARE(state.documentList().size(), std::size_t(2));
         QCOMPARE(state.documentList()[0].contentHash, state.documentList()[1].contentHash);

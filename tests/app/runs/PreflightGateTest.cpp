@@ -2,10 +2,9 @@
 // card, or is refused by Strict Local Mode, and what confirming and cancelling a held one does.
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
-#include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
-#include "tests/support/ScriptedInferenceService.h"
+#include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/platform/UserDefaults.h"
 
@@ -30,29 +29,21 @@ const char* publicCloud = "https://api.example.com/v1";
 class PreflightGateTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AppStateFixture> m_fixture;
-    std::shared_ptr<kestrova::test::ScriptedInferenceService> m_service;
+    std::unique_ptr<ScriptedAppState> m_app;
 
     // The chat service is the one the stored engine builds: the gate asks it about its endpoint.
     AppState& build(bool cloud, bool strict, const char* cloudURL) {
-        auto defaults = m_fixture->userDefaults();
+        auto defaults = m_app->fixture().userDefaults();
         defaults->setString(K::selectedEngineType, cloud ? "Cloud / API" : "Ollama");
         defaults->setBool(K::isStrictLocalMode, strict);
         defaults->setString(K::cloudBaseURL, cloudURL);
-        m_fixture->environment().embeddingService = m_service;
-        return m_fixture->build();
+        return m_app->build(false);
     }
-    std::string sessionId() { return m_fixture->state().selectedSession()->id; }
+    std::string sessionId() { return m_app->sessionId().toStdString(); }
 
 private Q_SLOTS:
-    void init() {
-        m_fixture = std::make_unique<AppStateFixture>();
-        m_service = std::make_shared<kestrova::test::ScriptedInferenceService>("test-embedding");
-    }
-    void cleanup() {
-        m_fixture.reset();
-        m_service.reset();
-    }
+    void init() { m_app = std::make_unique<ScriptedAppState>(); }
+    void cleanup() { m_app.reset(); }
 
     void gateDecision_data() {
         QTest::addColumn<Threshold>("threshold");

@@ -3,10 +3,9 @@
 // the error banner instead of dropped.
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/StoreWriter.h"
-#include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
-#include "tests/support/ScriptedInferenceService.h"
+#include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 #include "KestrovaEngine/storage/VectorStore.h"
@@ -18,38 +17,21 @@ using namespace vantorel;
 using namespace vantorel::test;
 using kestrova::test::InferenceScript;
 
-namespace {
-
-const std::string jointFiling =
-    "contracts-cuad-sample/BLACKROCKMUNIHOLDINGSINVESTMENTQUALITYFUND_04_07_2020-EX-99.01-JOINT "
-    "FILING AGREEMENT.txt";
-
-} // namespace
-
 class LibraryDeleteTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QObject> m_watchers;
-    std::unique_ptr<AppStateFixture> m_fixture;
-    std::shared_ptr<kestrova::test::ScriptedInferenceService> m_service;
+    std::unique_ptr<ScriptedAppState> m_app;
 
-    AppState& build() {
-        m_fixture->environment().inferenceService = m_service;
-        m_fixture->environment().embeddingService = m_service;
-        AppState& state = m_fixture->build();
-        m_watchers = std::make_unique<QObject>();
-        watchListModels(state, m_watchers.get());
-        return state;
-    }
-    QString sessionId() { return QString::fromStdString(m_fixture->state().selectedSession()->id); }
+    AppState& build() { return m_app->build(); }
+    QString sessionId() { return m_app->sessionId(); }
     QString importJointFiling() {
-        return importAndWait(m_fixture->state(), {QString::fromStdString(corpusFile(jointFiling).string())},
+        return importAndWait(m_app->state(), {QString::fromStdString(corpusFile(corpus::jointFiling).string())},
                              sessionId());
     }
     // A second connection to the application's database file adds a trigger that makes the
     // named statement fail with `message`: the store's own failure, as a full disk would give.
     void refuse(const std::string& when, const std::string& message) {
-        kestrova::SQLiteDatabase(m_fixture->databasePath().string())
+        kestrova::SQLiteDatabase(m_app->fixture().databasePath().string())
             .execute("CREATE TRIGGER refuse " + when + " BEGIN SELECT RAISE(ABORT, '" + message + "'); END;");
     }
     bool waitForError(AppState& state) {
@@ -58,15 +40,8 @@ class LibraryDeleteTest : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        m_fixture = std::make_unique<AppStateFixture>();
-        m_service = std::make_shared<kestrova::test::ScriptedInferenceService>("test-embedding");
-    }
-    void cleanup() {
-        m_watchers.reset();
-        m_fixture.reset();
-        m_service.reset();
-    }
+    void init() { m_app = std::make_unique<ScriptedAppState>(); }
+    void cleanup() { m_app.reset(); }
 
     // Confirming a held request, or retrying a cut answer, would send the deleted document's
     // text: both go with the document. Requests without its passages stay.
@@ -78,7 +53,7 @@ private Q_SLOTS:
         const QString without = QString::fromStdString(state.createSession(std::string("General"), {}, std::nullopt, false).id);
 
         state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
-        m_service->enqueue(InferenceScript().content("Cut short [1]").finish(kestrova::StreamFinishReason::length));
+        m_app->service().enqueue(InferenceScript().content("Cut short [1]").finish(kestrova::StreamFinishReason::length));
         QSignalSpy ended(&state, &AppState::chatRunEnded);
         state.enqueueMessageRun("Who files jointly?", withDocument, false);
         QVERIFY(waitForArgument(ended, withDocument));
@@ -121,7 +96,7 @@ private Q_SLOTS:
         AppState& state = build();
         state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
         refuse("BEFORE INSERT ON chat_messages WHEN NEW.role = 'assistant'", "the disk is full");
-        m_service->enqueue(InferenceScript().content("An answer"));
+        m_app->service().enqueue(InferenceScript().content("An answer"));
         QSignalSpy ended(&state, &AppState::chatRunEnded);
         state.enqueueMessageRun("Question", {}, false);
         QVERIFY(waitForArgument(ended, sessionId()));
@@ -136,8 +111,8 @@ private Q_SLOTS:
     void failedSettingsWriteIsShownOnce() {
         AppState& state = build();
         state.waitForPendingWrites();
-        std::filesystem::remove(m_fixture->settingsPath());
-        std::filesystem::create_directories(m_fixture->settingsPath());
+        std::filesystem::remove(m_app->fixture().settingsPath());
+        std::filesystem::create_directories(m_app->fixture().settingsPath());
         QSignalSpy changed(&state, &AppState::errorMessageChanged);
         state.setEnableThinking(false);
         QVERIFY(changed.wait(30000));
