@@ -55,7 +55,10 @@ void ChatRun::stream(std::shared_ptr<kestrova::InferenceService> service,
 }
 
 void ChatRun::handle(const QUuid& runId, const kestrova::InferenceStreamChunk& element) {
-    if (m_finished || runId != m_start.run->runId()) {
+    // An element of a run that was stopped or superseded is dropped: elements already queued
+    // when the stop came would otherwise land in the answer after its stop text.
+    if (m_finished || runId != m_start.run->runId() ||
+        !m_state.runOwnsSession(m_start.request.sessionId, runId)) {
         return;
     }
     if (m_start.run->isCancelled()) {

@@ -11,8 +11,6 @@
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/platform/Uuid.h"
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
-#include "KestrovaEngine/retrieval/ModelThroughputStore.h"
-#include "KestrovaEngine/retrieval/TokenBudgetPlanner.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
 #include <QThreadPool>
@@ -64,6 +62,11 @@ bool AppState::canProceedWithRun(const std::string& sessionId, const std::shared
         releaseTaskOwnership(sessionId, run->runId());
     }
     return owns;
+}
+
+bool AppState::runOwnsSession(const std::string& sessionId, const QUuid& runId) const {
+    const auto entry = m_activeTasksBySession.find(sessionId);
+    return entry != m_activeTasksBySession.end() && entry->second.runId == runId;
 }
 
 void AppState::releaseTaskOwnership(const std::string& sessionId, const QUuid& runId) {
@@ -153,19 +156,7 @@ void AppState::finishPreparation(const std::string& text, const std::string& ses
     request.elasticCeilingTokens = m_elasticCeilingTokens;
     request.enableThinking = m_enableThinking;
 
-    const bool isCloud = m_selectedEngineType == EngineType::cloud;
-    if (isCloud && m_obfuscateCloudPII) {
-        // Only counted here: the request keeps its prompts unmasked, execution masks again.
-        const auto masked = obfuscateForCloud(request.assembledSystemPrompt, request.retrievedChunks,
-                                              request.keptHistory, text);
-        request.obfuscateCloudPII = true;
-        request.redactedPIIEntityCount = masked.session.totalRedactedCount();
-    }
-    request.estimate = kestrova::TokenBudgetPlanner::estimate(
-        request.userQuery, request.assembledSystemPrompt, request.assembledUserPrompt,
-        request.retrievedChunks, request.enableThinking, request.mode,
-        request.elasticCeilingTokens, request.manualCapTokens,
-        m_throughputStore->profile(request.modelIdentifier, isCloud, m_hardwareRAM), isCloud);
+    countMaskingAndEstimate(request);
 
     if (gateLetsRun(request, bypassPreflightGate)) {
         executePreparedRequest(std::move(request), std::nullopt, std::nullopt, true, run);

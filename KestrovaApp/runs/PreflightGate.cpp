@@ -43,8 +43,13 @@ void AppState::refreshPendingRequest(PendingPreflightRequest& request, std::opti
     }
     request.modelIdentifier = ss(currentModelIdentifier());
     request.assembledSystemPrompt = systemPromptFor(ss(m_customSystemPrompt));
+    countMaskingAndEstimate(request);
+}
+
+void AppState::countMaskingAndEstimate(PendingPreflightRequest& request) const {
     const bool isCloud = m_selectedEngineType == EngineType::cloud;
     if (isCloud && m_obfuscateCloudPII) {
+        // Only counted: the request keeps its prompts unmasked, execution masks again.
         const auto masked = obfuscateForCloud(request.assembledSystemPrompt, request.retrievedChunks,
                                               request.keptHistory, request.userQuery);
         request.obfuscateCloudPII = true;

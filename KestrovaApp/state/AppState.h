@@ -407,6 +407,7 @@ private:
     std::shared_ptr<RunToken> startSessionTask(const std::string& sessionId);
     bool canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run);
     void releaseTaskOwnership(const std::string& sessionId, const QUuid& runId);
+    bool runOwnsSession(const std::string& sessionId, const QUuid& runId) const;
     void prepareAndMaybeRunMessage(const std::string& text, const std::string& sessionId,
                                    std::shared_ptr<RunToken> run, bool bypassPreflightGate);
     void finishPreparation(const std::string& text, const std::string& sessionId,
@@ -425,6 +426,9 @@ private:
     std::optional<std::string> strictLocalValidationErrorIfBlocked() const;
     bool gateLetsRun(const PendingPreflightRequest& request, bool bypassPreflightGate) const;
     void refreshPendingRequest(PendingPreflightRequest& request, std::optional<bool> enableThinking);
+    // The masking count (cloud engine with masking on) and the estimate, from the request's
+    // own prompts, passages, history, mode, caps and thinking flag.
+    void countMaskingAndEstimate(PendingPreflightRequest& request) const;
     void refreshActivePendingPreflights();
 
     // import
