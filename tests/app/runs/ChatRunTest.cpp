@@ -73,6 +73,50 @@ private Q_SLOTS:
         QCOMPARE(sent.messages.back().content, std::string("What kind of\nagreement is this?"));
     }
 
+    void answerEndings_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("retryable");
+        QTest::newRow("answer cut at its limit") << "answer,length" << 8192 << "Some text" << true;
+        QTest::newRow("answer finished") << "answer,stop" << 8192 << "Some text" << false;
+        QTest::newRow("nothing at all") << "" << 8192 << "The model returned an empty response. Please try again or check Prompt & Engine settings." << false;
+        QTest::newRow("reasoning cut at 8192") << "thinking,length" << 8192 << "Hit the 8192-token limit while thinking. Use 'Increase Limit & Retry' below or disable Thinking." << true;
+        QTest::newRow("reasoning cut at 32768") << "thinking,length" << 32768 << "Hit the 32768-token maximum limit while thinking. Try disabling Thinking or rephrasing your prompt." << false;
+        QTest::newRow("reasoning only") << "thinking,stop" << 8192 << "The model finished its reasoning above without producing a separate summary. Try retrying or rephrasing." << false;
+        QTest::newRow("other failure") << "answer,fail" << 8192 << "Error: It broke." << false;
+    }
+    void answerEndings() {
+        QFETCH(QString, script);
+        QFETCH(int, cap);
+        QFETCH(QString, expected);
+        QFETCH(bool, retryable);
+        AppState& state = build();
+        state.setTokenBudgetMode(kestrova::TokenBudgetMode::manual);
+        state.setManualMaxOutputTokens(cap);
+        InferenceScript played;
+        for (const auto& step : script.split(',', Qt::SkipEmptyParts)) {
+            if (step == "answer") {
+                played.content("Some text");
+            } else if (step == "thinking") {
+                played.thinking("Considering the clauses.");
+            } else if (step == "length") {
+                played.finish(kestrova::StreamFinishReason::length);
+            } else if (step == "stop") {
+                played.finish(kestrova::StreamFinishReason::stop);
+            } else if (step == "fail") {
+                played.fail("Somewhere", 5, "It broke.");
+            }
+        }
+        service().enqueue(played);
+        QVERIFY(ask("Question"));
+        const auto answer = lastMessage();
+        QCOMPARE(QString::fromStdString(answer.content), expected);
+        QCOMPARE(state.isRetryable(QString::fromStdString(answer.id)), retryable);
+        QCOMPARE(state.errorMessage(), QString());
+        QCOMPARE(QString::fromStdString(storedLastMessage().content), expected);
+    }
+
     // A long history and a long document: prompt assembly keeps part of each, and exactly that
     // part is what the estimate counted and what the model receives.
     void whatIsSentIsWhatPromptAssemblyKept() {
