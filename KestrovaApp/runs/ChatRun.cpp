@@ -32,7 +32,11 @@ double secondsBetween(std::chrono::steady_clock::time_point from,
 } // namespace
 
 ChatRun::ChatRun(AppState& state, Start start)
-    : QObject(&state), m_state(state), m_start(std::move(start)) {}
+    : QObject(&state), m_state(state), m_start(std::move(start)) {
+    m_publishTimer.setSingleShot(true);
+    m_publishTimer.setInterval(publishInterval);
+    connect(&m_publishTimer, &QTimer::timeout, this, &ChatRun::publish);
+}
 
 ChatRun::~ChatRun() = default;
 
@@ -89,7 +93,7 @@ void ChatRun::appendText(bool thinking, const std::string& text) {
     } else {
         message.content += released;
     }
-    publish();
+    schedulePublish();
 }
 
 void ChatRun::flushRestorers() {
@@ -114,7 +118,16 @@ void ChatRun::flushRestorers() {
     }
 }
 
+void ChatRun::schedulePublish() {
+    // Pieces arriving within one interval are shown together: the transcript lays out the
+    // growing answer again on every change, which costs more than the piece itself.
+    if (!m_publishTimer.isActive()) {
+        m_publishTimer.start();
+    }
+}
+
 void ChatRun::publish() {
+    m_publishTimer.stop();
     const auto& message = m_start.assistantMessage;
     if (auto* session = m_state.sessionStateFor(message.sessionId)) {
         session->messages().update(message.id, [&](kestrova::ChatMessage& shown) {
@@ -185,8 +198,9 @@ void ChatRun::finishNormally() {
     }
     if (!citations.empty()) {
         message.citations = std::move(citations);
-        publish();
     }
+    // Also shows the last pieces still waiting for the publish interval.
+    publish();
     m_state.storeWriter().saveMessage(message);
 
     const auto now = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 #include "KestrovaEngine/model/ChatMessage.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include <chrono>
@@ -44,6 +45,8 @@ public:
         std::unique_ptr<kestrova::PIIStreamRestorer> answerRestorer;
         std::unique_ptr<kestrova::PIIStreamRestorer> thinkingRestorer;
     };
+    // How often the growing answer is shown at most while pieces stream in.
+    static constexpr std::chrono::milliseconds publishInterval{33};
     ChatRun(AppState& state, Start start);
     ~ChatRun() override;
 
@@ -60,6 +63,7 @@ private:
     void fail(std::exception_ptr error);
     void flushRestorers();
     void appendText(bool thinking, const std::string& text);
+    void schedulePublish();
     void publish();
     void finish();
 
@@ -70,6 +74,7 @@ private:
     std::optional<kestrova::StreamFinishReason> m_lastReason;
     bool m_finished = false;
     bool m_pumpDone = false;
+    QTimer m_publishTimer;
 };
 
 } // namespace vantorel

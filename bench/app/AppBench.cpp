@@ -3,8 +3,8 @@
 //                    its transcript model (goal: under 200 ms), and the whole start of an
 //                    AppState over that library;
 //   stream_cost      the main thread's CPU time per answer piece while a scripted model streams
-//                    100 pieces a second into a transcript shown by a Qt Quick list (goal:
-//                    under 2 ms a piece).
+//                    100 pieces a second into the transcript model alone, then into a
+//                    transcript shown by a Qt Quick list (goal: under 2 ms a piece).
 // Usage: vantorel-app-bench [--messages N] [--pieces N] [--rounds N]
 #include "KestrovaApp/state/AppEnvironment.h"
 #include "KestrovaApp/state/AppState.h"
@@ -149,7 +149,7 @@ Window {
 }
 )QML";
 
-void streamCost(const std::filesystem::path& folder, int pieces) {
+void streamCost(const std::filesystem::path& folder, int pieces, bool withView) {
     auto service = std::make_shared<kestrova::test::ScriptedInferenceService>();
     kestrova::test::InferenceScript script;
     for (int i = 0; i < pieces; ++i) {
@@ -161,13 +161,16 @@ void streamCost(const std::filesystem::path& folder, int pieces) {
     const QString session = state.selectedSessionId();
 
     QQmlEngine engine;
+    std::unique_ptr<QObject> window;
+    if (withView) {
     engine.rootContext()->setContextProperty("transcript", state.sessionState(session)->messagesModel());
     QQmlComponent component(&engine);
     component.setData(transcriptQml, QUrl());
-    std::unique_ptr<QObject> window(component.create());
+    window.reset(component.create());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         std::exit(1);
+    }
     }
 
     QEventLoop loop;
@@ -179,10 +182,10 @@ void streamCost(const std::filesystem::path& folder, int pieces) {
     const double cpu = threadCpuMs() - cpuBefore;
     const double wall = msSince(began);
     const auto answer = state.messages(session.toStdString()).back();
-    std::printf("{\"measure\":\"stream_cost\",\"pieces\":%d,\"pieces_per_second\":%.1f,"
+    std::printf("{\"measure\":\"stream_cost\",\"view\":%s,\"pieces\":%d,\"pieces_per_second\":%.1f,"
                 "\"main_thread_cpu_ms\":%.2f,\"main_thread_ms_per_piece\":%.3f,\"answer_chars\":%zu,"
                 "\"goal_ms_per_piece\":2}\n",
-                pieces, pieces / (wall / 1000.0), cpu, cpu / pieces, answer.content.size());
+                withView ? "true" : "false", pieces, pieces / (wall / 1000.0), cpu, cpu / pieces, answer.content.size());
     state.shutdown();
 }
 
@@ -216,6 +219,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     QGuiApplication app(argc, argv);
     transcriptLoad(root / "load", messages, rounds);
-    streamCost(root, pieces);
+    streamCost(root / "model", pieces, false);
+    streamCost(root / "view", pieces, true);
     return 0;
 }
