@@ -6,6 +6,9 @@
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
+#include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaEngine/platform/UserDefaults.h"
+#include "KestrovaEngine/retrieval/PIIRedactionSession.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
 #include <QSignalSpy>
@@ -157,6 +160,29 @@ private Q_SLOTS:
             QCOMPARE(sent.messages[i].content, request.keptHistory[i].content);
         }
         QCOMPARE(sent.messages.back().content, std::string("What are the maintenance obligations?"));
+    }
+
+    // A cloud engine with masking on: what leaves the machine carries placeholders, and the
+    // answer shown and stored carries the real text again, also across piece boundaries.
+    void cloudRequestIsMaskedAndTheAnswerRestored() {
+        m_app->fixture().userDefaults()->setString(SettingsKeys::selectedEngineType, "Cloud / API");
+        AppState& state = build();
+        state.setConfirmCloudRequests(false);
+        const std::string email = "jane.doe@example.com";
+        const std::string placeholder = kestrova::PIIRedactionSession().redact(email);
+        QVERIFY(placeholder != email);
+        service().enqueue(InferenceScript()
+                              .content("I wrote to " + placeholder.substr(0, 3))
+                              .content(placeholder.substr(3) + " today."));
+        QVERIFY(ask(QString::fromStdString("Draft a note to " + email)));
+
+        const auto sent = service().requests().back();
+        QVERIFY(sent.messages.back().content.find(email) == std::string::npos);
+        QVERIFY(sent.messages.back().content.find(placeholder) != std::string::npos);
+        QVERIFY(sent.parameters.systemPrompt->find(kestrova::PIIRedactionSession::systemInstructionNote) != std::string::npos);
+        QCOMPARE(lastMessage().content, "I wrote to " + email + " today.");
+        QCOMPARE(storedLastMessage().content, "I wrote to " + email + " today.");
+        QCOMPARE(state.messages(sessionId()).front().content, "Draft a note to " + email);
     }
 
     void stopKeepsWhatStreamedAndAddsTheStopLine_data() {

@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <fstream>
 
@@ -57,6 +58,7 @@ private Q_SLOTS:
         QTest::newRow("a scan among texts") << QStringList{fixture("scanned-page.pdf"), corpusPath(blackrockFiling)} << "Imported 2 documents (1 PDF page(s) via Tesseract OCR)." << "" << 2;
         QTest::newRow("one scan") << QStringList{fixture("scanned-page.pdf")} << "Indexed 'scanned-page.pdf' using Tesseract OCR on 1 of 1 page(s)." << "" << 1;
         QTest::newRow("blank PDF") << QStringList{fixture("blank-page.pdf")} << "" << "'blank-page.pdf' yielded no extractable text (even after Tesseract OCR across 1 page(s)); 0 searchable chunks were indexed." << 1;
+        QTest::newRow("file URL") << QStringList{QUrl::fromLocalFile(corpusPath(blackrockFiling)).toString()} << "" << "" << 1;
         QTest::newRow("texts and URLs that are no local paths") << QStringList{"https://example.com/a.txt", "relative/b.txt", "not a path"} << "No supported documents found to import." << "" << 0;
     }
     void bannersSayWhatHappened() {
