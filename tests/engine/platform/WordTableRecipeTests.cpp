@@ -11,8 +11,8 @@
 #include "KestrovaEngine/platform/ChildProcess.h"
 #include "KestrovaEngine/platform/EmbeddedWordTable.h"
 #include "KestrovaEngine/platform/WordTable.h"
-#include "tools/wordtable/WordTableRecipe.h"
 #include "tests/support/TempDir.h"
+#include "tools/wordtable/WordTableRecipe.h"
 #include "tools/wordtable/WordVectorPackage.h"
 
 using namespace kestrova;
