@@ -75,7 +75,7 @@ LlamaMetalEngine::create(WebAddress baseURL, std::string chatModel, std::string 
                          std::optional<LocalModelInfo> modelInfo, double idleTimeout,
                          std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
                          bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage,
-                         std::shared_ptr<Clock> clock) {
+                         std::shared_ptr<TimerClock> clock) {
     auto engine = std::make_shared<LlamaMetalEngine>(
         Private{}, std::move(baseURL), std::move(chatModel), std::move(embeddingModel),
         embeddingDimension, std::move(session), std::move(modelInfo), idleTimeout,
@@ -94,7 +94,7 @@ LlamaMetalEngine::LlamaMetalEngine(Private, WebAddress baseURL, std::string chat
                                    std::optional<LocalModelInfo> modelInfo, double idleTimeout,
                                    bool fallbackToExtractive,
                                    const NaturalLanguageServices& naturalLanguage,
-                                   std::shared_ptr<Clock> clock)
+                                   std::shared_ptr<TimerClock> clock)
     : m_baseURL(std::move(baseURL)), m_chatModel(std::move(chatModel)),
       m_embeddingModel(std::move(embeddingModel)),
       m_embeddingDimension(effectiveDimension(embeddingDimension, m_embeddingModel)),
@@ -102,7 +102,7 @@ LlamaMetalEngine::LlamaMetalEngine(Private, WebAddress baseURL, std::string chat
       m_fallbackToExtractive(fallbackToExtractive),
       m_modelInfo(modelInfo ? std::move(*modelInfo) : defaultModelInfo()),
       m_idleTimeout(idleTimeout), m_naturalLanguage(naturalLanguage),
-      m_clock(clock ? std::move(clock) : Clock::steady()),
+      m_clock(clock ? std::move(clock) : TimerClock::steady()),
       m_currentModelState(ModelState::ready(m_modelInfo.name)), m_nativeRoot(m_baseURL) {
     std::string text = m_baseURL.absoluteString();
     if (text.ends_with("/")) {

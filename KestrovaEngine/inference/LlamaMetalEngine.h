@@ -55,7 +55,7 @@ public:
            std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
            bool fallbackToExtractive,
            const NaturalLanguageServices& naturalLanguage = platformNaturalLanguage(),
-           std::shared_ptr<Clock> clock = nullptr);
+           std::shared_ptr<TimerClock> clock = nullptr);
 
     ~LlamaMetalEngine() override;
     LlamaMetalEngine(const LlamaMetalEngine&) = delete;
@@ -120,7 +120,7 @@ public:
                      std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
                      std::optional<LocalModelInfo> modelInfo, double idleTimeout,
                      bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage,
-                     std::shared_ptr<Clock> clock);
+                     std::shared_ptr<TimerClock> clock);
 
 private:
     void startGuardrail(std::shared_ptr<MemoryGuardrail> guardrail, bool autoStart);
@@ -148,7 +148,7 @@ private:
     const LocalModelInfo m_modelInfo;
     const double m_idleTimeout;
     const NaturalLanguageServices& m_naturalLanguage;
-    const std::shared_ptr<Clock> m_clock;
+    const std::shared_ptr<TimerClock> m_clock;
 
     mutable std::mutex m_lock;
     ModelState m_currentModelState;

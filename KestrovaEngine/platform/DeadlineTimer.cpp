@@ -72,15 +72,15 @@ private:
     std::shared_ptr<TimerState> m_state;
 };
 
-class SteadyClock final : public Clock {
+class SteadyClock final : public TimerClock {
 public:
     std::unique_ptr<DeadlineTimer> makeTimer() override { return std::make_unique<SteadyTimer>(); }
 };
 
 } // namespace
 
-std::shared_ptr<Clock> Clock::steady() {
-    static const std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>();
+std::shared_ptr<TimerClock> TimerClock::steady() {
+    static const std::shared_ptr<TimerClock> clock = std::make_shared<SteadyClock>();
     return clock;
 }
 

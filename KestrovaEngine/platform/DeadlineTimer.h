@@ -21,12 +21,12 @@ public:
     virtual void cancel() = 0;
 };
 
-class Clock {
+class TimerClock {
 public:
-    virtual ~Clock() = default;
+    virtual ~TimerClock() = default;
     virtual std::unique_ptr<DeadlineTimer> makeTimer() = 0;
     // The machine's steady clock.
-    static std::shared_ptr<Clock> steady();
+    static std::shared_ptr<TimerClock> steady();
 };
 
 } // namespace kestrova

@@ -17,7 +17,7 @@
 
 namespace kestrova::test {
 
-class ManualClock final : public Clock, public std::enable_shared_from_this<ManualClock> {
+class ManualClock final : public TimerClock, public std::enable_shared_from_this<ManualClock> {
 public:
     static std::shared_ptr<ManualClock> create();
 

@@ -34,7 +34,7 @@ struct EngineOptions {
     std::shared_ptr<MemoryGuardrail> guardrail;
     bool autoStartGuardrail = false;
     bool fallback = false;
-    std::shared_ptr<Clock> clock; // none: the steady clock
+    std::shared_ptr<TimerClock> clock; // none: the steady clock
 };
 
 std::shared_ptr<LlamaMetalEngine> engineAt(const std::string& base, EngineOptions o = {}) {

@@ -20,7 +20,7 @@ std::function<void()> marking(std::promise<std::thread::id>& ran, std::shared_pt
 }
 
 TEST(DeadlineTimer, FiresOnceOnAThreadOfItsOwn) {
-    auto timer = Clock::steady()->makeTimer();
+    auto timer = TimerClock::steady()->makeTimer();
     std::promise<std::thread::id> ran;
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> held = token;
@@ -45,7 +45,7 @@ TEST(DeadlineTimer, ArmingAgainCancellingAndDestroyingLetGoOfTheEarlierAction) {
         {"destroyed", [](std::unique_ptr<DeadlineTimer>& t) { t.reset(); }},
     };
     for (const auto& c : cases) {
-        auto timer = Clock::steady()->makeTimer();
+        auto timer = TimerClock::steady()->makeTimer();
         std::promise<std::thread::id> ran;
         auto token = std::make_shared<int>(0);
         std::weak_ptr<int> held = token;
@@ -56,7 +56,7 @@ TEST(DeadlineTimer, ArmingAgainCancellingAndDestroyingLetGoOfTheEarlierAction) {
     }
 
     // Armed again, the new action runs.
-    auto timer = Clock::steady()->makeTimer();
+    auto timer = TimerClock::steady()->makeTimer();
     std::promise<std::thread::id> first;
     std::promise<std::thread::id> second;
     timer->arm(1h, marking(first, nullptr));
@@ -66,7 +66,8 @@ TEST(DeadlineTimer, ArmingAgainCancellingAndDestroyingLetGoOfTheEarlierAction) {
 
 TEST(DeadlineTimer, AnActionMayDestroyItsOwnTimer) {
     // As an engine whose last owner is its idle timer's action does.
-    auto timer = std::make_shared<std::unique_ptr<DeadlineTimer>>(Clock::steady()->makeTimer());
+    auto timer =
+        std::make_shared<std::unique_ptr<DeadlineTimer>>(TimerClock::steady()->makeTimer());
     std::promise<void> done;
     (*timer)->arm(1ms, [timer, &done] {
         timer->reset();
