@@ -267,10 +267,13 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     EXPECT_EQ(keys(retrieved.lines[3]), sorted({"queries", "p50Ms", "p95Ms", "maxMs"}));
     EXPECT_EQ(retrieved.lines[3]["queries"], 3);
 
+    EXPECT_EQ(retrieved.error.find("holds no chunk"), std::string::npos) << retrieved.error;
     ProgramRun general =
         run(dir, kRetrieval, {"--db", library.string(), "--queries", questions.string()});
     ASSERT_EQ(general.status, 0);
     EXPECT_TRUE(general.lines[0]["results"].empty());
+    EXPECT_NE(general.error.find("the Matter \"general\" holds no chunk"), std::string::npos)
+        << general.error;
 }
 
 TEST(MeasuringPrograms, WithoutALibraryTheIngestLinesStayAsTheyWere) {
