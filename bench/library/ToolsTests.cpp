@@ -169,6 +169,9 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     ProgramRun imported = run(dir, kIngest, args);
     ASSERT_EQ(imported.status, 0) << imported.error;
     ASSERT_EQ(imported.lines.size(), files.size() + 1);
+    // Progress on standard error: the count, then each file as it starts.
+    EXPECT_NE(imported.error.find("5 files to read\n"), std::string::npos) << imported.error;
+    EXPECT_NE(imported.error.find("[5/5] "), std::string::npos) << imported.error;
 
     const std::vector<std::string> fileKeys =
         sorted({"file", "type", "pages", "recognisedPages", "emptyPages", "chunks", "tokens",
