@@ -11,6 +11,7 @@
 #include "KestrovaEngine/inference/LocalEmbedding.h"
 #include "tests/support/FakeOllamaServer.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrain.h"
 
 namespace kestrova {
 namespace {
@@ -347,7 +348,7 @@ TEST(LlamaMetalEngine, MemoryPressureUnloadsAndTheHandlerHoldsTheEngineWeakly) {
     o.idleTimeout = 300;
     auto engine = engineAt("http://127.0.0.1:11434", o);
     guardrail->simulateMemoryPressure(MemoryPressureLevel::normal);
-    std::this_thread::sleep_for(100ms);
+    test::drain(*queue);
     EXPECT_TRUE(engine->isLoaded()) << "normal changes nothing";
     guardrail->simulateMemoryPressure(MemoryPressureLevel::warning);
     EXPECT_TRUE(eventually([&] { return !engine->isLoaded(); }));
@@ -360,7 +361,7 @@ TEST(LlamaMetalEngine, MemoryPressureUnloadsAndTheHandlerHoldsTheEngineWeakly) {
     engine.reset();
     EXPECT_TRUE(eventually([&] { return weak.expired(); }));
     guardrail->simulateMemoryPressure(MemoryPressureLevel::warning); // finds nothing, does nothing
-    std::this_thread::sleep_for(50ms);
+    test::drain(*queue);
 }
 
 TEST(LlamaMetalEngine, AStreamKeepsItsEngineUntilItEnds) {
