@@ -30,6 +30,7 @@
 #include "KestrovaEngine/inference/LocalhostRunner.h"
 #include "KestrovaEngine/inference/MemoryGuardrail.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
+#include "KestrovaEngine/platform/DeadlineTimer.h"
 #include "KestrovaEngine/platform/HttpSession.h"
 #include "KestrovaEngine/platform/NaturalLanguage.h"
 #include "KestrovaEngine/platform/WebAddress.h"
@@ -45,14 +46,16 @@ public:
     // model record means the catalogue's suggested model for 16 GB. A given guardrail is
     // started whatever `autoStartGuardrail` says; without one, `autoStartGuardrail` makes one
     // on its own serial queue "com.kestrova.memoryguardrail". `idleTimeout` is in seconds (0
-    // or less: never idle). `naturalLanguage` defaults to the platform's services.
+    // or less: never idle). `naturalLanguage` defaults to the platform's services; the idle
+    // timer runs on `clock` (none: the steady clock).
     static std::shared_ptr<LlamaMetalEngine>
     create(WebAddress baseURL, std::string chatModel, std::string embeddingModel,
            std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
            std::optional<LocalModelInfo> modelInfo, double idleTimeout,
            std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
            bool fallbackToExtractive,
-           const NaturalLanguageServices& naturalLanguage = platformNaturalLanguage());
+           const NaturalLanguageServices& naturalLanguage = platformNaturalLanguage(),
+           std::shared_ptr<TimerClock> clock = nullptr);
 
     ~LlamaMetalEngine() override;
     LlamaMetalEngine(const LlamaMetalEngine&) = delete;
@@ -118,11 +121,10 @@ public:
     LlamaMetalEngine(Private, WebAddress baseURL, std::string chatModel, std::string embeddingModel,
                      std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
                      std::optional<LocalModelInfo> modelInfo, double idleTimeout,
-                     bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage);
+                     bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage,
+                     std::shared_ptr<TimerClock> clock);
 
 private:
-    struct IdleTimer;
-
     void startGuardrail(std::shared_ptr<MemoryGuardrail> guardrail, bool autoStart);
     void ensureReady();
     // The three timer steps; the caller holds m_lock.
@@ -148,11 +150,12 @@ private:
     const LocalModelInfo m_modelInfo;
     const double m_idleTimeout;
     const NaturalLanguageServices& m_naturalLanguage;
+    const std::shared_ptr<TimerClock> m_clock;
 
     mutable std::mutex m_lock;
     ModelState m_currentModelState;
     std::shared_ptr<MemoryGuardrail> m_guardrail;
-    std::shared_ptr<IdleTimer> m_idleTimer; // made at the first re-arm with a positive timeout
+    std::unique_ptr<DeadlineTimer> m_idleTimer; // made at the first re-arm with a positive timeout
     std::uint64_t m_timerGeneration = 0;
 
     WebAddress m_nativeRoot;
