@@ -69,20 +69,17 @@ template <typename F> AtExit(F) -> AtExit<F>;
 
 } // namespace
 
-std::shared_ptr<LlamaMetalEngine>
-LlamaMetalEngine::create(WebAddress baseURL, std::string chatModel, std::string embeddingModel,
-                         std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
-                         std::optional<LocalModelInfo> modelInfo, double idleTimeout,
-                         std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
-                         bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage,
-                         std::shared_ptr<TimerClock> clock) {
+std::shared_ptr<LlamaMetalEngine> LlamaMetalEngine::create(Options options) {
     auto engine = std::make_shared<LlamaMetalEngine>(
-        Private{}, std::move(baseURL), std::move(chatModel), std::move(embeddingModel),
-        embeddingDimension, std::move(session), std::move(modelInfo), idleTimeout,
-        fallbackToExtractive, naturalLanguage, std::move(clock));
+        Private{}, std::move(options.baseURL), std::move(options.chatModel),
+        std::move(options.embeddingModel), options.embeddingDimension,
+        std::move(options.session), std::move(options.modelInfo), options.idleTimeout,
+        options.fallbackToExtractive,
+        options.naturalLanguage ? *options.naturalLanguage : platformNaturalLanguage(),
+        std::move(options.clock));
     // The guardrail's handler and the timer hold the engine weakly, so they are set up once
     // the engine is owned.
-    engine->startGuardrail(std::move(guardrail), autoStartGuardrail);
+    engine->startGuardrail(std::move(options.guardrail), options.autoStartGuardrail);
     std::lock_guard lock(engine->m_lock);
     engine->rearmIdleTimer();
     return engine;

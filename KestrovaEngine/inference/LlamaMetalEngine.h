@@ -40,22 +40,33 @@ namespace kestrova {
 class LlamaMetalEngine final : public InferenceService,
                                public std::enable_shared_from_this<LlamaMetalEngine> {
 public:
-    // Builds the engine on the server's native root (or a "/v1" address, from which the native
-    // root is derived). A requested dimension of 384 becomes 512 for a model name holding
-    // "512", else 768 for one holding "nomic"; a negative one throws std::invalid_argument. No
-    // model record means the catalogue's suggested model for 16 GB. A given guardrail is
-    // started whatever `autoStartGuardrail` says; without one, `autoStartGuardrail` makes one
-    // on its own serial queue "com.kestrova.memoryguardrail". `idleTimeout` is in seconds (0
-    // or less: never idle). `naturalLanguage` defaults to the platform's services; the idle
-    // timer runs on `clock` (none: the steady clock).
-    static std::shared_ptr<LlamaMetalEngine>
-    create(WebAddress baseURL, std::string chatModel, std::string embeddingModel,
-           std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
-           std::optional<LocalModelInfo> modelInfo, double idleTimeout,
-           std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
-           bool fallbackToExtractive,
-           const NaturalLanguageServices& naturalLanguage = platformNaturalLanguage(),
-           std::shared_ptr<TimerClock> clock = nullptr);
+    // What an engine is built from; the defaults are those of the application's chat service.
+    struct Options {
+        // The server's native root, or a "/v1" address from which the native root is derived.
+        WebAddress baseURL;
+        std::string chatModel{};
+        std::string embeddingModel = "apple-nlembedding";
+        // 384 becomes 512 for a model name holding "512", else 768 for one holding "nomic";
+        // a negative one throws std::invalid_argument.
+        std::int64_t embeddingDimension = 384;
+        // None: the shared session.
+        std::shared_ptr<HttpSession> session{};
+        // None: the catalogue's suggested model for 16 GB.
+        std::optional<LocalModelInfo> modelInfo{};
+        // Seconds; 0 or less: never idle.
+        double idleTimeout = 300;
+        // A given guardrail is started whatever `autoStartGuardrail` says; without one,
+        // `autoStartGuardrail` makes one on its own serial queue "com.kestrova.memoryguardrail".
+        std::shared_ptr<MemoryGuardrail> guardrail{};
+        bool autoStartGuardrail = true;
+        bool fallbackToExtractive = false;
+        // None: the platform's services.
+        const NaturalLanguageServices* naturalLanguage = nullptr;
+        // The idle timer's clock; none: the steady clock.
+        std::shared_ptr<TimerClock> clock{};
+    };
+
+    static std::shared_ptr<LlamaMetalEngine> create(Options options);
 
     ~LlamaMetalEngine() override;
     LlamaMetalEngine(const LlamaMetalEngine&) = delete;

@@ -39,10 +39,16 @@ struct EngineOptions {
 };
 
 std::shared_ptr<LlamaMetalEngine> engineAt(const std::string& base, EngineOptions o = {}) {
-    return LlamaMetalEngine::create(address(base), o.chatModel, o.embeddingModel, o.dimension,
-                                    std::make_shared<HttpSession>(), std::nullopt, o.idleTimeout,
-                                    o.guardrail, o.autoStartGuardrail, o.fallback,
-                                    platformNaturalLanguage(), o.clock);
+    return LlamaMetalEngine::create({.baseURL = address(base),
+                                     .chatModel = o.chatModel,
+                                     .embeddingModel = o.embeddingModel,
+                                     .embeddingDimension = o.dimension,
+                                     .session = std::make_shared<HttpSession>(),
+                                     .idleTimeout = o.idleTimeout,
+                                     .guardrail = o.guardrail,
+                                     .autoStartGuardrail = o.autoStartGuardrail,
+                                     .fallbackToExtractive = o.fallback,
+                                     .clock = o.clock});
 }
 
 // Holds a fake peer's answer until the test opens it; open at the latest when it goes, so a
