@@ -64,10 +64,16 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
 
     m_embeddingService = environment.embeddingService;
     if (!m_embeddingService) {
-        m_embeddingService = kestrova::LlamaMetalEngine::create(
-            ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
-            "qwen2.5:7b", "apple-nlembedding", 384, kestrova::HttpSession::shared(),
-            std::nullopt, 300, nullptr, true, true);
+        m_embeddingService = kestrova::LlamaMetalEngine::create({
+            .baseURL = ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
+            .chatModel = "qwen2.5:7b",
+            .embeddingModel = "apple-nlembedding",
+            .embeddingDimension = 384,
+            .session = kestrova::HttpSession::shared(),
+            .idleTimeout = 300,
+            .autoStartGuardrail = true,
+            .fallbackToExtractive = true,
+        });
     }
 
     if (environment.database) {

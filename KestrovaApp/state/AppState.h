@@ -312,6 +312,8 @@ public:
                                              const QVariant& useThinkingOverride);
     // The held question, or null when nothing was held.
     Q_INVOKABLE QVariant cancelPendingPreflight(const QString& sessionId);
+    // Whether the answer stopped at an output limit that a retry may raise.
+    Q_INVOKABLE bool isRetryable(const QString& messageId) const;
 
     // --- Import ---
     // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
@@ -405,6 +407,7 @@ private:
     std::shared_ptr<RunToken> startSessionTask(const std::string& sessionId);
     bool canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run);
     void releaseTaskOwnership(const std::string& sessionId, const QUuid& runId);
+    bool runOwnsSession(const std::string& sessionId, const QUuid& runId) const;
     void prepareAndMaybeRunMessage(const std::string& text, const std::string& sessionId,
                                    std::shared_ptr<RunToken> run, bool bypassPreflightGate);
     void finishPreparation(const std::string& text, const std::string& sessionId,
@@ -415,12 +418,17 @@ private:
                                 std::shared_ptr<RunToken> run);
     void appendUserMessageAndUpdateSession(const std::string& text, const std::string& sessionId);
     void clearRetryableEntry(const std::string& messageId);
+    void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
+                                        const PendingPreflightRequest& request);
     void dropRequestsCarryingDocument(const std::string& documentId);
 
     // chat runs: gate and held requests
     std::optional<std::string> strictLocalValidationErrorIfBlocked() const;
     bool gateLetsRun(const PendingPreflightRequest& request, bool bypassPreflightGate) const;
     void refreshPendingRequest(PendingPreflightRequest& request, std::optional<bool> enableThinking);
+    // The masking count (cloud engine with masking on) and the estimate, from the request's
+    // own prompts, passages, history, mode, caps and thinking flag.
+    void countMaskingAndEstimate(PendingPreflightRequest& request) const;
     void refreshActivePendingPreflights();
 
     // import

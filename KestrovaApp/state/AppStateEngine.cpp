@@ -35,10 +35,16 @@ std::shared_ptr<kestrova::InferenceService> AppState::makeChatService() const {
     const auto ollama = addressOr(m_endpoints.ollamaRoot, "http://127.0.0.1:11434");
     switch (m_selectedEngineType) {
     case EngineType::embedded:
-        return kestrova::LlamaMetalEngine::create(ollama, m_activeOllamaModelTag,
-                                                  "apple-nlembedding", 384,
-                                                  kestrova::HttpSession::shared(), std::nullopt,
-                                                  300, nullptr, true, false);
+        return kestrova::LlamaMetalEngine::create({
+            .baseURL = ollama,
+            .chatModel = m_activeOllamaModelTag,
+            .embeddingModel = "apple-nlembedding",
+            .embeddingDimension = 384,
+            .session = kestrova::HttpSession::shared(),
+            .idleTimeout = 300,
+            .autoStartGuardrail = true,
+            .fallbackToExtractive = false,
+        });
     case EngineType::ollama:
         return kestrova::LocalhostRunner::create(ollama.appendingPathComponent("v1"),
                                                  m_isStrictLocalMode, m_activeOllamaModelTag,

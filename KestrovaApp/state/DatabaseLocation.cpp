@@ -24,7 +24,9 @@ void migrateEarlierDatabaseIfNeeded(const std::filesystem::path& target,
         return;
     }
     try {
-        std::filesystem::copy_file(earlier, target);
+        // A backup copy, not a file copy: rows still in the earlier file's write-ahead log
+        // come along, and a copy cut short leaves nothing that would block the next attempt.
+        kestrova::SQLiteDatabase::copyDatabaseFile(earlier, target);
     } catch (const std::exception&) {
         // The earlier file stays where it is; the next start tries again.
     }

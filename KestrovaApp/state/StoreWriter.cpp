@@ -102,6 +102,18 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
     });
 }
 
+bool StoreWriter::saveDocumentWithChunksAndWait(const kestrova::Document& document,
+                                                const std::vector<kestrova::DocumentChunk>& chunks) {
+    bool stored = false;
+    runAndWait([&] {
+        if (!isDropped({}, document.id, document.matterId)) {
+            m_store->saveDocumentWithChunks(document, chunks);
+            stored = true;
+        }
+    });
+    return stored;
+}
+
 void StoreWriter::deleteMatter(const std::string& id) {
     {
         std::lock_guard lock(m_tombstoneLock);

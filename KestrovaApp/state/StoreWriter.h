@@ -14,6 +14,7 @@
 #include "KestrovaEngine/model/ChatMessage.h"
 #include "KestrovaEngine/model/ChatSession.h"
 #include "KestrovaEngine/model/Document.h"
+#include "KestrovaEngine/model/DocumentChunk.h"
 #include "KestrovaEngine/model/Matter.h"
 
 #include <QObject>
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace kestrova {
 class SerialQueue;
@@ -55,6 +57,11 @@ public:
     void saveSession(const kestrova::ChatSession& session);
     void saveMessage(const kestrova::ChatMessage& message);
     void saveDocument(const kestrova::Document& document);
+    // From a worker: stores the document with its chunks in one transaction, in the queue's
+    // order, and waits. False, storing nothing, when the document's Matter was deleted; the
+    // store's error is thrown.
+    bool saveDocumentWithChunksAndWait(const kestrova::Document& document,
+                                       const std::vector<kestrova::DocumentChunk>& chunks);
     void deleteMatter(const std::string& id);
     void deleteSession(const std::string& id);
     void deleteDocument(const std::string& id);

@@ -1,7 +1,6 @@
 #include "KestrovaEngine/inference/LlamaMetalEngine.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -70,82 +69,17 @@ template <typename F> AtExit(F) -> AtExit<F>;
 
 } // namespace
 
-// The idle-unload timer: one thread per engine that waits for the armed deadline. Re-arming
-// or cancelling only moves the deadline (a notification, no new thread), since every embedding
-// of an import re-arms it. The thread holds the engine weakly and acts only when the engine's
-// generation still equals the one the deadline was armed with.
-struct LlamaMetalEngine::IdleTimer {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    std::uint64_t generation = 0;
-    bool stopping = false;
-
-    void arm(std::chrono::nanoseconds wait, std::uint64_t armedGeneration) {
-        {
-            std::lock_guard lock(mutex);
-            deadline = std::chrono::steady_clock::now() + wait;
-            generation = armedGeneration;
-        }
-        changed.notify_all();
-    }
-    void cancel() {
-        {
-            std::lock_guard lock(mutex);
-            deadline.reset();
-        }
-        changed.notify_all();
-    }
-    void stop() {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            deadline.reset();
-        }
-        changed.notify_all();
-    }
-
-    // Runs on the timer's own thread until stop().
-    void run(const std::weak_ptr<LlamaMetalEngine>& weak) {
-        std::unique_lock lock(mutex);
-        while (!stopping) {
-            if (!deadline) {
-                changed.wait(lock);
-                continue;
-            }
-            auto until = *deadline;
-            if (changed.wait_until(lock, until, [&] { return stopping || deadline != until; })) {
-                continue; // re-armed, cancelled or stopping
-            }
-            std::uint64_t armed = generation;
-            deadline.reset();
-            lock.unlock();
-            // The engine lock is never taken while the timer's own is held.
-            if (auto engine = weak.lock()) {
-                std::lock_guard engineLock(engine->m_lock);
-                if (engine->m_timerGeneration == armed) {
-                    engine->unloadStep();
-                }
-            }
-            lock.lock();
-        }
-    }
-};
-
-std::shared_ptr<LlamaMetalEngine>
-LlamaMetalEngine::create(WebAddress baseURL, std::string chatModel, std::string embeddingModel,
-                         std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
-                         std::optional<LocalModelInfo> modelInfo, double idleTimeout,
-                         std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
-                         bool fallbackToExtractive,
-                         const NaturalLanguageServices& naturalLanguage) {
+std::shared_ptr<LlamaMetalEngine> LlamaMetalEngine::create(Options options) {
     auto engine = std::make_shared<LlamaMetalEngine>(
-        Private{}, std::move(baseURL), std::move(chatModel), std::move(embeddingModel),
-        embeddingDimension, std::move(session), std::move(modelInfo), idleTimeout,
-        fallbackToExtractive, naturalLanguage);
+        Private{}, std::move(options.baseURL), std::move(options.chatModel),
+        std::move(options.embeddingModel), options.embeddingDimension,
+        std::move(options.session), std::move(options.modelInfo), options.idleTimeout,
+        options.fallbackToExtractive,
+        options.naturalLanguage ? *options.naturalLanguage : platformNaturalLanguage(),
+        std::move(options.clock));
     // The guardrail's handler and the timer hold the engine weakly, so they are set up once
     // the engine is owned.
-    engine->startGuardrail(std::move(guardrail), autoStartGuardrail);
+    engine->startGuardrail(std::move(options.guardrail), options.autoStartGuardrail);
     std::lock_guard lock(engine->m_lock);
     engine->rearmIdleTimer();
     return engine;
@@ -156,7 +90,8 @@ LlamaMetalEngine::LlamaMetalEngine(Private, WebAddress baseURL, std::string chat
                                    std::shared_ptr<HttpSession> session,
                                    std::optional<LocalModelInfo> modelInfo, double idleTimeout,
                                    bool fallbackToExtractive,
-                                   const NaturalLanguageServices& naturalLanguage)
+                                   const NaturalLanguageServices& naturalLanguage,
+                                   std::shared_ptr<TimerClock> clock)
     : m_baseURL(std::move(baseURL)), m_chatModel(std::move(chatModel)),
       m_embeddingModel(std::move(embeddingModel)),
       m_embeddingDimension(effectiveDimension(embeddingDimension, m_embeddingModel)),
@@ -164,6 +99,7 @@ LlamaMetalEngine::LlamaMetalEngine(Private, WebAddress baseURL, std::string chat
       m_fallbackToExtractive(fallbackToExtractive),
       m_modelInfo(modelInfo ? std::move(*modelInfo) : defaultModelInfo()),
       m_idleTimeout(idleTimeout), m_naturalLanguage(naturalLanguage),
+      m_clock(clock ? std::move(clock) : TimerClock::steady()),
       m_currentModelState(ModelState::ready(m_modelInfo.name)), m_nativeRoot(m_baseURL) {
     std::string text = m_baseURL.absoluteString();
     if (text.ends_with("/")) {
@@ -196,9 +132,7 @@ LlamaMetalEngine::~LlamaMetalEngine() {
     }
     std::lock_guard lock(m_lock);
     cancelStep();
-    if (m_idleTimer) {
-        m_idleTimer->stop();
-    }
+    m_idleTimer.reset();
 }
 
 void LlamaMetalEngine::startGuardrail(std::shared_ptr<MemoryGuardrail> guardrail, bool autoStart) {
@@ -249,11 +183,17 @@ void LlamaMetalEngine::rearmIdleTimer() {
     }
     std::uint64_t generation = ++m_timerGeneration;
     if (!m_idleTimer) {
-        m_idleTimer = std::make_shared<IdleTimer>();
-        // Detached: the last owner of the engine may let go on this very thread.
-        std::thread([timer = m_idleTimer, weak = weak_from_this()] { timer->run(weak); }).detach();
+        m_idleTimer = m_clock->makeTimer();
     }
-    m_idleTimer->arm(idleWait(m_idleTimeout), generation);
+    // The timer holds the engine weakly and unloads only when no re-arm or cancel came between.
+    m_idleTimer->arm(idleWait(m_idleTimeout), [weak = weak_from_this(), generation] {
+        if (auto engine = weak.lock()) {
+            std::lock_guard engineLock(engine->m_lock);
+            if (engine->m_timerGeneration == generation) {
+                engine->unloadStep();
+            }
+        }
+    });
 }
 
 void LlamaMetalEngine::rearmLocked() {

@@ -30,6 +30,7 @@
 #include "KestrovaEngine/inference/LocalhostRunner.h"
 #include "KestrovaEngine/inference/MemoryGuardrail.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
+#include "KestrovaEngine/platform/DeadlineTimer.h"
 #include "KestrovaEngine/platform/HttpSession.h"
 #include "KestrovaEngine/platform/NaturalLanguage.h"
 #include "KestrovaEngine/platform/WebAddress.h"
@@ -39,20 +40,33 @@ namespace kestrova {
 class LlamaMetalEngine final : public InferenceService,
                                public std::enable_shared_from_this<LlamaMetalEngine> {
 public:
-    // Builds the engine on the server's native root (or a "/v1" address, from which the native
-    // root is derived). A requested dimension of 384 becomes 512 for a model name holding
-    // "512", else 768 for one holding "nomic"; a negative one throws std::invalid_argument. No
-    // model record means the catalogue's suggested model for 16 GB. A given guardrail is
-    // started whatever `autoStartGuardrail` says; without one, `autoStartGuardrail` makes one
-    // on its own serial queue "com.kestrova.memoryguardrail". `idleTimeout` is in seconds (0
-    // or less: never idle). `naturalLanguage` defaults to the platform's services.
-    static std::shared_ptr<LlamaMetalEngine>
-    create(WebAddress baseURL, std::string chatModel, std::string embeddingModel,
-           std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
-           std::optional<LocalModelInfo> modelInfo, double idleTimeout,
-           std::shared_ptr<MemoryGuardrail> guardrail, bool autoStartGuardrail,
-           bool fallbackToExtractive,
-           const NaturalLanguageServices& naturalLanguage = platformNaturalLanguage());
+    // What an engine is built from; the defaults are those of the application's chat service.
+    struct Options {
+        // The server's native root, or a "/v1" address from which the native root is derived.
+        WebAddress baseURL;
+        std::string chatModel{};
+        std::string embeddingModel = "apple-nlembedding";
+        // 384 becomes 512 for a model name holding "512", else 768 for one holding "nomic";
+        // a negative one throws std::invalid_argument.
+        std::int64_t embeddingDimension = 384;
+        // None: the shared session.
+        std::shared_ptr<HttpSession> session{};
+        // None: the catalogue's suggested model for 16 GB.
+        std::optional<LocalModelInfo> modelInfo{};
+        // Seconds; 0 or less: never idle.
+        double idleTimeout = 300;
+        // A given guardrail is started whatever `autoStartGuardrail` says; without one,
+        // `autoStartGuardrail` makes one on its own serial queue "com.kestrova.memoryguardrail".
+        std::shared_ptr<MemoryGuardrail> guardrail{};
+        bool autoStartGuardrail = true;
+        bool fallbackToExtractive = false;
+        // None: the platform's services.
+        const NaturalLanguageServices* naturalLanguage = nullptr;
+        // The idle timer's clock; none: the steady clock.
+        std::shared_ptr<TimerClock> clock{};
+    };
+
+    static std::shared_ptr<LlamaMetalEngine> create(Options options);
 
     ~LlamaMetalEngine() override;
     LlamaMetalEngine(const LlamaMetalEngine&) = delete;
@@ -118,11 +132,10 @@ public:
     LlamaMetalEngine(Private, WebAddress baseURL, std::string chatModel, std::string embeddingModel,
                      std::int64_t embeddingDimension, std::shared_ptr<HttpSession> session,
                      std::optional<LocalModelInfo> modelInfo, double idleTimeout,
-                     bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage);
+                     bool fallbackToExtractive, const NaturalLanguageServices& naturalLanguage,
+                     std::shared_ptr<TimerClock> clock);
 
 private:
-    struct IdleTimer;
-
     void startGuardrail(std::shared_ptr<MemoryGuardrail> guardrail, bool autoStart);
     void ensureReady();
     // The three timer steps; the caller holds m_lock.
@@ -148,11 +161,12 @@ private:
     const LocalModelInfo m_modelInfo;
     const double m_idleTimeout;
     const NaturalLanguageServices& m_naturalLanguage;
+    const std::shared_ptr<TimerClock> m_clock;
 
     mutable std::mutex m_lock;
     ModelState m_currentModelState;
     std::shared_ptr<MemoryGuardrail> m_guardrail;
-    std::shared_ptr<IdleTimer> m_idleTimer; // made at the first re-arm with a positive timeout
+    std::unique_ptr<DeadlineTimer> m_idleTimer; // made at the first re-arm with a positive timeout
     std::uint64_t m_timerGeneration = 0;
 
     WebAddress m_nativeRoot;

@@ -9,10 +9,12 @@ namespace kestrova::bench {
 // Built exactly as the application builds its embedding service. The local path never talks to
 // the server, so no Ollama server needs to run.
 std::shared_ptr<InferenceService> makeApplicationEmbeddingService() {
-    return LlamaMetalEngine::create(*WebAddress::parse("http://127.0.0.1:11434"), "qwen2.5:7b",
-                                    std::string(applicationEmbeddingModel),
-                                    applicationEmbeddingDimension, HttpSession::shared(),
-                                    std::nullopt, 300, nullptr, true, true);
+    return LlamaMetalEngine::create({.baseURL = *WebAddress::parse("http://127.0.0.1:11434"),
+                                     .chatModel = "qwen2.5:7b",
+                                     .embeddingModel = std::string(applicationEmbeddingModel),
+                                     .embeddingDimension = applicationEmbeddingDimension,
+                                     .session = HttpSession::shared(),
+                                     .fallbackToExtractive = true});
 }
 
 std::string embeddingModelOf(const InferenceService& service) {

@@ -57,8 +57,11 @@ BENCHMARK(BM_LocalEmbedding500Tokens)->Threads(1)->Threads(4)->Threads(8)->UseRe
 // re-arms), shared by all threads.
 void BM_EmbeddingService500Tokens(benchmark::State& state) {
     static const auto engine = kestrova::LlamaMetalEngine::create(
-        *kestrova::WebAddress::parse("http://127.0.0.1:11434"), "qwen2.5:7b", "apple-nlembedding",
-        384, kestrova::HttpSession::shared(), std::nullopt, 300, nullptr, false, true);
+        {.baseURL = *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
+         .chatModel = "qwen2.5:7b",
+         .session = kestrova::HttpSession::shared(),
+         .autoStartGuardrail = false,
+         .fallbackToExtractive = true});
     const auto& texts = chunks();
     std::size_t i = static_cast<std::size_t>(state.thread_index()) * 7;
     for (auto _ : state) {

@@ -6,7 +6,8 @@
 // a corpus with broken files still reports. Options: --recognition-threads N (0: one per core).
 // With --db PATH [--matter ID] [--embed-threads N] every parsed file is also imported into that
 // library (see LibraryImport): the file line gains "documentId", "embedMs" and "storeMs", the
-// summary "chunksPerSecond", and a file whose import fails counts no pages or chunks.
+// summary "chunksPerSecond", and a file whose import fails counts no pages or chunks. Progress
+// (the number of files found, then each file as it starts) goes to standard error.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -196,7 +197,15 @@ int main(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     std::int64_t files = 0, failed = 0, pages = 0, chunks = 0;
-    for (const fs::path& file : DocumentImportSupport::collectImportableURLs(options.items)) {
+    // Progress on standard error, so a run over a large folder shows where it is while standard
+    // output carries only the figures.
+    std::fprintf(stderr, "vantorel-ingest-bench: finding the files to read...\n");
+    const std::vector<fs::path> toRead =
+        DocumentImportSupport::collectImportableURLs(options.items);
+    std::fprintf(stderr, "vantorel-ingest-bench: %zu files to read\n", toRead.size());
+    for (const fs::path& file : toRead) {
+        std::fprintf(stderr, "[%lld/%zu] %s\n", static_cast<long long>(files + 1), toRead.size(),
+                     file.c_str());
         std::string type = DocumentImportSupport::lowercasedExtension(file);
         auto found = parsers().find(type);
         Parse parse = found == parsers().end() ? Parse(parsePlainText) : found->second;

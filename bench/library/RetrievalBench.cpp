@@ -165,16 +165,28 @@ int main(int argc, char** argv) {
     std::unique_ptr<SQLiteDatabase> database;
     std::unique_ptr<VectorStore> store;
     std::map<std::string, std::string> titles;
+    bool matterHoldsChunks = false;
     try {
         database = std::make_unique<SQLiteDatabase>(options.database.string());
         store = std::make_unique<VectorStore>(*database, options.vectorCacheBytes);
         for (const Document& d : store->fetchAllDocuments()) {
             titles[d.id] = d.title;
+            // Usually settled by the Matter's first document.
+            if (!matterHoldsChunks && d.matterId == options.matterId) {
+                matterHoldsChunks = !store->fetchChunks(d.id).empty();
+            }
         }
     } catch (...) {
         std::fprintf(stderr, "vantorel-retrieval-bench: cannot open the library %s: %s\n",
                      options.database.c_str(), bench::errorText(std::current_exception()).c_str());
         return 1;
+    }
+    // Empty results would otherwise look like a retrieval that found nothing.
+    if (!matterHoldsChunks) {
+        std::fprintf(stderr,
+                     "vantorel-retrieval-bench: the Matter \"%s\" holds no chunk in %s; every "
+                     "question will find nothing (another Matter: --matter ID)\n",
+                     options.matterId.c_str(), options.database.c_str());
     }
     std::shared_ptr<InferenceService> embeddingService = bench::makeApplicationEmbeddingService();
     const std::string model = bench::embeddingModelOf(*embeddingService);

@@ -73,6 +73,9 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 
 const std::string kIngest = VANTOREL_INGEST_BENCH;
 const std::string kRetrieval = VANTOREL_RETRIEVAL_BENCH;
+const std::string kHybrid = VANTOREL_HYBRID_BENCH;
+const std::string kMasking = VANTOREL_MASKING_BENCH;
+const std::string kStreaming = VANTOREL_STREAMING_BENCH;
 const fs::path kFixtures = fs::path(VANTOREL_FIXTURES_DIR) / "ingestion";
 const fs::path kPackages = fs::path(VANTOREL_FIXTURES_DIR) / "packages";
 
@@ -118,6 +121,40 @@ TEST(MeasuringPrograms, RefuseBadArgumentsWithAMessageAndNoOutput) {
     EXPECT_FALSE(fs::exists(dir.file("missing.sqlite")));
 }
 
+TEST(MeasuringPrograms, TimedProgramsRefuseAMalformedNumberInsteadOfReadingItAsZero) {
+    TempDir dir;
+    const struct {
+        std::string program;
+        std::vector<std::string> args;
+        const char* named; // in the message; empty for a usage line alone
+    } cases[] = {
+        {kHybrid, {"many"}, "CHUNKS"},
+        {kHybrid, {"100k"}, "CHUNKS"},
+        {kHybrid, {"-100000"}, "CHUNKS"},
+        {kHybrid, {"999"}, "CHUNKS"}, // less than one document's chunks
+        {kHybrid, {"99999999999"}, "CHUNKS"},
+        {kHybrid, {"100000", "5"}, "usage"},
+        {kMasking, {"1MB"}, "BYTES"},
+        {kMasking, {"0"}, "BYTES"},
+        {kMasking, {""}, "BYTES"},
+        {kStreaming, {"ten"}, "PIECES"},
+        {kStreaming, {"100", "0.5"}, "GAP_US"},
+        {kStreaming, {"100", "20", "+3"}, "CANCELS"},
+        {kStreaming, {"1", "2", "3", "4"}, "usage"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = fs::path(c.program).filename().string();
+        for (const auto& a : c.args) {
+            shown += " '" + a + "'";
+        }
+        SCOPED_TRACE(shown);
+        ProgramRun r = run(dir, c.program, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
+    }
+}
+
 TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     TempDir dir;
     fs::path library = dir.file("lib.sqlite");
@@ -132,6 +169,9 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     ProgramRun imported = run(dir, kIngest, args);
     ASSERT_EQ(imported.status, 0) << imported.error;
     ASSERT_EQ(imported.lines.size(), files.size() + 1);
+    // Progress on standard error: the count, then each file as it starts.
+    EXPECT_NE(imported.error.find("5 files to read\n"), std::string::npos) << imported.error;
+    EXPECT_NE(imported.error.find("[5/5] "), std::string::npos) << imported.error;
 
     const std::vector<std::string> fileKeys =
         sorted({"file", "type", "pages", "recognisedPages", "emptyPages", "chunks", "tokens",
@@ -230,10 +270,13 @@ TEST(MeasuringPrograms, ImportIntoALibraryThenRetrieveFromIt) {
     EXPECT_EQ(keys(retrieved.lines[3]), sorted({"queries", "p50Ms", "p95Ms", "maxMs"}));
     EXPECT_EQ(retrieved.lines[3]["queries"], 3);
 
+    EXPECT_EQ(retrieved.error.find("holds no chunk"), std::string::npos) << retrieved.error;
     ProgramRun general =
         run(dir, kRetrieval, {"--db", library.string(), "--queries", questions.string()});
     ASSERT_EQ(general.status, 0);
     EXPECT_TRUE(general.lines[0]["results"].empty());
+    EXPECT_NE(general.error.find("the Matter \"general\" holds no chunk"), std::string::npos)
+        << general.error;
 }
 
 TEST(MeasuringPrograms, WithoutALibraryTheIngestLinesStayAsTheyWere) {

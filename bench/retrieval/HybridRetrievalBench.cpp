@@ -18,6 +18,7 @@
 #include "KestrovaEngine/inference/LocalEmbedding.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
+#include "bench/common/Arguments.h"
 #include "bench/storage/SyntheticLibrary.h"
 
 using namespace kestrova;
@@ -156,7 +157,14 @@ void measure(bench::SyntheticLibrary& library, InferenceService& embedder,
 } // namespace
 
 int main(int argc, char** argv) {
-    const long chunks = argc > 1 ? std::atol(argv[1]) : 100000;
+    const char* usage = "vantorel-hybrid-bench [CHUNKS=100000]";
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
+    // Whole documents of the synthetic library: fewer chunks than one would build none.
+    const int chunks =
+        bench::positionalCount(argc, argv, 1, "CHUNKS", 100000, bench::chunksPerDocument, usage);
     const int documents = static_cast<int>(chunks / bench::chunksPerDocument);
     const std::string matter = "vector-matter";
     const std::string model = bench::embeddingModel;

@@ -13,6 +13,7 @@
 
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/retrieval/PIIRedactionSession.h"
+#include "bench/common/Arguments.h"
 
 using namespace kestrova;
 using Clock = std::chrono::steady_clock;
@@ -60,7 +61,13 @@ std::string contractText(std::size_t bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t bytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1 << 20;
+    const char* usage = "vantorel-masking-bench [BYTES=1048576]";
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
+    const auto bytes =
+        static_cast<std::size_t>(bench::positionalCount(argc, argv, 1, "BYTES", 1 << 20, 1, usage));
     const std::string text = contractText(bytes);
     const double characters = static_cast<double>(unicode::graphemeCount(text));
 

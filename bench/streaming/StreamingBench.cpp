@@ -27,6 +27,7 @@
 #include "KestrovaEngine/inference/LocalhostRunner.h"
 #include "KestrovaEngine/platform/AsyncStream.h"
 #include "KestrovaEngine/platform/HttpSession.h"
+#include "bench/common/Arguments.h"
 
 using namespace kestrova;
 using Clock = std::chrono::steady_clock;
@@ -284,9 +285,14 @@ void printSummary(const char* name, const Summary& s, bool last = false) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int pieces = argc > 1 ? std::atoi(argv[1]) : 10000;
-    int gapMicros = argc > 2 ? std::atoi(argv[2]) : 200;
-    int cancels = argc > 3 ? std::atoi(argv[3]) : 200;
+    const char* usage = "vantorel-streaming-bench [PIECES=10000] [GAP_US=200] [CANCELS=200]";
+    if (argc > 4) {
+        std::fprintf(stderr, "usage: %s\n", usage);
+        return 2;
+    }
+    const int pieces = bench::positionalCount(argc, argv, 1, "PIECES", 10000, 0, usage);
+    const int gapMicros = bench::positionalCount(argc, argv, 2, "GAP_US", 200, 0, usage);
+    const int cancels = bench::positionalCount(argc, argv, 3, "CANCELS", 200, 0, usage);
     curl_global_init(CURL_GLOBAL_DEFAULT);
     Peer peer(pieces, gapMicros);
 

@@ -1,6 +1,7 @@
 // A real AppState over a temporary folder: a database file, a settings file, a fake credential
-// store and (unless a test injects its own) a scripted chat and embedding service, with the
-// local servers pointed at a port nothing listens on. Each fixture is independent.
+// store and the chat and embedding services the test puts into environment() (absent: those the
+// stored engine builds), with the local servers pointed at a port nothing listens on. Each
+// fixture is independent; ScriptedAppState is the usual setup over it.
 #pragma once
 
 #include "KestrovaApp/state/AppEnvironment.h"

@@ -1,5 +1,7 @@
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include "KestrovaEngine/inference/LlamaMetalEngine.h"
 #include "KestrovaEngine/inference/LocalEmbedding.h"
 #include "tests/support/FakeOllamaServer.h"
+#include "tests/support/ManualClock.h"
+#include "tests/support/QueueDrain.h"
 
 namespace kestrova {
 namespace {
@@ -31,13 +35,42 @@ struct EngineOptions {
     std::shared_ptr<MemoryGuardrail> guardrail;
     bool autoStartGuardrail = false;
     bool fallback = false;
+    std::shared_ptr<TimerClock> clock; // none: the steady clock
 };
 
 std::shared_ptr<LlamaMetalEngine> engineAt(const std::string& base, EngineOptions o = {}) {
-    return LlamaMetalEngine::create(address(base), o.chatModel, o.embeddingModel, o.dimension,
-                                    std::make_shared<HttpSession>(), std::nullopt, o.idleTimeout,
-                                    o.guardrail, o.autoStartGuardrail, o.fallback);
+    return LlamaMetalEngine::create({.baseURL = address(base),
+                                     .chatModel = o.chatModel,
+                                     .embeddingModel = o.embeddingModel,
+                                     .embeddingDimension = o.dimension,
+                                     .session = std::make_shared<HttpSession>(),
+                                     .idleTimeout = o.idleTimeout,
+                                     .guardrail = o.guardrail,
+                                     .autoStartGuardrail = o.autoStartGuardrail,
+                                     .fallbackToExtractive = o.fallback,
+                                     .clock = o.clock});
 }
+
+// Holds a fake peer's answer until the test opens it; open at the latest when it goes, so a
+// failed test never leaves the server waiting.
+class Gate {
+public:
+    ~Gate() { open(); }
+    void open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
 
 std::vector<ChatMessage> question(const std::string& text) {
     ChatMessage m;
@@ -253,47 +286,61 @@ TEST(LlamaMetalEngine, TextStreamYieldsThinkingOnceWhenThereIsNoAnswer) {
 
 TEST(LlamaMetalEngine, IdleTimerUnloadsAfterTheLastActivity) {
     test::FakeOllamaServer server;
+    auto clock = test::ManualClock::create();
     EngineOptions quick;
     quick.idleTimeout = 0.4;
+    quick.clock = clock;
     auto engine = engineAt(server.baseURL(), quick);
     EXPECT_TRUE(engine->isLoaded());
-    EXPECT_TRUE(eventually([&] { return !engine->isLoaded(); })) << "armed at construction";
+    clock->advance(399ms);
+    EXPECT_TRUE(engine->isLoaded()) << "not before the timeout";
+    clock->advance(1ms);
+    EXPECT_FALSE(engine->isLoaded()) << "armed at construction";
 
     // Every embedding re-arms: the state stays ready while they keep coming.
     engine->generateEmbedding("wake up");
     for (int i = 0; i < 6; ++i) {
-        std::this_thread::sleep_for(50ms);
-        engine->generateEmbedding("still busy");
+        clock->advance(300ms);
         EXPECT_TRUE(engine->isLoaded()) << i;
+        engine->generateEmbedding("still busy");
     }
-    EXPECT_TRUE(eventually([&] { return !engine->isLoaded(); }));
+    clock->advance(400ms);
+    EXPECT_FALSE(engine->isLoaded());
 
-    // A streaming answer cancels the timer until it ends.
-    server.http().on("POST", "/v1/chat/completions",
-                     FakeResponse::chunks(
-                         {sse({{"choices", {{{"index", 0}, {"delta", {{"content", "slow"}}}}}}}),
-                          sse({{"choices", {{{"index", 0}, {"delta", {{"content", " answer"}}}}}}}),
-                          "data: [DONE]\n\n"},
-                         400ms));
+    // A streaming answer cancels the armed timer until it ends; the answer waits for the gate.
+    engine->generateEmbedding("armed again");
+    Gate gate;
+    server.http().on("POST", "/v1/chat/completions", [&gate](const test::RecordedRequest&) {
+        gate.wait();
+        return FakeResponse::chunks(
+            {sse({{"choices", {{{"index", 0}, {"delta", {{"content", "slow"}}}}}}}),
+             "data: [DONE]\n\n"});
+    });
     auto stream = engine->streamChatWithThinking(question("Slowly"), {}, {});
     EXPECT_TRUE(engine->isLoaded()) << "ready again when the answer starts";
-    std::this_thread::sleep_for(300ms);
+    clock->advance(1h);
     EXPECT_TRUE(engine->isLoaded()) << "no unload while the answer streams";
+    gate.open();
     while (stream.next()) {
     }
     EXPECT_TRUE(engine->isLoaded());
-    EXPECT_TRUE(eventually([&] { return !engine->isLoaded(); })) << "re-armed at the end";
+    // The producer re-arms just after the consumer has seen the end.
+    EXPECT_TRUE(eventually([&] {
+        clock->advance(400ms);
+        return !engine->isLoaded();
+    })) << "re-armed at the end";
 
     engine->loadModel(LocalModelInfo{"x", "Other Model", "1B", 1, "https://example.invalid/x",
                                      ModelSuitability::runsWell});
     EXPECT_EQ(engine->currentModelState(), ModelState::ready("Other Model"));
     engine->cancelIdleTimer();
-    std::this_thread::sleep_for(600ms);
+    clock->advance(1h);
     EXPECT_TRUE(engine->isLoaded()) << "a cancelled timer does nothing";
 
     EngineOptions never;
+    never.clock = clock;
     auto steady = engineAt(server.baseURL(), never);
-    std::this_thread::sleep_for(200ms);
+    clock->advance(1h);
     EXPECT_TRUE(steady->isLoaded()) << "a timeout of 0 never unloads";
 }
 
@@ -307,7 +354,7 @@ TEST(LlamaMetalEngine, MemoryPressureUnloadsAndTheHandlerHoldsTheEngineWeakly) {
     o.idleTimeout = 300;
     auto engine = engineAt("http://127.0.0.1:11434", o);
     guardrail->simulateMemoryPressure(MemoryPressureLevel::normal);
-    std::this_thread::sleep_for(100ms);
+    test::drain(*queue);
     EXPECT_TRUE(engine->isLoaded()) << "normal changes nothing";
     guardrail->simulateMemoryPressure(MemoryPressureLevel::warning);
     EXPECT_TRUE(eventually([&] { return !engine->isLoaded(); }));
@@ -320,7 +367,7 @@ TEST(LlamaMetalEngine, MemoryPressureUnloadsAndTheHandlerHoldsTheEngineWeakly) {
     engine.reset();
     EXPECT_TRUE(eventually([&] { return weak.expired(); }));
     guardrail->simulateMemoryPressure(MemoryPressureLevel::warning); // finds nothing, does nothing
-    std::this_thread::sleep_for(50ms);
+    test::drain(*queue);
 }
 
 TEST(LlamaMetalEngine, AStreamKeepsItsEngineUntilItEnds) {
@@ -342,8 +389,8 @@ TEST(LlamaMetalEngine, Embeddings) {
     EXPECT_EQ(local->generateEmbedding(" \n\t "), std::vector<float>(384, 0.0f));
     // The platform's word table knows these words: the word vectors, not the hashed embedding.
     auto v = local->generateEmbedding("  The lease ends in March.  ");
-    EXPECT_EQ(v, embedding::localEmbedding("The lease ends in March.", 384,
-                                           platformNaturalLanguage()));
+    EXPECT_EQ(
+        v, embedding::localEmbedding("The lease ends in March.", 384, platformNaturalLanguage()));
     EXPECT_NE(v, embedding::generateHashedEmbedding("The lease ends in March.", 384));
 
     test::FakeOllamaServer server;

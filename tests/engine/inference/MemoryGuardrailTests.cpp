@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "KestrovaEngine/inference/MemoryGuardrail.h"
+#include "tests/support/FileReads.h"
+#include "tests/support/QueueDrain.h"
 #include "tests/support/TempDir.h"
 
 namespace kestrova {
 namespace {
 
 using namespace std::chrono_literals;
+using test::drain;
 
 // Collects the levels a guardrail delivers, and waits for them.
 class Received {
@@ -38,20 +41,6 @@ private:
     std::condition_variable m_changed;
     std::vector<MemoryPressureLevel> m_levels;
 };
-
-// Waits until every block submitted to the queue before this call has run.
-void drain(SerialQueue& queue) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    queue.async([&] {
-        std::lock_guard lock(m);
-        done = true;
-        cv.notify_all();
-    });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return done; });
-}
 
 const std::string kCalm = "some avg10=0.00 avg60=0.00 avg300=0.00 total=0\n"
                           "full avg10=0.00 avg60=0.00 avg300=0.00 total=0\n";
@@ -114,14 +103,21 @@ TEST(MemoryPressureSource, ReportsEachLevelOnceWhenEntered) {
     guardrail.start(received.handler());
     ASSERT_TRUE(guardrail.isMonitoring());
 
-    std::this_thread::sleep_for(100ms);
+    // Three whole looks at the files from now on: the second began after the files were
+    // written, and the third after the second had queued whatever event it found.
+    test::FileReads looks(meminfo);
+    auto lookedAgain = [&] {
+        ASSERT_TRUE(looks.waitForNew(3));
+        drain(*queue);
+    };
+    lookedAgain();
     EXPECT_TRUE(received.now().empty()) << "normal is never reported";
 
     dir.write(
         "pressure",
         "some avg10=12.50 avg60=3 avg300=1 total=1\nfull avg10=0.10 avg60=0 avg300=0 total=0\n");
     EXPECT_EQ(received.waitFor(1), std::vector<MemoryPressureLevel>{MemoryPressureLevel::warning});
-    std::this_thread::sleep_for(100ms);
+    lookedAgain();
     EXPECT_EQ(received.now().size(), 1u) << "a level is reported once while it lasts";
 
     dir.write("meminfo", "MemTotal: 16000000 kB\nMemAvailable: 400000 kB\n");
@@ -129,7 +125,8 @@ TEST(MemoryPressureSource, ReportsEachLevelOnceWhenEntered) {
 
     dir.write("pressure", kCalm);
     dir.write("meminfo", kPlenty);
-    std::this_thread::sleep_for(100ms);
+    lookedAgain();
+    EXPECT_EQ(received.now().size(), 2u) << "calm is never reported";
     dir.write("meminfo", "MemTotal: 1000 kB\nMemAvailable: 90 kB\n");
     EXPECT_EQ(received.waitFor(3).back(), MemoryPressureLevel::warning)
         << "entered again after calm";

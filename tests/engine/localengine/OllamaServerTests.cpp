@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -79,27 +80,24 @@ TEST(OllamaServerControl, WaitForReadiness) {
     EXPECT_FALSE(manager.waitForServerReady(0s));
     EXPECT_TRUE(server.http().requests().empty()) << "a zero timeout sends nothing";
 
-    std::thread comesUp([&] {
-        std::this_thread::sleep_for(500ms);
-        server.http().on("GET", "/api/version", FakeResponse::json(200, {{"version", "0.9.0"}}));
+    // The server comes up at the third poll: the wait goes on through the refusals.
+    std::atomic<int> polls = 0;
+    server.http().on("GET", "/api/version", [&polls](const test::RecordedRequest&) {
+        return ++polls < 3 ? FakeResponse::text(503, "starting")
+                           : FakeResponse::json(200, {{"version", "0.9.0"}});
+    });
+    EXPECT_TRUE(manager.waitForServerReady(10s));
+    EXPECT_EQ(polls, 3) << "polled until it answered, and no more";
+
+    // A stop request during the wait ends it, long before its timeout.
+    std::stop_source stop;
+    server.http().on("GET", "/api/version", [&stop](const test::RecordedRequest&) {
+        stop.request_stop();
+        return FakeResponse::text(503, "down again");
     });
     auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(manager.waitForServerReady(10s));
-    auto waited = std::chrono::steady_clock::now() - started;
-    comesUp.join();
-    EXPECT_GE(waited, 450ms);
-    EXPECT_GE(server.http().requests().size(), 2u) << "polled until it answered";
-
-    server.http().on("GET", "/api/version", FakeResponse::text(503, "down again"));
-    std::stop_source stop;
-    std::thread canceller([&] {
-        std::this_thread::sleep_for(200ms);
-        stop.request_stop();
-    });
-    started = std::chrono::steady_clock::now();
     EXPECT_FALSE(manager.waitForServerReady(30s, stop.get_token()));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
-    canceller.join();
 }
 
 TEST(OllamaServerControl, InstalledModelsAreReadStrictlyAndFailuresGiveNone) {

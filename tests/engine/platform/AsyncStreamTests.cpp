@@ -107,16 +107,18 @@ TEST(AsyncStream, DroppingTheStreamStopsAProducerBlockedOnASocket) {
     int wake[2];
     ASSERT_EQ(pipe(wake), 0);
     std::atomic<bool> producerReturned{false};
+    std::promise<void> polling;
     auto started = std::chrono::steady_clock::now();
     {
         AsyncStream<int> stream([&](AsyncStream<int>::Continuation& c) {
             // The stop token wakes the poll through a pipe, as a transfer is woken.
             std::stop_callback onStop(c.stopToken(), [&] { (void)!write(wake[1], "x", 1); });
             pollfd fds[2] = {{client, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            polling.set_value();
             poll(fds, 2, 60'000);
             producerReturned = true;
         });
-        std::this_thread::sleep_for(20ms);
+        polling.get_future().wait(); // dropped only once the producer is at its poll
     }
     EXPECT_TRUE(producerReturned);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "KestrovaEngine/platform/ChildProcess.h"
 #include "KestrovaEngine/platform/EmbeddedWordTable.h"
 #include "KestrovaEngine/platform/WordTable.h"
+#include "tests/support/TempDir.h"
 #include "tools/wordtable/WordTableRecipe.h"
 #include "tools/wordtable/WordVectorPackage.h"
 
@@ -203,9 +208,19 @@ TEST(WordTableRecipe, TheBuildIsReproducible) {
     const WordTableRecipe recipe{.rowCount = 3};
     EXPECT_EQ(buildWordTable(package, recipe), buildWordTable(package, recipe));
 
-    // The engine's table is exactly what the recipe makes of the pinned package, once again.
-    const std::vector<std::uint8_t> again = buildWordTableFromFile(
-        VANTOREL_WORDTABLE_PACKAGE_JSON, VANTOREL_WORDTABLE_PACKAGE_SHA256, {});
+    // The engine's table is exactly what the recipe makes of the pinned package, once again:
+    // the build's own converter, which runs optimised and without the sanitizers.
+    test::TempDir dir;
+    const std::filesystem::path output = dir.path() / "WordTable.bin";
+    ChildProcess::Options convert;
+    convert.executable = VANTOREL_WORDTABLE_CONVERT;
+    convert.arguments = {VANTOREL_WORDTABLE_PACKAGE_JSON, VANTOREL_WORDTABLE_PACKAGE_SHA256,
+                         output.string()};
+    convert.captureError = true;
+    const ChildProcess::Result run = ChildProcess::run(convert);
+    ASSERT_EQ(run.status, 0) << run.error;
+    std::ifstream file(output, std::ios::binary);
+    const std::vector<unsigned char> again{std::istreambuf_iterator<char>(file), {}};
     const std::span<const unsigned char> embedded = embeddedWordTable();
     ASSERT_EQ(again.size(), embedded.size());
     EXPECT_TRUE(std::equal(again.begin(), again.end(), embedded.begin()));

@@ -1,4 +1,4 @@
-// The credential store against a real Secret Service (scripts/with-keyring provides a private one).
+// The credential store against a real Secret Service (the test run starts a private one).
 // Every test uses provider names of its own, so tests running at the same time on one keyring
 // never see each other's items.
 #include <gtest/gtest.h>
