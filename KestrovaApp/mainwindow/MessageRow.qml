@@ -112,7 +112,7 @@ Item {
 
                 ColumnLayout {
                     objectName: "sources"
-                    visible: row.citations.length > 0
+                    visible: (row.citations || []).length > 0
                     Layout.fillWidth: true
                     Layout.topMargin: 4
                     spacing: 4

@@ -23,6 +23,9 @@ ListView {
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
     delegate: MessageRow {
+        // The row's own required properties turn off the roles' context names: they come
+        // through the model object instead.
+        required property var model
         width: transcript.width - transcript.leftMargin - transcript.rightMargin
         controller: transcript.controller
         messageId: model.id

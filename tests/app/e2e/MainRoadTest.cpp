@@ -80,7 +80,8 @@ private slots:
         QCOMPARE(state.session(session)->documentIds, std::vector<std::string>{document.id});
         QTRY_COMPARE(QmlHarness::item(window, "viewerDocumentTitle")->property("text").toString(),
                      QString::fromStdString(document.title));
-        QTRY_VERIFY(QmlHarness::item(window, "statusBanner")->isVisible());
+        QTRY_COMPARE(QmlHarness::item(window, "inputField")->property("placeholderText").toString(),
+                     "Ask about " + QString::fromStdString(document.title) + "...");
 
         // The question, typed and sent with Return.
         QQuickItem* input = QmlHarness::item(window, "inputField");
@@ -111,7 +112,7 @@ private slots:
         // The chip opens its passage in this window's pane; the copy button takes the answer.
         QVERIFY(clickButton(chip));
         QCOMPARE(controller->viewState()->activeCitationTarget(), answer.citations.front().anchor);
-        QVERIFY(clickButton(QmlHarness::item(window, "copyButton")));
+        QVERIFY(clickButton(QmlHarness::shownItem(window, "copyButton")));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(answer.content));
         QCOMPARE(controller->copiedMessageId(), QString::fromStdString(answer.id));
 

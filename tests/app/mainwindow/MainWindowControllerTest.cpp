@@ -5,6 +5,9 @@
 #include "KestrovaApp/state/RecordMaps.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/ScriptedAppState.h"
+
+#include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -72,8 +75,9 @@ private slots:
     }
 
     void inputBarSendsTrimmedTextAndNothingBlank() {
-        test::AppStateFixture fixture;
-        AppState& state = fixture.build();
+        test::ScriptedAppState scripted;
+        scripted.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
+        AppState& state = scripted.build();
         MainWindowController controller(state, {});
         controller.resolveInitialWindowSession();
         const std::string session = controller.activeSessionId();

@@ -58,6 +58,15 @@ public:
     }
     // An item that is shown: itself and every ancestor visible.
     static bool isShown(QQuickItem* item) { return item && item->isVisible(); }
+    // The first shown item of that name (rows keep the parts of their other kind, hidden).
+    static QQuickItem* shownItem(QQuickWindow* window, const QString& name) {
+        for (QQuickItem* found : items(window->contentItem(), name)) {
+            if (found->isVisible()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
     // A component of the module made over a parent item (for views tested alone).
     QObject* create(const QString& qmlFile, const QVariantMap& properties, QQuickItem* parent) {
