@@ -21,7 +21,12 @@ namespace vantorel::test {
 class QmlHarness {
 public:
     explicit QmlHarness(AppState& state) {
-        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        // The application's style; Qt takes it only before the first Controls import.
+        static const bool styled = [] {
+            QQuickStyle::setStyle(QStringLiteral("Fusion"));
+            return true;
+        }();
+        Q_UNUSED(styled);
         m_engine = std::make_unique<QQmlEngine>();
         QrcOnlyNetworkAccess::install(*m_engine);
         registerAppStateSingleton(&state);

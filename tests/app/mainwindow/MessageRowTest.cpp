@@ -1,0 +1,160 @@
+// A message row as the transcript shows it: what an answer shows while its reasoning and its
+// text arrive, and which of two copied answers carries the mark.
+#include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/state/AppState.h"
+#include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/ScriptedAppState.h"
+
+#include "KestrovaEngine/platform/UserDefaults.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <chrono>
+
+using namespace vantorel;
+using kestrova::test::InferenceScript;
+using test::QmlHarness;
+
+namespace {
+
+bool shown(QQuickItem* root, const char* name) {
+    for (QQuickItem* item : QmlHarness::items(root, name)) {
+        if (item->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList shownTexts(QQuickWindow* window, const char* name) {
+    QStringList texts;
+    for (QQuickItem* item : QmlHarness::items(window->contentItem(), name)) {
+        if (item->isVisible()) {
+            texts.append(item->property("text").toString());
+        }
+    }
+    return texts;
+}
+
+// A window over a state whose questions run at once, without the confirmation card.
+struct Window {
+    Window() {
+        scripted.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
+        harness = std::make_unique<QmlHarness>(scripted.build());
+        window = harness->scene().openWindow({});
+        controller = harness->scene().controller(0);
+    }
+    void ask(const QString& question) {
+        controller->setInputText(question);
+        controller->submitMessage();
+    }
+
+    test::ScriptedAppState scripted;
+    std::unique_ptr<QmlHarness> harness;
+    QQuickWindow* window = nullptr;
+    MainWindowController* controller = nullptr;
+};
+
+} // namespace
+
+class MessageRowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answerShowsWhatHasArrived() {
+        Window w;
+        QVERIFY(w.window);
+        // The stream waits after its reasoning, so the session is generating meanwhile.
+        w.scripted.service().enqueue(
+            InferenceScript().thinking("Reading clause 4.").hold().content("Thirty days."));
+        w.ask("How much notice?");
+        QVERIFY(w.scripted.service().waitUntilHeld(1, std::chrono::seconds(30)));
+        QTRY_VERIFY(w.controller->isGenerating());
+
+        struct Case {
+            const char* name;
+            const char* role;
+            const char* content;
+            const char* thinking;
+            bool hasThinking;
+            bool dots;
+            bool disclosure;
+            const char* title;
+            bool answerAndCopy;
+        };
+        const Case cases[] = {
+            {"nothing yet", "assistant", "", "", false, true, false, "", false},
+            {"blank reasoning", "assistant", "", " \n\t", true, false, false, "", false},
+            {"reasoning arriving", "assistant", "", "Reading clause 4.", true, false, true,
+             "Thinking...", false},
+            {"answer arriving", "assistant", "Thirty", "Reading clause 4.", true, false, true,
+             "Thought Process", true},
+            {"question", "user", "How much notice?", "", false, false, false, "", false},
+        };
+        for (const Case& c : cases) {
+            QObject* made = w.harness->create(
+                "MessageRow.qml",
+                {{"controller", QVariant::fromValue(w.controller)},
+                 {"messageId", "m1"},
+                 {"role", c.role},
+                 {"content", c.content},
+                 {"thinkingContent", c.thinking},
+                 {"hasThinking", c.hasThinking},
+                 {"citations", QVariantList{}}},
+                w.window->contentItem());
+            auto* row = qobject_cast<QQuickItem*>(made);
+            QVERIFY2(row, c.name);
+            row->setWidth(600);
+            QCOMPARE(shown(row, "answerPlaceholder"), c.dots);
+            QCOMPARE(shown(row, "thinkingDisclosure"), c.disclosure);
+            if (c.disclosure) {
+                QCOMPARE(QmlHarness::item(row, "thinkingTitle")->property("text").toString(),
+                         QString(c.title));
+            }
+            QCOMPARE(shown(row, "answerText"), c.answerAndCopy);
+            QCOMPARE(shown(row, "copyButton"), c.answerAndCopy);
+            QCOMPARE(shown(row, "userBubble"), QByteArray(c.role) == "user");
+            QCOMPARE(shown(row, "assistantBubble"), QByteArray(c.role) != "user");
+            delete made;
+        }
+
+        // The transcript's own row, once the answer is in.
+        w.scripted.service().release();
+        QTRY_VERIFY(!w.controller->isGenerating());
+        QTRY_COMPARE(shownTexts(w.window, "answerText"), QStringList{"Thirty days."});
+        QCOMPARE(shownTexts(w.window, "thinkingTitle"), QStringList{"Thought Process"});
+        QVERIFY(!shown(w.window->contentItem(), "generatingIndicator"));
+    }
+
+    void copyMarkFollowsTheLastCopiedAnswer() {
+        Window w;
+        QVERIFY(w.window);
+        w.scripted.service().enqueue(InferenceScript().content("Answer A."));
+        w.scripted.service().enqueue(InferenceScript().content("Answer B."));
+        const std::string session = w.controller->activeSessionId();
+        w.ask("First?");
+        QTRY_VERIFY(!w.controller->isGenerating() &&
+                    shownTexts(w.window, "answerText") == QStringList{"Answer A."});
+        w.ask("Second?");
+        QTRY_COMPARE(shownTexts(w.window, "answerText"), (QStringList{"Answer A.", "Answer B."}));
+        QTRY_VERIFY(!w.controller->isGenerating());
+
+        const auto messages = w.scripted.state().messages(session);
+        QCOMPARE(messages.size(), 4u);
+        w.controller->copyMessage(QString::fromStdString(messages[1].id));
+        QCOMPARE(shownTexts(w.window, "copyLabel"), (QStringList{"Copied", "Copy"}));
+        w.controller->copyMessage(QString::fromStdString(messages[3].id));
+        QCOMPARE(shownTexts(w.window, "copyLabel"), (QStringList{"Copy", "Copied"}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("Answer B."));
+        // The mark goes by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(w.window, "copyLabel"), (QStringList{"Copy", "Copy"}),
+                                  5000);
+    }
+};
+
+VANTOREL_APP_TEST(MessageRowTest)
+#include "MessageRowTest.moc"
