@@ -26,6 +26,12 @@ int KestrovaApp::run(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("vantorel"));
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Vantorel/icons/vantorel.svg")));
 
+    // Before anything else: from here on SIGTERM, SIGINT and SIGHUP wait for the event loop
+    // and end it like the last window's close, whenever they arrive.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application,
+                     &QGuiApplication::quit, Qt::QueuedConnection);
+
     const QList<QUrl> openedURLs =
         AppDelegate::urlsFromArguments(QGuiApplication::arguments().mid(1));
     QStringList openedPaths;
@@ -43,10 +49,6 @@ int KestrovaApp::run(int argc, char** argv) {
     AppDelegate delegate;
     // Files named on the command line wait for the first window like any others.
     delegate.routeURLs(openedURLs);
-
-    QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application,
-                     &QGuiApplication::quit, Qt::QueuedConnection);
 
     auto appState = std::make_unique<AppState>();
     registerAppStateSingleton(appState.get());

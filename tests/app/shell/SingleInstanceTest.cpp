@@ -2,6 +2,7 @@
 // files to the running one, and two starts at once ending with one survivor that quits cleanly
 // on SIGTERM.
 #include "KestrovaApp/shell/SingleInstance.h"
+#include "tests/app/shell/AppProcess.h"
 #include "tests/app/support/AppTestMain.h"
 
 #include <QCoreApplication>
@@ -16,13 +17,9 @@
 #include <csignal>
 
 using namespace vantorel;
+using test::vantorelExecutable;
 
 namespace {
-
-// The application this build made.
-QString vantorelExecutable() {
-    return QStringLiteral(VANTOREL_EXECUTABLE);
-}
 
 QByteArray payloadOf(const QByteArray& message) {
     return message.mid(4, qFromBigEndian<quint32>(message.constData()));
@@ -85,12 +82,8 @@ private slots:
     }
 
     void twoStartsAtOnceLeaveOneThatQuitsCleanlyOnSigterm() {
-        QTemporaryDir runtime;
-        QTemporaryDir data;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_RUNTIME_DIR", runtime.path());
-        environment.insert("XDG_DATA_HOME", data.filePath("data"));
-        environment.insert("XDG_CONFIG_HOME", data.filePath("config"));
+        QTemporaryDir root;
+        const QProcessEnvironment environment = test::applicationEnvironment(root);
         QProcess first;
         QProcess second;
         for (QProcess* start : {&first, &second}) {
