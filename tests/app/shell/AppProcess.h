@@ -8,6 +8,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
 
 namespace vantorel::test {
 
@@ -32,6 +35,16 @@ inline QProcessEnvironment applicationEnvironment(const QTemporaryDir& root) {
 // The socket a running application listens on; it exists once the process handles signals.
 inline QString applicationSocket(const QTemporaryDir& root) {
     return root.filePath(QStringLiteral("runtime/vantorel.socket"));
+}
+
+// Sends the signal and expects an ordinary exit with status 0 and nothing from the sanitizers.
+inline void expectCleanQuitOn(QProcess& application, int signalNumber) {
+    ::kill(static_cast<pid_t>(application.processId()), signalNumber);
+    QVERIFY(application.waitForFinished(60000));
+    const QByteArray errors = application.readAllStandardError();
+    QCOMPARE(application.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(application.exitCode() == 0, errors.constData());
+    QVERIFY2(!errors.contains("Sanitizer"), errors.constData());
 }
 
 } // namespace vantorel::test

@@ -32,12 +32,10 @@ private slots:
         // Listening for later starts comes after the signals are caught.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(test::applicationSocket(root)), 60000);
 
-        ::kill(static_cast<pid_t>(application.processId()), signalNumber);
-        QVERIFY(application.waitForFinished(60000));
-        const QByteArray errors = application.readAllStandardError();
-        QCOMPARE(application.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(application.exitCode() == 0, errors.constData());
-        QVERIFY2(!errors.contains("Sanitizer"), errors.constData());
+        test::expectCleanQuitOn(application, signalNumber);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         // The library it opened is closed and in place for the next start: no write-ahead
         // log is left beside it.
         const QString database = root.filePath("data/Vantorel/vantorel.sqlite");

@@ -101,12 +101,7 @@ private slots:
         QCOMPARE(handedOff.exitCode(), 0);
         QCOMPARE(survivor.state(), QProcess::Running);
 
-        ::kill(static_cast<pid_t>(survivor.processId()), SIGTERM);
-        QVERIFY(survivor.waitForFinished(60000));
-        const QByteArray errors = survivor.readAllStandardError();
-        QCOMPARE(survivor.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(survivor.exitCode() == 0, errors.constData());
-        QVERIFY2(!errors.contains("Sanitizer"), errors.constData());
+        test::expectCleanQuitOn(survivor, SIGTERM);
     }
 };
 
