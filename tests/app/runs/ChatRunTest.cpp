@@ -5,6 +5,7 @@
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
+#include "tests/support/FakeOllamaServer.h"
 
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaEngine/inference/LocalInferenceError.h"
@@ -119,6 +120,23 @@ private Q_SLOTS:
         QCOMPARE(state.isRetryable(QString::fromStdString(answer.id)), retryable);
         QCOMPARE(state.errorMessage(), QString());
         QCOMPARE(QString::fromStdString(storedLastMessage().content), expected);
+    }
+
+    // The Ollama engine's own HTTP client against a fake Ollama server on the loopback
+    // interface: the reasoning in the answer's think tags arrives apart from the answer.
+    void answerFromAnOllamaPeerKeepsItsReasoningApart() {
+        kestrova::test::FakeOllamaServer peer;
+        peer.setChatAnswer({"<think>Reading the ", "filing.</think>", "It is a joint ", "filing [1]."});
+        m_app->fixture().environment().endpoints.ollamaRoot = peer.baseURL();
+        AppState& state = build(false);
+        QVERIFY(!importAndWait(state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())}).isEmpty());
+        QVERIFY(ask("What kind of agreement is this?"));
+        const auto answer = lastMessage();
+        QCOMPARE(answer.content, std::string("It is a joint filing [1]."));
+        QCOMPARE(answer.thinkingContent, std::optional<std::string>("Reading the filing."));
+        QCOMPARE(answer.citations.size(), std::size_t(1));
+        QCOMPARE(storedLastMessage(), answer);
+        QCOMPARE(state.errorMessage(), QString());
     }
 
     // A long history and a long document: prompt assembly keeps part of each, and exactly that
