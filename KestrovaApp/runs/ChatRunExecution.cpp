@@ -143,10 +143,19 @@ void AppState::registerTruncationIfExpandable(const std::string& messageId, int 
         m_truncatedMessageMaxTokens.erase(oldest);
         m_retryableRequestsByMessageId.erase(oldest);
     }
+    Q_EMIT retryableMessagesChanged();
 }
 
 bool AppState::isRetryable(const QString& messageId) const {
     return m_truncatedMessageMaxTokens.count(ss(messageId)) > 0;
+}
+
+QStringList AppState::retryableMessageIds() const {
+    QStringList ids;
+    for (const auto& id : m_retryableMessageOrder) {
+        ids << qs(id);
+    }
+    return ids;
 }
 
 } // namespace vantorel

@@ -22,13 +22,14 @@ class InferenceService;
 namespace vantorel {
 
 struct StreamPumpHandlers {
-    // Run on `receiver`'s thread, in stream order; dropped when `receiver` is gone.
+    // Run on the main thread, in stream order; dropped when `receiver` is gone.
     std::function<void(kestrova::InferenceStreamChunk)> onElement;
     // Once, after the last element: null for a normal end, else the stream's error.
     std::function<void(std::exception_ptr)> onEnd;
 };
 
-// `receiver` must stay alive until onEnd has been delivered, or until the thread pool is done.
+// The worker stops at `stop`; what it posts after `receiver` is gone is dropped. `service` is
+// kept alive by the worker until the stream has ended.
 void startStreamPump(std::shared_ptr<kestrova::InferenceService> service,
                      std::vector<kestrova::ChatMessage> messages,
                      std::vector<kestrova::DocumentChunk> contextChunks,

@@ -126,6 +126,8 @@ class AppState final : public QObject {
     Q_PROPERTY(bool obfuscateCloudPII READ obfuscateCloudPII WRITE setObfuscateCloudPII NOTIFY obfuscateCloudPIIChanged)
     Q_PROPERTY(bool isActiveCloudEndpointBlockedByStrictLocalMode READ isActiveCloudEndpointBlockedByStrictLocalMode NOTIFY engineConfigurationChanged)
     Q_PROPERTY(QStringList installedOllamaModels READ installedOllamaModels NOTIFY installedOllamaModelsChanged)
+    // The answers cut at an output limit that a retry may raise (message ids, oldest first).
+    Q_PROPERTY(QStringList retryableMessageIds READ retryableMessageIds NOTIFY retryableMessagesChanged)
     // Cloud settings
     Q_PROPERTY(QString selectedCloudProvider READ selectedCloudProviderText NOTIFY cloudSettingsChanged)
     Q_PROPERTY(QString cloudBaseURL READ cloudBaseURL NOTIFY cloudSettingsChanged)
@@ -314,6 +316,7 @@ public:
     Q_INVOKABLE QVariant cancelPendingPreflight(const QString& sessionId);
     // Whether the answer stopped at an output limit that a retry may raise.
     Q_INVOKABLE bool isRetryable(const QString& messageId) const;
+    QStringList retryableMessageIds() const;
 
     // --- Import ---
     // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
@@ -353,6 +356,7 @@ Q_SIGNALS:
     void obfuscateCloudPIIChanged();
     void engineConfigurationChanged();
     void installedOllamaModelsChanged();
+    void retryableMessagesChanged();
     void cloudSettingsChanged();
     void cloudAPIKeyInputChanged();
     void activeCommercialSheetChanged();

@@ -327,11 +327,14 @@ void AppState::stopGeneration(const QString& forSession) {
 }
 
 void AppState::clearRetryableEntry(const std::string& messageId) {
-    m_truncatedMessageMaxTokens.erase(messageId);
+    const bool known = m_truncatedMessageMaxTokens.erase(messageId) > 0;
     m_retryableRequestsByMessageId.erase(messageId);
     m_retryableMessageOrder.erase(
         std::remove(m_retryableMessageOrder.begin(), m_retryableMessageOrder.end(), messageId),
         m_retryableMessageOrder.end());
+    if (known) {
+        Q_EMIT retryableMessagesChanged();
+    }
 }
 
 // --- library ---

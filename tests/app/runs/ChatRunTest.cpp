@@ -5,8 +5,10 @@
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
+#include "tests/support/FakeOllamaServer.h"
 
 #include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaEngine/inference/LocalInferenceError.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
 #include "KestrovaEngine/retrieval/PIIRedactionSession.h"
 #include "KestrovaEngine/storage/VectorStore.h"
@@ -118,6 +120,23 @@ private Q_SLOTS:
         QCOMPARE(state.isRetryable(QString::fromStdString(answer.id)), retryable);
         QCOMPARE(state.errorMessage(), QString());
         QCOMPARE(QString::fromStdString(storedLastMessage().content), expected);
+    }
+
+    // The Ollama engine's own HTTP client against a fake Ollama server on the loopback
+    // interface: the reasoning in the answer's think tags arrives apart from the answer.
+    void answerFromAnOllamaPeerKeepsItsReasoningApart() {
+        kestrova::test::FakeOllamaServer peer;
+        peer.setChatAnswer({"<think>Reading the ", "filing.</think>", "It is a joint ", "filing [1]."});
+        m_app->fixture().environment().endpoints.ollamaRoot = peer.baseURL();
+        AppState& state = build(false);
+        QVERIFY(!importAndWait(state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())}).isEmpty());
+        QVERIFY(ask("What kind of agreement is this?"));
+        const auto answer = lastMessage();
+        QCOMPARE(answer.content, std::string("It is a joint filing [1]."));
+        QCOMPARE(answer.thinkingContent, std::optional<std::string>("Reading the filing."));
+        QCOMPARE(answer.citations.size(), std::size_t(1));
+        QCOMPARE(storedLastMessage(), answer);
+        QCOMPARE(state.errorMessage(), QString());
     }
 
     // A long history and a long document: prompt assembly keeps part of each, and exactly that
@@ -244,19 +263,34 @@ private Q_SLOTS:
         QCOMPARE(storedLastMessage().content, std::string("new answer"));
     }
 
-    // The engine is switched while the answer streams: the failure is still told by the engine
-    // the stream was asked of.
-    void failureIsToldByTheEngineTheStreamWasAskedOf() {
+    // The engine or model is switched while the answer streams: the failure is still told by
+    // the engine and model the stream was asked of.
+    void failureIsToldByTheEngineAndModelTheStreamWasAskedOf_data() {
+        QTest::addColumn<bool>("missingModel");
+        QTest::newRow("server refused, then LM Studio chosen") << false;
+        QTest::newRow("model missing, then another model chosen") << true;
+    }
+    void failureIsToldByTheEngineAndModelTheStreamWasAskedOf() {
+        QFETCH(bool, missingModel);
         AppState& state = build();
-        service().enqueue(InferenceScript().hold().fail("HttpSession", -1004, "Could not connect to the server."));
+        const std::string tag = state.activeOllamaModelTag().toStdString();
+        service().enqueue(
+            missingModel ? InferenceScript().hold().fail(std::make_exception_ptr(
+                               kestrova::LocalInferenceError::modelNotFound(tag, "model not found")))
+                         : InferenceScript().hold().fail("HttpSession", -1004, "Could not connect to the server."));
         QSignalSpy ended(&state, &AppState::chatRunEnded);
         QVERIFY(state.enqueueMessageRun("Question", {}, false));
         QVERIFY(service().waitUntilHeld(1, std::chrono::seconds(30)));
-        state.setEngine(EngineType::lmStudio, std::nullopt);
+        if (missingModel) {
+            state.setEngine(EngineType::ollama, std::string("another-model:1b"));
+        } else {
+            state.setEngine(EngineType::lmStudio, std::nullopt);
+        }
         service().release();
         QVERIFY(waitForArgument(ended, QString::fromStdString(sessionId())));
-        QCOMPARE(lastMessage().content, connectionFailureAnswer());
-        QCOMPARE(state.errorMessage(), QString::fromStdString(connectionFailureBanner()));
+        QCOMPARE(lastMessage().content, missingModel ? missingModelAnswer(tag) : connectionFailureAnswer());
+        QCOMPARE(state.errorMessage(), QString::fromStdString(missingModel ? missingModelBanner(tag)
+                                                                           : connectionFailureBanner()));
     }
 
     // No fake at all: the Ollama engine's real HTTP client against a loopback port nothing

@@ -6,11 +6,16 @@
 
 #include "KestrovaEngine/storage/VectorStore.h"
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <mutex>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -26,6 +31,45 @@ QString fixture(const std::string& name) {
 QString corpusPath(const std::string& name) {
     return QString::fromStdString(corpusFile(name).string());
 }
+
+// Embeds through the scripted service, but its first call waits until the test lets it go:
+// the import is then past choosing its Matter and has stored nothing yet.
+class HeldEmbedding final : public kestrova::InferenceService {
+public:
+    explicit HeldEmbedding(std::shared_ptr<kestrova::test::ScriptedInferenceService> inner)
+        : m_inner(std::move(inner)) {}
+    // Runs the main thread's events until the first embedding call waits; false after a minute
+    // without one.
+    bool waitUntilReached() {
+        QTimer::singleShot(std::chrono::minutes(1), &m_reachedLoop, &QEventLoop::quit);
+        m_reachedLoop.exec();
+        return m_reached;
+    }
+    void release() { m_release.set_value(); }
+
+    kestrova::AsyncStream<std::string> streamChat(const std::vector<kestrova::ChatMessage>& messages,
+                                                  const std::vector<kestrova::DocumentChunk>& chunks,
+                                                  const kestrova::InferenceParameters& parameters) override {
+        return m_inner->streamChat(messages, chunks, parameters);
+    }
+    std::vector<float> generateEmbedding(const std::string& text, std::stop_token stop) override {
+        std::call_once(m_first, [&] {
+            m_reached = true;
+            QMetaObject::invokeMethod(&m_reachedLoop, &QEventLoop::quit, Qt::QueuedConnection);
+            m_release.get_future().wait();
+        });
+        return m_inner->generateEmbedding(text, stop);
+    }
+    kestrova::ModelState currentModelState() const override { return m_inner->currentModelState(); }
+    void unloadModel() override { m_inner->unloadModel(); }
+
+private:
+    std::shared_ptr<kestrova::test::ScriptedInferenceService> m_inner;
+    std::once_flag m_first;
+    QEventLoop m_reachedLoop;
+    std::atomic<bool> m_reached{false};
+    std::promise<void> m_release;
+};
 
 } // namespace
 
@@ -106,6 +150,33 @@ private Q_SLOTS:
         QVERIFY(store.chunkCount(document.id) >= 1);
         QCOMPARE(store.totalChunkCount(), store.chunkCount(document.id));
         QCOMPARE(store.fetchChatSessions().front().documentIds, std::vector<std::string>{document.id});
+    }
+
+    // The Matter goes away while its file is being embedded: the document is neither stored
+    // nor added, and nothing is reported as failed.
+    void importIntoAMatterDeletedMeanwhileIsDropped() {
+        AppStateFixture fixture;
+        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
+        fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
+        fixture.environment().embeddingService = held;
+        AppState& state = fixture.build();
+        const auto matter = state.createMatter(std::string("Closed case"), true);
+        const QString sessionId = QString::fromStdString(state.selectedSession()->id);
+        QCOMPARE(state.selectedSession()->matterId, matter.id);
+
+        QSignalSpy finished(&state, &AppState::importFinished);
+        state.importDocuments({corpusPath(blackrockFiling)}, sessionId);
+        QVERIFY(held->waitUntilReached());
+        state.deleteMatter(QString::fromStdString(matter.id));
+        held->release();
+        QVERIFY(finished.wait(60000));
+
+        QCOMPARE(finished.front().at(0).toString(), QString());
+        QVERIFY(state.documentList().empty());
+        QCOMPARE(state.errorMessage(), QString());
+        state.waitForPendingWrites();
+        QVERIFY(state.vectorStore().fetchAllDocuments().empty());
+        QCOMPARE(state.vectorStore().totalChunkCount(), std::int64_t(0));
     }
 
     void reimportingAFileStoresASecondDocumentWithTheSameHash() {

@@ -69,7 +69,10 @@ private Q_SLOTS:
         QVERIFY(state.sessionState(without)->hasPendingPreflight());
 
         QSignalSpy deleted(&state, &AppState::documentDeleted);
+        QSignalSpy retryable(&state, &AppState::retryableMessagesChanged);
         state.deleteDocument(documentId);
+        QCOMPARE(retryable.count(), 1);
+        QVERIFY(state.retryableMessageIds().isEmpty());
         QCOMPARE(deleted.count(), 1);
         QCOMPARE(deleted.front().at(0).toString(), documentId);
         QVERIFY(!state.sessionState(withDocument)->hasPendingPreflight());
