@@ -74,6 +74,32 @@ ApplicationWindow {
         visible: dropTarget.containsDrag
     }
 
+    MatterAlertDialog {
+        objectName: "newMatterAlert"
+        readonly property var alerts: window.controller.matterAlerts
+        title: "New Matter Workspace"
+        message: "Documents and chats inside a Matter are strictly isolated from all other Matters."
+        placeholder: "e.g. Smith v. Acme Corp (2025)"
+        confirmText: "Create"
+        shown: alerts.isShowingNewMatterAlert
+        draft: alerts.matterNameDraft
+        onDraftEdited: text => alerts.matterNameDraft = text
+        onConfirmed: alerts.create()
+        onCancelled: alerts.cancel()
+    }
+    MatterAlertDialog {
+        objectName: "renameMatterAlert"
+        readonly property var alerts: window.controller.matterAlerts
+        title: "Rename Matter"
+        placeholder: "Matter name"
+        confirmText: "Save"
+        shown: alerts.isShowingRenameMatterAlert
+        draft: alerts.matterNameDraft
+        onDraftEdited: text => alerts.matterNameDraft = text
+        onConfirmed: alerts.save()
+        onCancelled: alerts.cancel()
+    }
+
     FileDialog {
         id: filePicker
         title: "Import Files"

@@ -68,7 +68,10 @@ std::optional<std::string> nonEmpty(const QString& text) {
 MainWindowController::MainWindowController(AppState& appState, const QString& initialSessionId,
                                            QObject* parent)
     : QObject(parent), m_appState(appState), m_initialSessionId(nonEmpty(initialSessionId)),
-      m_viewState({}, std::nullopt, this) {
+      m_viewState({}, std::nullopt, this),
+      m_matterAlerts(
+          appState, [this](const kestrova::ChatSession& session) { switchToSession(session); },
+          [this] { return activeMatterId(); }, this) {
     auto [sessionId, document] = initialSessionAndDocument(appState, m_initialSessionId);
     m_viewState.setActiveSessionId(sessionId);
     m_viewState.setActiveViewerDocument(std::move(document));

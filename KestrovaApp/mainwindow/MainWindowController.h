@@ -7,6 +7,7 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/mainwindow/MatterAlerts.h"
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/SessionState.h"
 
@@ -33,6 +34,7 @@ class MainWindowController final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("The shell makes one for each window")
     Q_PROPERTY(vantorel::WindowViewState* viewState READ viewState CONSTANT)
+    Q_PROPERTY(vantorel::MatterAlerts* matterAlerts READ matterAlerts CONSTANT)
     Q_PROPERTY(QString activeSessionId READ activeSessionIdText NOTIFY activeSessionChanged)
     Q_PROPERTY(QVariantMap activeSession READ activeSessionRecord NOTIFY activeSessionChanged)
     Q_PROPERTY(QString activeMatterId READ activeMatterIdText NOTIFY activeSessionChanged)
@@ -51,6 +53,7 @@ public:
                          QObject* parent = nullptr);
 
     WindowViewState* viewState() { return &m_viewState; }
+    MatterAlerts* matterAlerts() { return &m_matterAlerts; }
     std::optional<kestrova::ChatSession> activeSession() const;
     std::string activeSessionId() const;
     std::string activeMatterId() const;
@@ -127,6 +130,7 @@ private:
     AppState& m_appState;
     const std::optional<std::string> m_initialSessionId;
     WindowViewState m_viewState;
+    MatterAlerts m_matterAlerts;
     QString m_inputText;
     std::map<std::string, QString> m_draftInputBySession;
     std::optional<std::string> m_pendingAttachSessionId;
