@@ -24,7 +24,6 @@ Rectangle {
             id: field
             objectName: "inputField"
             Layout.fillWidth: true
-            placeholderText: bar.controller.inputPlaceholder
             text: bar.controller.inputText
             onTextEdited: bar.controller.inputText = text
             leftPadding: 12
@@ -33,7 +32,6 @@ Rectangle {
             bottomPadding: 8
             font.pixelSize: Theme.bodySize
             color: Theme.primaryText
-            placeholderTextColor: Theme.secondaryText
             background: Rectangle {
                 radius: 8
                 color: Theme.textBackground
@@ -45,6 +43,22 @@ Rectangle {
             }
             onAccepted: if (bar.controller.canSubmit) bar.controller.submitMessage()
             Component.onCompleted: forceActiveFocus()
+
+            // The field's own placeholder may render markup, and this one carries a file's
+            // title: plain text instead.
+            Text {
+                objectName: "inputPlaceholder"
+                anchors.fill: parent
+                leftPadding: field.leftPadding
+                rightPadding: field.rightPadding
+                verticalAlignment: Text.AlignVCenter
+                visible: field.length === 0 && field.preeditText.length === 0
+                text: bar.controller.inputPlaceholder
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: field.font
+                color: Theme.secondaryText
+            }
         }
 
         ToolButton {

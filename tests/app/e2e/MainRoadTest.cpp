@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(state.session(session)->documentIds, std::vector<std::string>{document.id});
         QTRY_COMPARE(QmlHarness::item(window, "viewerDocumentTitle")->property("text").toString(),
                      QString::fromStdString(document.title));
-        QTRY_COMPARE(QmlHarness::item(window, "inputField")->property("placeholderText").toString(),
+        QTRY_COMPARE(QmlHarness::item(window, "inputPlaceholder")->property("text").toString(),
                      "Ask about " + QString::fromStdString(document.title) + "...");
 
         // The question, typed and sent with Return.
