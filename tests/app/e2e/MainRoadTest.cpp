@@ -12,6 +12,9 @@
 #include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -71,9 +74,19 @@ private slots:
         const std::string session = controller->activeSessionId();
         saveScreenshot(window, "empty-window");
 
-        // The drop: the window's drop handler with what a file manager puts on a drag.
+        // The drop: what a file manager puts on a drag, entering the window and let go on it.
         QSignalSpy imports(&state, &AppState::importFinished);
-        QVERIFY(controller->handleDrop({QUrl::fromLocalFile(kContract)}, {}));
+        QMimeData dragged;
+        dragged.setUrls({QUrl::fromLocalFile(kContract)});
+        const QPoint centre(window->width() / 2, window->height() / 2);
+        QDragEnterEvent enter(centre, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QVERIFY(enter.isAccepted());
+        QTRY_VERIFY(QmlHarness::item(window, "dropOverlay")->isVisible());
+        saveScreenshot(window, "drop-overlay");
+        QDropEvent drop(centre, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        QVERIFY(drop.isAccepted());
         QVERIFY(imports.wait(120000));
         QCOMPARE(state.documentList().size(), 1u);
         const kestrova::Document document = state.documentList().front();
