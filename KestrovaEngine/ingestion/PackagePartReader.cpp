@@ -26,11 +26,13 @@ std::string countText(std::size_t count) {
 PackagePartReader::PackagePartReader(const ZipArchive& archive,
                                      std::function<void(const std::string&)> raise)
     : PackagePartReader(archive, std::move(raise),
-                        Limits{maximumDocumentBytes, maximumDocumentChunks}) {}
+                        Limits{maximumDocumentBytes, maximumDocumentChunks}) {
+}
 
 PackagePartReader::PackagePartReader(const ZipArchive& archive,
                                      std::function<void(const std::string&)> raise, Limits limits)
-    : m_archive(archive), m_raise(std::move(raise)), m_limits(limits) {}
+    : m_archive(archive), m_raise(std::move(raise)), m_limits(limits) {
+}
 
 std::optional<Bytes> PackagePartReader::readOnce(std::string_view partName) {
     std::optional<ZipEntry> entry = m_archive.findEntry(partName);

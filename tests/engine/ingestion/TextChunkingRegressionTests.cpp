@@ -44,7 +44,8 @@ std::vector<DocumentChunk> chunkPlain(std::string_view text) {
 
 // A deterministic stream of pseudo-random numbers, so generated texts never change.
 struct Numbers {
-    std::uint32_t state = 12345;
+    explicit Numbers(std::uint32_t seed = 12345) : state(seed) {}
+    std::uint32_t state;
     std::uint32_t next(std::uint32_t bound) {
         state = state * 1103515245u + 12345u;
         return (state >> 8) % bound;
@@ -125,6 +126,35 @@ std::map<std::string, std::string> generatedTexts() {
     return texts;
 }
 
+// Texts beyond the size up to which characters are counted whole, with bytes that are no
+// UTF-8 among them: a word that is cut into pieces, and a long paragraph of sentences.
+std::map<std::string, std::string> largeGeneratedTexts() {
+    std::map<std::string, std::string> texts;
+    Numbers n(54321);
+    std::string word;
+    for (int i = 0; i < 20000; ++i) {
+        word += kWords[n.next(static_cast<std::uint32_t>(kWords.size()))];
+        if (i % 997 == 0) {
+            word += "\xFF\xC3";
+        }
+    }
+    texts["long word with bad bytes"] = word + "\r\n" + word.substr(0, 5000);
+    std::vector<std::string> gaps = kGaps;
+    gaps.push_back(" \xE2\x82 ");
+    texts["long paragraph with bad bytes"] = words(n, 40000, gaps);
+    return texts;
+}
+
+// Markdown without headings and with CR line ends only: one section of all the text.
+std::string largeMarkdownWithoutHeadings() {
+    Numbers n(777);
+    std::string md;
+    for (int line = 0; line < 3000; ++line) {
+        md += words(n, 1 + n.next(30), kGaps) + (line % 4 == 0 ? "\r\r" : "\r");
+    }
+    return md;
+}
+
 std::string generatedMarkdown() {
     Numbers n;
     std::string md = "Intro before any heading.\r\n\r\n";
@@ -170,6 +200,28 @@ TEST(TextChunkingRegression, GeneratedTextsKeepTheirChunks) {
         out << generatedMarkdown();
     }
     EXPECT_EQ(digestOf(markdown.parse(file, "doc")), "194:9a14bcd74649a2bc");
+}
+
+TEST(TextChunkingRegression, LargeGeneratedTextsKeepTheirChunks) {
+    const std::map<std::string, std::string> expected = {
+        {"long paragraph with bad bytes", "134:29136072c0cda7aa"},
+        {"long word with bad bytes", "83:7437263bad8845ff"},
+    };
+    for (const auto& [name, text] : largeGeneratedTexts()) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(expected.count(name));
+        EXPECT_EQ(digestOf(chunkPlain(text)), expected.at(name));
+    }
+    MarkdownDocumentParser markdown{500, 50};
+    EXPECT_EQ(digestOf(markdown.parse(std::string_view(largeMarkdownWithoutHeadings()), "doc")),
+              "179:d6cf358b87c01cfd");
+    test::TempDir dir;
+    fs::path file = dir.path() / "large.md";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << largeMarkdownWithoutHeadings();
+    }
+    EXPECT_EQ(digestOf(markdown.parse(file, "doc")), "179:d6cf358b87c01cfd");
 }
 
 TEST(TextChunkingRegression, CorpusTextFilesKeepTheirChunks) {
