@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KestrovaEngine/ingestion/PDFDocumentParser.h"
+#include "KestrovaEngine/ingestion/RecognitionWorkers.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "tests/support/TempDir.h"
 
@@ -203,6 +204,30 @@ TEST(RecognitionBitmapSize, DoublesTurnsAndBoundsThePage) {
     for (const Case& c : cases) {
         EXPECT_EQ(recognitionBitmapSize(c.width, c.height, c.rotation), c.expected)
             << c.width << "x" << c.height << "@" << c.rotation;
+    }
+}
+
+TEST(RecognitionWorkers, OnePerCoreWhileAQuarterOfTheMemoryHoldsThem) {
+    struct Case {
+        int requested;
+        unsigned cores;
+        std::uint64_t memory;
+        std::size_t expected;
+    };
+    const std::uint64_t gib = 1ull << 30;
+    const std::uint64_t perWorker = 4 * kRecognitionWorkerBytes; // memory per worker allowed
+    const std::vector<Case> cases = {
+        {0, 15, 64 * gib, 15},           // cores bound
+        {0, 15, 10 * perWorker + 1, 10}, // memory bounds
+        {24, 15, 64 * gib, 24},          // asked for more than the cores
+        {24, 15, 3 * perWorker, 3},      // asked for more than memory holds
+        {0, 8, 0, 8},                    // memory unknown
+        {0, 0, 64 * gib, 1},             // cores unknown
+        {4, 8, perWorker - 1, 1},        // too little memory for even one: still one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recognitionWorkerCount(c.requested, c.cores, c.memory), c.expected)
+            << c.requested << " on " << c.cores << " cores, " << c.memory << " bytes";
     }
 }
 
