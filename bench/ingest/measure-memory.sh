@@ -49,15 +49,18 @@ PS
 gs -q -dBATCH -dNOPAUSE --permit-file-read="$work/" -sDEVICE=pdfwrite \
     -sOutputFile="$work/scan12.pdf" "$work/scan.ps"
 
-# Prints the file, the peak resident memory in MiB and its multiple of the file's size.
+# Prints the file, the options and the peak resident memory in MiB; for a text also that
+# peak as a multiple of the file's size.
 measure() {
     local file="$1"
     shift
     /usr/bin/time -f '%M' -o "$work/peak" "$bench" "$@" "$file" > "$work/out.jsonl"
-    local kib bytes
+    local kib multiple=""
     kib=$(tail -n 1 "$work/peak")
-    bytes=$(stat -c %s "$file")
-    echo "$(basename "$file") $* peak $((kib / 1024)) MiB = $(echo "scale=2; $kib * 1024 / $bytes" | bc) x its size; $(tail -n 1 "$work/out.jsonl")"
+    if [[ "$file" != *.pdf ]]; then
+        multiple=" = $(echo "scale=2; $kib * 1024 / $(stat -c %s "$file")" | bc) x its size"
+    fi
+    echo "$(basename "$file") $* peak $((kib / 1024)) MiB$multiple; $(tail -n 1 "$work/out.jsonl")"
 }
 
 echo "== 200 MB texts"
