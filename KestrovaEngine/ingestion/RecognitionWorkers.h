@@ -2,7 +2,7 @@
 // recognition engine of its own, a few hundred megabytes at the page-size bound, so one worker
 // per core would let a PDF of large scans take most of a small machine's memory: the count is
 // bounded by memory as well, so that all workers at the bound together stay within a quarter
-// of the machine's memory.
+// of the machine's memory, and within half of what is free when the parse starts.
 // Stateless; any thread.
 #pragma once
 
@@ -16,13 +16,19 @@ namespace kestrova {
 // hundred megabytes each), the rest the engine's.
 inline constexpr std::uint64_t kRecognitionWorkerBytes = 330ull << 20;
 
-// The workers for a request of `requested` (0 or less: one per core) on a machine with
-// `cores` cores (0: unknown, taken as 1) and `memoryBytes` of memory (0: unknown, no bound):
-// never more than a quarter of the memory holds at kRecognitionWorkerBytes each, and at
-// least one.
-std::size_t recognitionWorkerCount(int requested, unsigned cores, std::uint64_t memoryBytes);
+// The machine's memory as the bound sees it; 0 where the system does not say.
+struct MachineMemory {
+    std::uint64_t physicalBytes = 0;
+    std::uint64_t availableBytes = 0; // free for new work without swapping
+};
 
-// The same for this machine: its cores and its physical memory.
+// The workers for a request of `requested` (0 or less: one per core) on a machine with
+// `cores` cores (0: unknown, taken as 1): never more than a quarter of the physical memory and
+// half of the available memory hold at kRecognitionWorkerBytes each (an unknown figure bounds
+// nothing), and at least one.
+std::size_t recognitionWorkerCount(int requested, unsigned cores, MachineMemory memory);
+
+// The same for this machine now: its cores, its physical memory and what is available.
 std::size_t recognitionWorkerCount(int requested);
 
 } // namespace kestrova
