@@ -23,7 +23,7 @@ struct PDFDocumentParser {
     // Workers that recognise pages at once; 0 means one per core. Each holds one recognition
     // engine and the page it reads, so the count is bounded by memory too, whatever is asked
     // for: at the page-size bound the workers together take at most a quarter of the
-    // machine's memory (see RecognitionWorkers.h).
+    // machine's memory and half of what is free (see RecognitionWorkers.h).
     int recognitionThreads = 0;
 
     // Every chunk with the page counts. Throws PDFParserError: fileNotFound when nothing is at
