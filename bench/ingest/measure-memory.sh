@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Measures the peak memory of ingesting large inputs, one bench run per file:
+# Measures the peak memory of ingesting large inputs, one bench run per file (the bench's own
+# peakRssMiB, the process's peak resident memory):
 #   1. plain text, Markdown and CSV of 200 MB each, made from the corpus contracts: one line
 #      with spaces, one line of letters alone, text without white space, Markdown under
 #      headings, CSV rows; each figure is also given as a multiple of the file's size;
-#   2. a PDF of 12 scanned pages near the page-size bound (the corpus typewriter scan on
-#      5877 x 4208-point pages), recognised with the default workers and with 1 worker.
+#   2. a PDF of 12 scanned pages near the page-size bound (the corpus scan linn.pdf on
+#      4390 x 5680-point pages), recognised with the default workers and with 1 worker.
 # Usage: bench/ingest/measure-memory.sh BUILD_DIR [CORPUS_DIR]
-# Needs GNU time (/usr/bin/time), iconv, ImageMagick's convert and Ghostscript (gs); none is
-# needed by the build or the tests. Use a Release build.
+# Needs Ghostscript (gs), pdftoppm (poppler-utils), iconv and bc; none is needed by the build
+# or the tests. Use a Release build.
 set -euo pipefail
 build="${1:?usage: measure-memory.sh BUILD_DIR [CORPUS_DIR]}"
 corpus="${2:-$(dirname "$0")/../../../shared/corpus}"
@@ -37,13 +38,16 @@ awk 'NF { gsub(/"/, "\"\""); print NR ",\"" $0 "\"," length($0) }' "$work/contra
     > "$work/rows"
 repeat "$work/rows" > "$work/rows.csv"
 
-convert "$corpus/pdf-scans-ocrmypdf/tests/resources/typewriter.png" -colorspace Gray -depth 8 \
-    "gray:$work/page.raw"
+pdftoppm -gray -r 300 -singlefile "$corpus/pdf-scans-ocrmypdf/tests/resources/linn.pdf" \
+    "$work/page"
+read -r width height < <(head -c 64 "$work/page.pgm" | sed -n 2p)
 cat > "$work/scan.ps" <<PS
 %!PS
-<< /PageSize [5877 4208] >> setpagedevice
-12 { gsave 5877 4208 scale
-  4000 2864 8 [4000 0 0 -2864 0 2864] ($work/page.raw) (r) file image
+<< /PageSize [4390 5680] >> setpagedevice
+12 { gsave 4390 5680 scale
+  /pgm ($work/page.pgm) (r) file def
+  3 { pgm 256 string readline pop pop } repeat
+  $width $height 8 [$width 0 0 -$height 0 $height] pgm image
   grestore showpage } repeat
 PS
 gs -q -dBATCH -dNOPAUSE --permit-file-read="$work/" -sDEVICE=pdfwrite \
@@ -54,13 +58,13 @@ gs -q -dBATCH -dNOPAUSE --permit-file-read="$work/" -sDEVICE=pdfwrite \
 measure() {
     local file="$1"
     shift
-    /usr/bin/time -f '%M' -o "$work/peak" "$bench" "$@" "$file" > "$work/out.jsonl"
-    local kib multiple=""
-    kib=$(tail -n 1 "$work/peak")
+    local summary mib multiple=""
+    summary=$("$bench" "$@" "$file" 2> /dev/null | tail -n 1)
+    mib=$(echo "$summary" | sed -n 's/.*"peakRssMiB":\([0-9.]*\).*/\1/p')
     if [[ "$file" != *.pdf ]]; then
-        multiple=" = $(echo "scale=2; $kib * 1024 / $(stat -c %s "$file")" | bc) x its size"
+        multiple=" = $(echo "scale=2; $mib * 1048576 / $(stat -c %s "$file")" | bc) x its size"
     fi
-    echo "$(basename "$file") $* peak $((kib / 1024)) MiB$multiple; $(tail -n 1 "$work/out.jsonl")"
+    echo "$(basename "$file") $* peak $mib MiB$multiple; $summary"
 }
 
 echo "== 200 MB texts"
