@@ -219,25 +219,29 @@ std::vector<std::string> modelIds(std::string_view body) {
     return names;
 }
 
-AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunkStream,
+AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunks,
                                     bool reasoningWhenNoAnswer) {
-    auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(std::move(chunkStream));
-    return AsyncStream<std::string>([chunks, reasoningWhenNoAnswer](
-                                        AsyncStream<std::string>::Continuation& out) {
+    struct Seen {
         std::string reasoning;
-        bool sawContent = false;
-        while (auto chunk = chunks->next(out.stopToken())) {
-            if (const auto* thinking = chunk->asThinking()) {
-                reasoning += thinking->text;
-            } else if (const auto* content = chunk->asContent()) {
-                sawContent = true;
+        bool content = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    using Text = AsyncStream<std::string>;
+    return Text::transformed<InferenceStreamChunk>(
+        std::move(chunks),
+        [seen](InferenceStreamChunk chunk, Text::Output& out) {
+            if (const auto* thinking = chunk.asThinking()) {
+                seen->reasoning += thinking->text;
+            } else if (const auto* content = chunk.asContent()) {
+                seen->content = true;
                 out.yield(content->text);
             }
-        }
-        if (reasoningWhenNoAnswer && !sawContent && !reasoning.empty()) {
-            out.yield(std::move(reasoning));
-        }
-    });
+        },
+        [seen, reasoningWhenNoAnswer](Text::Output& out) {
+            if (reasoningWhenNoAnswer && !seen->content && !seen->reasoning.empty()) {
+                out.yield(std::move(seen->reasoning));
+            }
+        });
 }
 
 } // namespace kestrova::RunnerSupport
