@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 
+#include "KestrovaEngine/inference/EventStreamReader.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova::RunnerSupport {
@@ -178,6 +179,28 @@ void requireSuccess(HttpResponseStream& stream, const std::optional<std::string>
         description += ": " + excerpt;
     }
     throw EngineError(domain, code.value_or(status), description);
+}
+
+void readEventPayloads(HttpResponseStream& stream,
+                       const std::function<bool(const std::string& payload)>& handle) {
+    EventStreamReader reader;
+    std::vector<std::string> payloads;
+    bool more = true;
+    while (more) {
+        std::optional<std::string> bytes = stream.readChunk();
+        if (bytes) {
+            reader.feed(*bytes, payloads);
+        } else {
+            reader.finish(payloads);
+            more = false;
+        }
+        for (const std::string& payload : payloads) {
+            if (!handle(payload)) {
+                return;
+            }
+        }
+        payloads.clear();
+    }
 }
 
 std::optional<std::string> dataPayload(std::string_view line) {
