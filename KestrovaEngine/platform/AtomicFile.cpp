@@ -17,12 +17,11 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Removes the temporary file unless the rename has taken it over. Declared before the
-// descriptor, so the file is closed before it is removed.
+// Closes and removes the temporary file unless the rename has taken it over.
 struct TemporaryFile {
     std::string path;
-    bool renamed = false;
     UniqueFd fd;
+    bool renamed = false;
     ~TemporaryFile() {
         fd.reset();
         if (!renamed) {
