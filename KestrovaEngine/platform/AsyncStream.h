@@ -223,7 +223,7 @@ private:
                 }
                 if (transformFailed) {
                     // Nothing more is read, so the source's producer need not go on.
-                    m_source.cancel();
+                    cancelSource();
                 }
                 std::lock_guard lock(m_mutex);
                 if (m_ended) {
@@ -247,13 +247,21 @@ private:
                     m_error = std::make_exception_ptr(CancellationError());
                 }
             }
-            m_source.cancel();
+            cancelSource();
         }
 
     private:
+        // A failing transform on the consumer's thread and cancel() on another may both get
+        // here; the source's producer is joined by one of them only.
+        void cancelSource() {
+            std::lock_guard lock(m_sourceCancelling);
+            m_source.cancel();
+        }
+
         AsyncStream<S> m_source;
         std::function<void(S, Output&)> m_onElement;
         std::function<void(Output&)> m_onEnd;
+        std::mutex m_sourceCancelling;
         std::mutex m_mutex;
         std::deque<T> m_made;
         bool m_ended = false;
