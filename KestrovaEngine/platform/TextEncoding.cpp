@@ -85,8 +85,11 @@ std::optional<std::string> decodeAs(std::string_view bytes, const char* charset)
         return std::nullopt;
     }
     // Converted piece by piece into UTF-8, so a large file never has a UTF-16 copy of its own.
+    // Room for twice the bytes (a legacy byte takes at most two UTF-8 bytes in most charsets):
+    // growing past a tight reservation would copy the whole text while the old copy is still
+    // held, and the part of the room never written is never made resident.
     std::string out;
-    out.reserve(bytes.size());
+    out.reserve(bytes.size() * 2);
     const char* source = bytes.data();
     const char* const sourceEnd = source + bytes.size();
     UChar buffer[16384];
