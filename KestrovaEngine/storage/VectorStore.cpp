@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextRanker.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
+#include "KestrovaEngine/storage/FullTextTermCache.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
 
@@ -117,7 +119,9 @@ std::size_t VectorStore::defaultVectorCacheBytes() {
 
 VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
     : m_database(database), m_fullTextRows(std::make_unique<FullTextRowMap>(database)),
-      m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)) {
+      m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)),
+      m_termCounts(std::make_unique<FullTextTermCache>()),
+      m_ranker(std::make_unique<FullTextRanker>(database)) {
 }
 
 VectorStore::~VectorStore() = default;
@@ -130,9 +134,11 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
         if (!before || !now) {
             m_fullTextRows->invalidate();
             m_vectorCache->clear();
+            m_termCounts->clear();
             return;
         }
         m_fullTextRows->advance(*before, *now);
+        m_termCounts->advance(*before, *now); // chunks_fts is not written here
         if (touches == Touches::nothingSearched) {
             m_vectorCache->advance(*before, *now);
         }
@@ -149,6 +155,7 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
 template <typename Body>
 void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
     std::unique_lock guard = m_database.lock();
+    m_termCounts->clear(); // the counts of rows per word change with chunks_fts
     const DatabaseVersion before = DatabaseVersion::current(m_database, op.code, op.prepareText);
     bool maintained = false;
     try {

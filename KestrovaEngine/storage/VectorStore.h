@@ -23,8 +23,11 @@
 
 namespace kestrova {
 
+class FullTextRanker;
 class FullTextRowMap;
+class FullTextTermCache;
 class VectorCache;
+struct DatabaseVersion;
 namespace rows {
 struct Operation;
 }
@@ -109,6 +112,17 @@ public:
                                          const std::vector<std::string>& documentIds,
                                          const std::optional<std::string>& matterId, int limit);
 
+    // Exactly what searchFTS gives for the query `"w1" OR "w2" OR ...` of the words (each quoted
+    // as an FTS5 string), found faster: only the rows of the listed documents (or of the Matter)
+    // are ranked, with FTS5's own BM25 figures, the counts of rows per word kept between
+    // searches until the full-text table changes. Same failures as searchFTS.
+    // That query: each word in double quotes (a double quote doubled), joined with " OR ".
+    static std::string fullTextWordsQuery(const std::vector<std::string>& words);
+    std::vector<DocumentChunk> searchFullTextWords(const std::vector<std::string>& words,
+                                                   const std::vector<std::string>& documentIds,
+                                                   const std::optional<std::string>& matterId,
+                                                   int limit);
+
     // What the full-text ranking weighs each word of a question by: the rows of the full-text
     // table and, per word, how many rows hold it.
     struct FullTextTermCounts {
@@ -147,9 +161,18 @@ private:
     // is true; it returns whether it kept the map in step with chunks_fts.
     template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
 
+    // The rows of chunks_fts that match `phrase` (an FTS5 string) on its own, from the count
+    // cache when it holds them at `version`. Under the database's lock.
+    std::int64_t fullTextPhraseRows(const std::string& phrase, const DatabaseVersion& version);
+    // The full-text row map at the current version, read anew when it is not; the map's own
+    // writes leave every other derived structure valid. Returns that version.
+    DatabaseVersion currentFullTextRows(const rows::Operation& op);
+
     SQLiteDatabase& m_database;
-    std::unique_ptr<FullTextRowMap> m_fullTextRows; // used only under the database's lock
-    std::unique_ptr<VectorCache> m_vectorCache;     // used only under the database's lock
+    std::unique_ptr<FullTextRowMap> m_fullTextRows;  // used only under the database's lock
+    std::unique_ptr<VectorCache> m_vectorCache;      // used only under the database's lock
+    std::unique_ptr<FullTextTermCache> m_termCounts; // used only under the database's lock
+    std::unique_ptr<FullTextRanker> m_ranker;        // used only under the database's lock
 };
 
 } // namespace kestrova
