@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KestrovaEngine/storage/FullTextRowLengths.h"
+
 namespace kestrova {
 namespace {
 
@@ -16,6 +18,7 @@ struct Pass {
     std::vector<double> idf;
     double averageLength = 0;
     const std::vector<std::int64_t>* candidates = nullptr;
+    const std::vector<std::uint32_t>* lengths = nullptr;
     std::size_t count = 0;
     std::vector<double> frequencies;
     std::vector<FullTextRanker::Row> heap; // the worst row kept at the front
@@ -88,7 +91,10 @@ void rankRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* con
         pass->frequencies[static_cast<std::size_t>(p)] = frequency;
     }
     int tokens = 0;
-    if (const int rc = api->xColumnSize(fts, -1, &tokens); rc != SQLITE_OK) {
+    if (pass->lengths && rowid >= 0 && static_cast<std::uint64_t>(rowid) < pass->lengths->size() &&
+        (*pass->lengths)[static_cast<std::size_t>(rowid)] <= std::uint32_t(INT32_MAX)) {
+        tokens = static_cast<int>((*pass->lengths)[static_cast<std::size_t>(rowid)]);
+    } else if (const int rc = api->xColumnSize(fts, -1, &tokens); rc != SQLITE_OK) {
         pass->error = rc;
         return;
     }
@@ -132,7 +138,8 @@ bool FullTextRanker::rankIsDefault(const rows::Operation& op) {
 std::optional<FullTextRanker::Result>
 FullTextRanker::best(const std::string& query, const std::vector<std::int64_t>& phraseRows,
                      const fulltext::Totals& totals,
-                     const std::optional<std::vector<std::int64_t>>& candidates, std::size_t count,
+                     const std::optional<std::vector<std::int64_t>>& candidates,
+                     const std::vector<std::uint32_t>* lengths, std::size_t count,
                      const rows::Operation& op) {
     if (totals.rowCount <= 0 || !rankIsDefault(op)) {
         return std::nullopt;
@@ -151,6 +158,7 @@ FullTextRanker::best(const std::string& query, const std::vector<std::int64_t>& 
     pass.averageLength =
         static_cast<double>(totals.tokenCount) / static_cast<double>(totals.rowCount);
     pass.candidates = candidates ? &*candidates : nullptr;
+    pass.lengths = lengths;
     pass.count = count;
     pass.frequencies.assign(phraseRows.size(), 0.0);
     pass.heap.reserve(std::min<std::size_t>(count, 4096));

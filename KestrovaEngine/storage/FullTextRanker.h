@@ -35,13 +35,15 @@ public:
     // The best `count` rows matching `query` among `candidates` (ascending rowids; absent: every
     // row). `phraseRows[i]` is the number of rows phrase i of the query matches on its own,
     // which FTS5's ranking weighs the phrase by; `phraseRows` must list every phrase of the
-    // query. Absent when FTS5 reports another number of phrases or the table's own ranking is
-    // not the default one. Throws the operation's error when a statement fails.
+    // query. `lengths` (optional) holds each row's length in tokens by rowid, `unknown` where it
+    // is not known. Absent when FTS5 reports another number of phrases or the table's own
+    // ranking is not the default one. Throws the operation's error when a statement fails.
     std::optional<Result> best(const std::string& query,
                                const std::vector<std::int64_t>& phraseRows,
                                const fulltext::Totals& totals,
                                const std::optional<std::vector<std::int64_t>>& candidates,
-                               std::size_t count, const rows::Operation& op);
+                               const std::vector<std::uint32_t>* lengths, std::size_t count,
+                               const rows::Operation& op);
 
 private:
     void registerFunction(const rows::Operation& op);

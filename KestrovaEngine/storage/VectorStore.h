@@ -24,6 +24,7 @@
 namespace kestrova {
 
 class FullTextRanker;
+class FullTextRowLengths;
 class FullTextRowMap;
 class FullTextTermCache;
 class VectorCache;
@@ -128,7 +129,8 @@ public:
     struct FullTextTermCounts {
         std::int64_t rowCount = 0;
         // Per word, in order: the rows holding the one token the table's tokenizer makes of it
-        // (0 when no row does); absent when the word makes no token or more than one.
+        // (0 when no row does), counted up to half of rowCount rounded up: from there on BM25
+        // weighs a word the same; absent when the word makes no token or more than one.
         std::vector<std::optional<std::int64_t>> rowsHoldingWord;
     };
 
@@ -161,9 +163,11 @@ private:
     // is true; it returns whether it kept the map in step with chunks_fts.
     template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
 
-    // The rows of chunks_fts that match `phrase` (an FTS5 string) on its own, from the count
-    // cache when it holds them at `version`. Under the database's lock.
-    std::int64_t fullTextPhraseRows(const std::string& phrase, const DatabaseVersion& version);
+    // The rows of chunks_fts that match `phrase` (an FTS5 string) on its own, counted up to half
+    // of `tableRows` rounded up (all when that is 0), from the count cache when it holds them at
+    // `version`. Under the database's lock.
+    std::int64_t fullTextPhraseRows(const std::string& phrase, std::int64_t tableRows,
+                                    const DatabaseVersion& version);
     // The full-text row map at the current version, read anew when it is not; the map's own
     // writes leave every other derived structure valid. Returns that version.
     DatabaseVersion currentFullTextRows(const rows::Operation& op);
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<VectorCache> m_vectorCache;      // used only under the database's lock
     std::unique_ptr<FullTextTermCache> m_termCounts; // used only under the database's lock
     std::unique_ptr<FullTextRanker> m_ranker;        // used only under the database's lock
+    std::unique_ptr<FullTextRowLengths> m_rowLengths; // used only under the database's lock
 };
 
 } // namespace kestrova

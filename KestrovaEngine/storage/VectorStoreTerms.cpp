@@ -20,15 +20,22 @@ constexpr Operation termCountsOp{33, "Failed to prepare fullTextTermCounts state
 
 } // namespace
 
-std::int64_t VectorStore::fullTextPhraseRows(const std::string& phrase,
+std::int64_t VectorStore::fullTextPhraseRows(const std::string& phrase, std::int64_t tableRows,
                                              const DatabaseVersion& version) {
     if (std::optional<std::int64_t> known = m_termCounts->find(phrase, version)) {
         return *known;
     }
     // The count FTS5's ranking itself weighs the phrase by: the rows the phrase alone matches.
+    // From half the table on, a phrase weighs the least there is, however many rows hold it, so
+    // counting stops there (a common word's list is the longest to walk).
     SQLiteDatabase::Statement s = rows::prepareOrThrow(
-        m_database, "SELECT count(*) FROM main.chunks_fts WHERE chunks_fts MATCH ?;", termCountsOp);
-    Binder(s.handle()).text(phrase).check(m_database, termCountsOp);
+        m_database,
+        "SELECT count(*) FROM (SELECT 1 FROM main.chunks_fts WHERE chunks_fts MATCH ?1 LIMIT ?2);",
+        termCountsOp);
+    Binder(s.handle())
+        .text(phrase)
+        .int64(tableRows > 0 ? (tableRows + 1) / 2 : -1)
+        .check(m_database, termCountsOp);
     const std::int64_t rows = rows::stepRead(m_database, s.handle(), termCountsOp)
                                   ? sqlite3_column_int64(s.handle(), 0)
                                   : 0;
@@ -50,7 +57,8 @@ VectorStore::fullTextTermCounts(const std::vector<std::string>& words) {
             counts.rowsHoldingWord.emplace_back();
             continue;
         }
-        counts.rowsHoldingWord.emplace_back(fullTextPhraseRows(fulltext::quoted(word), version));
+        counts.rowsHoldingWord.emplace_back(
+            fullTextPhraseRows(fulltext::quoted(word), counts.rowCount, version));
     }
     return counts;
 }

@@ -9,6 +9,7 @@
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/storage/DatabaseVersion.h"
 #include "KestrovaEngine/storage/FullTextRanker.h"
+#include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
 #include "KestrovaEngine/storage/FullTextTable.h"
 #include "KestrovaEngine/storage/FullTextTermCache.h"
@@ -156,6 +157,7 @@ DatabaseVersion VectorStore::currentFullTextRows(const Operation& op) {
     m_fullTextRows->markCurrent(now);
     m_vectorCache->advance(before, now);
     m_termCounts->advance(before, now);
+    m_rowLengths->advance(before, now);
     return now;
 }
 
@@ -204,16 +206,21 @@ VectorStore::searchFullTextWords(const std::vector<std::string>& words,
             }
         }
         if (!numericChunkIds) {
+            const fulltext::Totals totals = fulltext::readTotals(m_database, wordSearchOp);
             std::vector<std::int64_t> phraseRows;
             for (const std::string& word : words) {
-                phraseRows.push_back(fullTextPhraseRows(fulltext::quoted(word), version));
+                phraseRows.push_back(
+                    fullTextPhraseRows(fulltext::quoted(word), totals.rowCount, version));
             }
-            const fulltext::Totals totals = fulltext::readTotals(m_database, wordSearchOp);
+            // Ranking every row looks up every row's length: from memory, not row by row.
+            const std::vector<std::uint32_t>* lengths =
+                candidates ? nullptr : m_rowLengths->at(m_database, version, wordSearchOp);
             RowFilter filter(m_database, documentIds, matter);
             const std::size_t wanted = static_cast<std::size_t>(limit);
             for (std::size_t kept = wanted;; kept *= widening) {
                 std::optional<FullTextRanker::Result> best =
-                    m_ranker->best(query, phraseRows, totals, candidates, kept, wordSearchOp);
+                    m_ranker->best(query, phraseRows, totals, candidates, lengths, kept,
+                                   wordSearchOp);
                 if (!best) {
                     break; // ranked by FTS5 itself below
                 }
