@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <thread>
 
-#include "KestrovaEngine/storage/FullTextRowLengths.h"
+#include "KestrovaEngine/storage/FullTextReaders.h"
 
 namespace kestrova {
 namespace {
@@ -13,6 +15,7 @@ constexpr const char* passPointerType = "kestrova_bm25_pass";
 // Candidates closer than this share one rowid range: FTS5 seeks once per range, and the rows of
 // other documents in between are skipped by the candidate test.
 constexpr std::int64_t rangeGap = 64;
+constexpr std::size_t maximumParts = 4;
 
 struct Pass {
     std::vector<double> idf;
@@ -115,14 +118,109 @@ rangesOf(const std::vector<std::int64_t>& candidates) {
     return ranges;
 }
 
+bool registerOn(fts5_api* api) {
+    return api && api->xCreateFunction(api, functionName, nullptr, rankRow, nullptr) == SQLITE_OK;
+}
+
+// Registers the ranking function on a reader connection.
+bool setUpReader(sqlite3* connection) {
+    fts5_api* api = nullptr;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(connection, "SELECT fts5(?1);", -1, &s, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(s, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(s);
+    }
+    sqlite3_finalize(s);
+    return registerOn(api);
+}
+
+// Ranks the rows from `first` to `last` into `pass` on a reader connection, in one read
+// transaction that sees the index in `state`; false when it cannot (another state, an error).
+bool rankRange(sqlite3* connection, const std::string& select, const std::string& query,
+               const std::string& state, std::int64_t first, std::int64_t last, Pass& pass) {
+    if (sqlite3_exec(connection, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    bool ranked = false;
+    sqlite3_stmt* s = nullptr;
+    if (fullTextIndexState(connection) == state &&
+        sqlite3_prepare_v2(connection, (select + " AND rowid BETWEEN ?3 AND ?4;").c_str(), -1, &s,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_pointer(s, 1, &pass, passPointerType, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(s, 2, query.data(), static_cast<int>(query.size()), SQLITE_STATIC) ==
+            SQLITE_OK &&
+        sqlite3_bind_int64(s, 3, first) == SQLITE_OK &&
+        sqlite3_bind_int64(s, 4, last) == SQLITE_OK) {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        ranked = rc == SQLITE_DONE && pass.error == SQLITE_OK && !pass.phraseMismatch;
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(connection, "COMMIT;", nullptr, nullptr, nullptr);
+    return ranked;
+}
+
+// Every row ranked in rowid ranges at once on reader connections, when they can be had and see
+// the index in the state `database` sees; `rowids` bounds the table's rowids.
+std::optional<FullTextRanker::Result>
+bestInParts(SQLiteDatabase& database, FullTextReaders& readerSet, const std::string& select,
+            const std::string& query, const Pass& pattern, std::size_t rowids) {
+    const std::size_t parts = std::min<std::size_t>(
+        maximumParts, std::max<std::size_t>(1, std::thread::hardware_concurrency()));
+    if (parts < 2) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> state = fullTextIndexState(database.rawHandle());
+    const std::vector<sqlite3*> readers = readerSet.connections(parts);
+    if (!state || readers.size() != parts) {
+        return std::nullopt;
+    }
+    std::vector<Pass> passes(parts, pattern);
+    std::vector<char> ranked(parts, 0);
+    auto rankPart = [&](std::size_t part) {
+        const auto first = static_cast<std::int64_t>(rowids * part / parts);
+        const auto last = static_cast<std::int64_t>(rowids * (part + 1) / parts) - 1;
+        ranked[part] = rankRange(
+            readers[part], select, query, *state,
+            part == 0 ? std::numeric_limits<std::int64_t>::min() : first,
+            part + 1 == parts ? std::numeric_limits<std::int64_t>::max() : last, passes[part]);
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t part = 1; part < parts; ++part) {
+            threads.emplace_back(rankPart, part);
+        }
+        rankPart(0);
+    }
+    // The order of rows is total (rank, then rowid): the best of each part's best are the best.
+    FullTextRanker::Result result;
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!ranked[part]) {
+            return std::nullopt;
+        }
+        result.best.insert(result.best.end(), passes[part].heap.begin(), passes[part].heap.end());
+        result.ranked += passes[part].ranked;
+    }
+    std::sort(result.best.begin(), result.best.end(), better);
+    result.best.resize(std::min(result.best.size(), pattern.count));
+    return result;
+}
+
 } // namespace
+
+FullTextRanker::FullTextRanker(SQLiteDatabase& database, std::int64_t partsFromRows)
+    : m_database(database), m_partsFromRows(partsFromRows),
+      m_readers(std::make_unique<FullTextReaders>(database, setUpReader)) {
+}
+
+FullTextRanker::~FullTextRanker() = default;
 
 void FullTextRanker::registerFunction(const rows::Operation& op) {
     if (m_registered) {
         return;
     }
-    fts5_api* api = fulltext::fts5Api(m_database, op);
-    if (!api || api->xCreateFunction(api, functionName, nullptr, rankRow, nullptr) != SQLITE_OK) {
+    if (!registerOn(fulltext::fts5Api(m_database, op))) {
         throw rows::storeError(m_database, op.code, op.prepareText);
     }
     m_registered = true;
@@ -135,13 +233,14 @@ bool FullTextRanker::rankIsDefault(const rows::Operation& op) {
     return !rows::stepRead(m_database, s.handle(), op);
 }
 
-std::optional<FullTextRanker::Result>
-FullTextRanker::best(const std::string& query, const std::vector<std::int64_t>& phraseRows,
-                     const fulltext::Totals& totals,
-                     const std::optional<std::vector<std::int64_t>>& candidates,
-                     const std::vector<std::uint32_t>* lengths, std::size_t count,
-                     const rows::Operation& op) {
-    if (totals.rowCount <= 0 || !rankIsDefault(op)) {
+std::optional<FullTextRanker::Result> FullTextRanker::best(
+    const std::string& query, const std::vector<std::int64_t>& phraseRows,
+    const fulltext::Totals& totals, const std::optional<std::vector<std::int64_t>>& candidates,
+    const std::vector<std::uint32_t>* lengths, std::size_t count, const rows::Operation& op) {
+    // Inside a transaction of this connection FTS5 may hold rows, and figures, not yet in its
+    // records: neither the totals given nor a reader connection would see them.
+    if (totals.rowCount <= 0 || !sqlite3_get_autocommit(m_database.rawHandle()) ||
+        !rankIsDefault(op)) {
         return std::nullopt;
     }
     registerFunction(op);
@@ -172,6 +271,12 @@ FullTextRanker::best(const std::string& query, const std::vector<std::int64_t>& 
             throw rows::storeError(m_database, op.code, op.prepareText);
         }
     };
+    if (!candidates && lengths && totals.rowCount >= m_partsFromRows) {
+        if (std::optional<Result> result =
+                bestInParts(m_database, *m_readers, select, query, pass, lengths->size())) {
+            return result;
+        }
+    }
     if (!candidates) {
         SQLiteDatabase::Statement statement = rows::prepareOrThrow(m_database, select + ";", op);
         rows::Binder(statement.handle()).null().text(query).check(m_database, op);

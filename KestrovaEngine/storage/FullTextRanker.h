@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 
 namespace kestrova {
+
+class FullTextReaders;
 
 class FullTextRanker final {
 public:
@@ -30,26 +33,36 @@ public:
         std::size_t ranked = 0; // rows ranked, the ones left out included
     };
 
-    explicit FullTextRanker(SQLiteDatabase& database) : m_database(database) {}
+    // Ranking every row of a table of this many rows or more is divided into rowid ranges
+    // ranked at once on reader connections of their own (read-only, never checkpointing); below
+    // it one pass is quicker than starting them.
+    static constexpr std::int64_t defaultPartsFromRows = 50000;
+
+    explicit FullTextRanker(SQLiteDatabase& database,
+                            std::int64_t partsFromRows = defaultPartsFromRows);
+    ~FullTextRanker();
+    FullTextRanker(const FullTextRanker&) = delete;
+    FullTextRanker& operator=(const FullTextRanker&) = delete;
 
     // The best `count` rows matching `query` among `candidates` (ascending rowids; absent: every
     // row). `phraseRows[i]` is the number of rows phrase i of the query matches on its own,
     // which FTS5's ranking weighs the phrase by; `phraseRows` must list every phrase of the
     // query. `lengths` (optional) holds each row's length in tokens by rowid, `unknown` where it
     // is not known. Absent when FTS5 reports another number of phrases or the table's own
-    // ranking is not the default one. Throws the operation's error when a statement fails.
-    std::optional<Result> best(const std::string& query,
-                               const std::vector<std::int64_t>& phraseRows,
-                               const fulltext::Totals& totals,
-                               const std::optional<std::vector<std::int64_t>>& candidates,
-                               const std::vector<std::uint32_t>* lengths, std::size_t count,
-                               const rows::Operation& op);
+    // ranking is not the default one, or inside a transaction of the connection. Throws the
+    // operation's error when a statement fails.
+    std::optional<Result>
+    best(const std::string& query, const std::vector<std::int64_t>& phraseRows,
+         const fulltext::Totals& totals, const std::optional<std::vector<std::int64_t>>& candidates,
+         const std::vector<std::uint32_t>* lengths, std::size_t count, const rows::Operation& op);
 
 private:
     void registerFunction(const rows::Operation& op);
     bool rankIsDefault(const rows::Operation& op);
 
     SQLiteDatabase& m_database;
+    std::int64_t m_partsFromRows;
+    std::unique_ptr<FullTextReaders> m_readers;
     bool m_registered = false;
 };
 

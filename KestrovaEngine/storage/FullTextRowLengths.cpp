@@ -66,9 +66,9 @@ const std::vector<std::uint32_t>* FullTextRowLengths::at(SQLiteDatabase& databas
     while (rows::stepRead(database, s.handle(), op)) {
         const std::int64_t rowid = sqlite3_column_int64(s.handle(), 0);
         if (rowid >= 0 && rowid <= largest) {
-            m_lengths[static_cast<std::size_t>(rowid)] = rowLength(
-                static_cast<const unsigned char*>(sqlite3_column_blob(s.handle(), 1)),
-                sqlite3_column_bytes(s.handle(), 1));
+            m_lengths[static_cast<std::size_t>(rowid)] =
+                rowLength(static_cast<const unsigned char*>(sqlite3_column_blob(s.handle(), 1)),
+                          sqlite3_column_bytes(s.handle(), 1));
         }
     }
     m_usable = true;

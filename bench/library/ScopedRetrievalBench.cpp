@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json resident;
     resident["afterOpening"] = bench::rounded(residentMiB(), 1);
     std::size_t compared = 0, mismatches = 0;
-    for (const Scope& scope : {Scope{"whole Matter", 0}, Scope{"one document", 1},
-                               Scope{"five documents", 5}}) {
+    for (const Scope& scope :
+         {Scope{"whole Matter", 0}, Scope{"one document", 1}, Scope{"five documents", 5}}) {
         std::vector<double> times, fullTextTimes;
         const double residentBefore = residentMiB();
         for (const std::string& question : questions) {
@@ -187,9 +187,8 @@ int main(int argc, char** argv) {
             start = Clock::now();
             const std::vector<std::string> weighed =
                 HybridRetriever::wordsWithWeight(words, store.fullTextTermCounts(words));
-            const std::vector<DocumentChunk> found =
-                store.searchFullTextWords(weighed.empty() ? words : weighed, attached, matter,
-                                          limit);
+            const std::vector<DocumentChunk> found = store.searchFullTextWords(
+                weighed.empty() ? words : weighed, attached, matter, limit);
             fullTextTimes.push_back(msSince(start));
 
             for (const std::vector<std::string>& asked : {words, weighed}) {

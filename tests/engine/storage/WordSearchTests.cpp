@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -13,6 +14,9 @@
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
+#include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextRanker.h"
+#include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "tests/engine/storage/StorageFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -53,9 +57,9 @@ protected:
             const std::string id = "doc" + std::to_string(d);
             store.saveDocument(makeDocument(id, d <= 2 ? "case" : "general"));
             std::int64_t index = 0;
-            std::vector<DocumentChunk> chunks = SemanticChunker::chunkText(
-                DocumentImportSupport::extractPlainText(*file), id, SemanticAnchor::page(1), 60,
-                10, index);
+            std::vector<DocumentChunk> chunks =
+                SemanticChunker::chunkText(DocumentImportSupport::extractPlainText(*file), id,
+                                           SemanticAnchor::page(1), 60, 10, index);
             chunks.resize(std::min(chunks.size(), chunksPerDocument));
             for (const DocumentChunk& c : chunks) {
                 addWords(c.textContent);
@@ -112,8 +116,8 @@ protected:
                     const std::vector<std::string> expected =
                         ids(store.searchFTS(VectorStore::fullTextWordsQuery(words),
                                             scope.documentIds, scope.matter, limit));
-                    ASSERT_EQ(ids(store.searchFullTextWords(words, scope.documentIds,
-                                                            scope.matter, limit)),
+                    ASSERT_EQ(ids(store.searchFullTextWords(words, scope.documentIds, scope.matter,
+                                                            limit)),
                               expected)
                         << VectorStore::fullTextWordsQuery(words) << " in "
                         << scope.documentIds.size() << " documents, Matter "
@@ -125,14 +129,31 @@ protected:
 };
 
 const std::vector<Scope> scopes = {
-    {{}, std::nullopt},                        // every row
-    {{}, std::string(" case ")},               // two documents of eight, by Matter
-    {{"doc5"}, std::nullopt},                  // one attached document
-    {{"doc6", "doc3"}, std::string("general")}, // two, and their Matter
-    {{"doc1"}, std::string("general")},        // in another Matter: nothing
+    {{}, std::nullopt},                                       // every row
+    {{}, std::string(" case ")},                              // two documents of eight, by Matter
+    {{"doc5"}, std::nullopt},                                 // one attached document
+    {{"doc6", "doc3"}, std::string("general")},               // two, and their Matter
+    {{"doc1"}, std::string("general")},                       // in another Matter: nothing
     {{"doc2", "doc4", "doc5", "doc7", "doc8"}, std::nullopt}, // most of the library
-    {{"doc3", "missing"}, std::nullopt},       // one id without a document
+    {{"doc3", "missing"}, std::nullopt},                      // one id without a document
 };
+
+constexpr rows::Operation rankingOp{16, "ranking: ", "ranking: "};
+
+// FTS5's own best rows of a query and their bm25() figures.
+std::vector<FullTextRanker::Row> fts5Best(SQLiteDatabase& db, const std::string& query, int limit) {
+    std::optional<SQLiteDatabase::Statement> s =
+        db.prepare("SELECT bm25(chunks_fts), rowid FROM chunks_fts WHERE chunks_fts MATCH ? "
+                   "ORDER BY rank LIMIT ?;");
+    sqlite3_bind_text(s->handle(), 1, query.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(s->handle(), 2, limit);
+    std::vector<FullTextRanker::Row> rows;
+    while (sqlite3_step(s->handle()) == SQLITE_ROW) {
+        rows.push_back(
+            {sqlite3_column_double(s->handle(), 0), sqlite3_column_int64(s->handle(), 1)});
+    }
+    return rows;
+}
 
 // Counts the statements that rank by FTS5's own "ORDER BY rank".
 int rankedByFts5(unsigned kind, void* counter, void* statement, void*) {
@@ -190,4 +211,55 @@ TEST_F(WordSearchTest, RanksWithoutFts5sOwnRankingWhenTheTableIsTheSchemasOwn) {
     }
     sqlite3_trace_v2(db.rawHandle(), 0, nullptr, nullptr);
     EXPECT_EQ(counter, 0);
+}
+
+TEST_F(WordSearchTest, EveryWayOfRankingGivesFts5sOwnFiguresAndOrder) {
+    // One pass on this connection, looking each length up through FTS5 or from memory, and
+    // rowid ranges ranked at once on reader connections.
+    FullTextRanker onePass(db, std::numeric_limits<std::int64_t>::max());
+    FullTextRanker inParts(db, 1);
+    FullTextRowLengths known;
+    const std::vector<std::uint32_t>* lengths = known.at(
+        db, DatabaseVersion::current(db, rankingOp.code, rankingOp.prepareText), rankingOp);
+    ASSERT_NE(lengths, nullptr);
+    const fulltext::Totals totals = fulltext::readTotals(db, rankingOp);
+    struct Way {
+        FullTextRanker& ranker;
+        const std::vector<std::uint32_t>* lengths;
+    };
+    const Way ways[] = {{onePass, nullptr}, {onePass, lengths}, {inParts, lengths}};
+    for (const std::vector<std::string>& words : questions(100, 5)) {
+        const std::string query = VectorStore::fullTextWordsQuery(words);
+        std::vector<std::int64_t> phraseRows;
+        for (const std::optional<std::int64_t>& n :
+             store.fullTextTermCounts(words).rowsHoldingWord) {
+            phraseRows.push_back(n.value());
+        }
+        for (const int limit : {1, 40}) {
+            const std::vector<FullTextRanker::Row> expected = fts5Best(db, query, limit);
+            for (const Way& way : ways) {
+                const std::optional<FullTextRanker::Result> found =
+                    way.ranker.best(query, phraseRows, totals, std::nullopt, way.lengths,
+                                    static_cast<std::size_t>(limit), rankingOp);
+                ASSERT_TRUE(found) << query;
+                ASSERT_EQ(found->best.size(), expected.size()) << query;
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    EXPECT_EQ(found->best[i].rowid, expected[i].rowid) << query << " #" << i;
+                    EXPECT_EQ(found->best[i].rank, expected[i].rank) << query << " #" << i;
+                }
+            }
+        }
+    }
+
+    // Inside a transaction that has written the index, FTS5 ranks with rows and figures not yet
+    // in its records: only its own ranking has them.
+    db.execute("BEGIN; INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES "
+               "('x', 'doc1', 'termination of the termination');");
+    EXPECT_FALSE(
+        inParts.best("\"termination\"", {1}, totals, std::nullopt, nullptr, 40, rankingOp));
+    EXPECT_EQ(ids(store.searchFullTextWords({"termination"}, {}, std::nullopt, 40)),
+              ids(store.searchFTS("\"termination\"", {}, std::nullopt, 40)));
+    EXPECT_EQ(ids(store.searchFullTextWords({"termination"}, {"doc1"}, std::nullopt, 40)),
+              ids(store.searchFTS("\"termination\"", {"doc1"}, std::nullopt, 40)));
+    db.execute("ROLLBACK;");
 }
