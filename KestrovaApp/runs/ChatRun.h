@@ -1,0 +1,80 @@
+// The execution of one prepared chat request after its user turn: the assistant message that
+// grows while the answer streams, the restoring of masked personal data, and the end of the
+// run (the answer's final text, its citations, its save, the throughput measurement).
+// One object per run, owned by AppState; it goes away once its stream has ended.
+// Thread rules: main thread only; the stream itself is drained on a pool thread.
+#pragma once
+
+#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/EngineType.h"
+
+#include "KestrovaEngine/inference/InferenceTypes.h"
+#include "KestrovaEngine/model/ChatMessage.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUuid>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kestrova {
+class InferenceService;
+class PIIStreamRestorer;
+} // namespace kestrova
+
+namespace vantorel {
+
+class AppState;
+class RunToken;
+
+class ChatRun final : public QObject {
+    Q_OBJECT
+public:
+    struct Start {
+        PendingPreflightRequest request;
+        std::shared_ptr<RunToken> run;
+        kestrova::ChatMessage assistantMessage;
+        int outputLimit = 0;
+        // The engine and model tag the stream was asked of: failures are classified by these.
+        EngineType engine = EngineType::ollama;
+        std::string modelTag;
+        std::unique_ptr<kestrova::PIIStreamRestorer> answerRestorer;
+        std::unique_ptr<kestrova::PIIStreamRestorer> thinkingRestorer;
+    };
+    // How often the growing answer is shown at most while pieces stream in.
+    static constexpr std::chrono::milliseconds publishInterval{33};
+    ChatRun(AppState& state, Start start);
+    ~ChatRun() override;
+
+    // Asks `service` for the stream and consumes it.
+    void stream(std::shared_ptr<kestrova::InferenceService> service,
+                std::vector<kestrova::ChatMessage> messages,
+                std::vector<kestrova::DocumentChunk> contextChunks,
+                kestrova::InferenceParameters parameters);
+
+private:
+    void handle(const QUuid& runId, const kestrova::InferenceStreamChunk& element);
+    void streamEnded(const QUuid& runId, std::exception_ptr error);
+    void finishNormally();
+    void fail(std::exception_ptr error);
+    void flushRestorers();
+    void appendText(bool thinking, const std::string& text);
+    void schedulePublish();
+    void publish();
+    void finish();
+
+    AppState& m_state;
+    Start m_start;
+    std::chrono::steady_clock::time_point m_startedAt;
+    std::optional<std::chrono::steady_clock::time_point> m_firstTextAt;
+    std::optional<kestrova::StreamFinishReason> m_lastReason;
+    bool m_finished = false;
+    bool m_pumpDone = false;
+    QTimer m_publishTimer;
+};
+
+} // namespace vantorel

@@ -1,0 +1,234 @@
+// The import run: picked, dropped or handed-over files are expanded, ingested one after another
+// on workers, stored, added to the library and attached to the requesting session.
+#include "KestrovaApp/runs/ImportRun.h"
+
+#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/RecordLists.h"
+#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/StoreWriter.h"
+
+#include "KestrovaEngine/ingestion/DocumentImportSupport.h"
+#include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/platform/SecurityScope.h"
+
+#include <QThreadPool>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+// Only local absolute paths, as text or as file: URLs; anything else is ignored.
+std::optional<std::filesystem::path> localPath(const QString& item) {
+    QString path = item;
+    if (item.startsWith("file:", Qt::CaseInsensitive)) {
+        const QUrl url(item);
+        if (!url.isLocalFile()) {
+            return std::nullopt;
+        }
+        path = url.toLocalFile();
+    }
+    const std::filesystem::path p = path.toStdString();
+    if (path.isEmpty() || !p.is_absolute()) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+} // namespace
+
+ImportRun::ImportRun(AppState& state, std::vector<std::filesystem::path> items,
+                     std::optional<std::string> attachToSessionId, std::stop_token stop)
+    : QObject(&state), m_state(state), m_items(std::move(items)),
+      m_attachToSessionId(std::move(attachToSessionId)), m_stop(stop) {}
+
+void ImportRun::start() {
+    // Counted from the start, so the window shows the import while folders are walked.
+    m_startedIdle = m_state.m_activeIngestionCount == 0;
+    m_state.adjustIngestionCount(1);
+    for (const auto& item : m_items) {
+        if (kestrova::SecurityScope::startAccessing(item)) {
+            m_accessed.push_back(item);
+        }
+    }
+    // Walking folders reads the disk: on a worker.
+    QPointer<ImportRun> self(this);
+    QThreadPool::globalInstance()->start([self, items = m_accessed] {
+        auto files = kestrova::DocumentImportSupport::collectImportableURLs(items);
+        postToMainThread(self, [files = std::move(files)](ImportRun& run) mutable {
+            run.collected(std::move(files));
+        });
+    });
+}
+
+void ImportRun::collected(std::vector<std::filesystem::path> files) {
+    if (files.empty()) {
+        m_state.setStatusMessage("No supported documents found to import.");
+        m_state.adjustIngestionCount(-1);
+        finish();
+        return;
+    }
+    m_files = std::move(files);
+    if (m_startedIdle) {
+        m_state.setStatusMessage({});
+    }
+    ingestNext();
+}
+
+void ImportRun::ingestNext() {
+    if (m_next >= m_files.size() || m_stop.stop_requested()) {
+        if (m_files.size() > 1 && m_imported > 0) {
+            const QString word = m_imported == 1 ? "document" : "documents";
+            const QString imported = "Imported " + QString::number(m_imported) + " " + word;
+            if (m_ocrPages >= 1) {
+                m_state.setStatusMessage(imported + " (" + QString::number(m_ocrPages) +
+                                         " PDF page(s) via Tesseract OCR).");
+            } else if (m_withoutText >= 1) {
+                m_state.setStatusMessage(imported + " (" + QString::number(m_withoutText) +
+                                         " had no extractable text).");
+            }
+        }
+        m_state.adjustIngestionCount(-1);
+        finish();
+        return;
+    }
+    const std::filesystem::path file = m_files[m_next++];
+    if (m_state.m_activeIngestionCount == 0) {
+        m_state.setStatusMessage({});
+    }
+    m_state.adjustIngestionCount(1);
+    m_currentAccessStarted = kestrova::SecurityScope::startAccessing(file);
+
+    const auto& selected = m_state.selectedSession();
+    m_currentTargetSession = m_attachToSessionId
+                                 ? m_attachToSessionId
+                                 : (selected ? std::optional<std::string>(selected->id) : std::nullopt);
+    std::string matterId = m_state.m_activeMatterId;
+    if (m_currentTargetSession) {
+        if (const auto target = m_state.session(*m_currentTargetSession)) {
+            matterId = target->matterId;
+        }
+    }
+
+    QPointer<ImportRun> self(this);
+    auto embedder = m_state.m_embeddingService;
+    StoreWriter* writer = m_state.m_storeWriter.get();
+    const std::stop_token stop = m_stop;
+    QThreadPool::globalInstance()->start([self, file, matterId, embedder, writer, stop] {
+        std::optional<IngestionOutcome> outcome;
+        std::exception_ptr error;
+        try {
+            outcome = performIngestion(file, matterId, *embedder, *writer, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        postToMainThread(self, [outcome = std::move(outcome), error](ImportRun& run) mutable {
+            run.fileIngested(std::move(outcome), error);
+        });
+    });
+}
+
+void ImportRun::fileIngested(std::optional<IngestionOutcome> outcome, std::exception_ptr error) {
+    if (m_currentAccessStarted) {
+        kestrova::SecurityScope::stopAccessing(m_files[m_next - 1]);
+    }
+    if (outcome) {
+        const auto& document = outcome->document;
+        if (outcome->matterDeleted || !m_state.m_matters->find(document.matterId)) {
+            // The Matter went away while the file was ingested: the document goes with it.
+            if (!outcome->matterDeleted) {
+                m_state.storeWriter().deleteDocument(document.id);
+            }
+        } else {
+            applyOutcome(*outcome, m_currentTargetSession);
+        }
+    } else {
+        try {
+            std::rethrow_exception(error);
+        } catch (const kestrova::CancellationError&) {
+        } catch (...) {
+            m_state.setErrorMessage(qs(kestrova::describeException(error)));
+        }
+    }
+    m_state.adjustIngestionCount(-1);
+    ingestNext();
+}
+
+void ImportRun::applyOutcome(const IngestionOutcome& outcome,
+                             const std::optional<std::string>& targetSession) {
+    const auto& document = outcome.document;
+    ++m_imported;
+    m_ocrPages += outcome.ocrPageCount;
+    if (outcome.statusNotice && outcome.ocrPageCount == 0) {
+        ++m_withoutText;
+    }
+    m_lastDocumentId = document.id;
+    m_state.m_documents->append(document);
+    if (!m_state.activeViewerDocument() && document.matterId == m_state.m_activeMatterId) {
+        m_state.setActiveViewerDocument(document);
+    }
+    if (outcome.statusNotice) {
+        m_state.setStatusMessage(qs(*outcome.statusNotice));
+    }
+    if (outcome.emptyExtractionError) {
+        m_state.setErrorMessage(qs(*outcome.emptyExtractionError));
+    }
+    if (!targetSession) {
+        return;
+    }
+    auto session = m_state.session(*targetSession);
+    if (!session || session->matterId != document.matterId) {
+        return; // a session of another Matter is left alone
+    }
+    auto& ids = session->documentIds;
+    if (std::find(ids.begin(), ids.end(), document.id) == ids.end()) {
+        ids.push_back(document.id);
+        session->updatedAt = kestrova::Date::now();
+        m_state.replaceSession(*session);
+        m_state.storeWriter().saveSession(*session);
+    }
+}
+
+void ImportRun::finish() {
+    for (const auto& item : m_accessed) {
+        kestrova::SecurityScope::stopAccessing(item);
+    }
+    m_accessed.clear();
+    Q_EMIT m_state.importFinished(qs(m_lastDocumentId));
+    deleteLater();
+}
+
+} // namespace vantorel
+
+namespace vantorel {
+
+void AppState::importDocuments(const QStringList& paths, const QString& attachToSessionId) {
+    std::vector<std::filesystem::path> items;
+    for (const auto& path : paths) {
+        if (auto local = localPath(path)) {
+            items.push_back(std::move(*local));
+        }
+    }
+    runImport(std::move(items), attachToSessionId.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<std::string>(ss(attachToSessionId)));
+}
+
+void AppState::addDocuments(const QStringList& paths, const QString& attachToSessionId) {
+    importDocuments(paths, attachToSessionId);
+}
+
+void AppState::runImport(std::vector<std::filesystem::path> paths,
+                         std::optional<std::string> attachToSessionId) {
+    if (m_isShutDown) {
+        return;
+    }
+    auto* run = new ImportRun(*this, std::move(paths), std::move(attachToSessionId),
+                              m_importStop.get_token());
+    run->start();
+}
+
+} // namespace vantorel

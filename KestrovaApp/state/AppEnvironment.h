@@ -1,0 +1,53 @@
+// What an AppState is built over. The shell passes a default environment (everything built
+// from this machine's folders and servers); tests inject a temporary database, an in-memory or
+// temporary settings file, a fake credential store, scripted services and local fake servers.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kestrova {
+class SQLiteDatabase;
+class InferenceService;
+class CredentialStoring;
+class UserDefaults;
+} // namespace kestrova
+
+namespace vantorel {
+
+struct AppEnvironment {
+    // Out of line: the members' types stay incomplete here.
+    AppEnvironment();
+    ~AppEnvironment();
+    AppEnvironment(AppEnvironment&&) noexcept;
+    AppEnvironment& operator=(AppEnvironment&&) noexcept;
+
+    // The user-defaults domain; absent: the standard file under $XDG_CONFIG_HOME/Vantorel/.
+    // One domain per process: the throughput store shares it.
+    std::shared_ptr<kestrova::UserDefaults> userDefaults;
+    // An open database; absent: "Vantorel/vantorel.sqlite" in the data folder (with the earlier
+    // "KestrovaAI/kestrova.sqlite" copied there first when only that one exists).
+    std::unique_ptr<kestrova::SQLiteDatabase> database;
+    // The data folder the database and the earlier database are looked for in; absent: the
+    // platform's application-support folder.
+    std::optional<std::filesystem::path> supportFolder;
+    // The chat service; absent: built for the stored engine. An injected service is kept until
+    // the engine configuration is changed.
+    std::shared_ptr<kestrova::InferenceService> inferenceService;
+    // The embedding service; absent: the embedded engine with the on-device embedding model.
+    std::shared_ptr<kestrova::InferenceService> embeddingService;
+    std::shared_ptr<kestrova::CredentialStoring> credentialStore;
+    // Physical memory in bytes; absent: this machine's.
+    std::optional<std::uint64_t> physicalMemoryBytes;
+
+    // The local servers the engines talk to (tests point them at fake servers).
+    struct Endpoints {
+        std::string ollamaRoot = "http://127.0.0.1:11434";
+        std::string lmStudioRoot = "http://127.0.0.1:1234";
+    };
+    Endpoints endpoints;
+};
+
+} // namespace vantorel

@@ -1,0 +1,683 @@
+// Construction, teardown, the settings and their write rules, and the published-state helpers.
+#include "KestrovaApp/state/AppState.h"
+
+#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/DatabaseLocation.h"
+#include "KestrovaApp/state/RecordLists.h"
+#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/SessionState.h"
+#include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaApp/state/SettingsReader.h"
+#include "KestrovaApp/state/StoreWriter.h"
+
+#include "KestrovaEngine/inference/HardwareDetector.h"
+#include "KestrovaEngine/inference/InferenceService.h"
+#include "KestrovaEngine/inference/LlamaMetalEngine.h"
+#include "KestrovaEngine/localengine/OllamaManager.h"
+#include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/platform/SupportFolder.h"
+#include "KestrovaEngine/platform/UserDefaults.h"
+#include "KestrovaEngine/platform/Uuid.h"
+#include "KestrovaEngine/platform/WebAddress.h"
+#include "KestrovaEngine/retrieval/ContextAssembler.h"
+#include "KestrovaEngine/retrieval/ModelThroughputStore.h"
+#include "KestrovaEngine/storage/KeychainService.h"
+#include "KestrovaEngine/storage/SQLiteDatabase.h"
+#include "KestrovaEngine/storage/VectorStore.h"
+
+#include <QQmlEngine>
+#include <QThreadPool>
+
+namespace vantorel {
+
+namespace K = SettingsKeys;
+
+AppState::AppState(AppEnvironment environment, QObject* parent)
+    : QObject(parent), m_matters(new MatterListModel(this)),
+      m_documents(new DocumentListModel(this)), m_chatSessions(new ChatSessionListModel(this)),
+      m_activeMatterId(kestrova::Matter::defaultId), m_citationTriggerId(QUuid::createUuid()),
+      m_customSystemPrompt(qs(kestrova::ContextAssembler::defaultSystemPrompt)),
+      m_endpoints(environment.endpoints) {
+    m_matters->append(kestrova::Matter::defaultMatter());
+
+    // One settings domain per process, shared with the throughput store: two domains over one
+    // file would each write back their own copy and erase the other's keys.
+    m_userDefaults = environment.userDefaults
+                         ? environment.userDefaults
+                         : std::make_shared<kestrova::UserDefaults>(
+                               kestrova::UserDefaults::standardFilePath());
+    m_throughputStore = std::make_unique<kestrova::ModelThroughputStore>(m_userDefaults);
+
+    const std::uint64_t memory =
+        environment.physicalMemoryBytes.value_or(kestrova::HardwareDetector::physicalMemory());
+    m_hardwareRAM = kestrova::HardwareDetector(memory).physicalMemoryGB;
+
+    auto ollamaRoot = kestrova::WebAddress::parse(m_endpoints.ollamaRoot);
+    m_ollamaManager = std::make_unique<kestrova::OllamaManager>(
+        ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
+        kestrova::HttpSession::shared());
+    m_credentialStore = environment.credentialStore
+                            ? environment.credentialStore
+                            : std::make_shared<kestrova::KeychainService>();
+
+    readSettings();
+
+    m_embeddingService = environment.embeddingService;
+    if (!m_embeddingService) {
+        m_embeddingService = kestrova::LlamaMetalEngine::create({
+            .baseURL = ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
+            .chatModel = "qwen2.5:7b",
+            .embeddingModel = "apple-nlembedding",
+            .embeddingDimension = 384,
+            .session = kestrova::HttpSession::shared(),
+            .idleTimeout = 300,
+            .autoStartGuardrail = true,
+            .fallbackToExtractive = true,
+        });
+    }
+
+    if (environment.database) {
+        m_database = std::move(environment.database);
+    } else {
+        auto opened = openApplicationDatabase(
+            environment.supportFolder.value_or(kestrova::applicationSupportDirectory()));
+        m_database = std::move(opened.database);
+        m_persistenceWarningMessage = opened.warning;
+    }
+    m_vectorStore = std::make_unique<kestrova::VectorStore>(*m_database);
+    m_storeWriter = std::make_unique<StoreWriter>(
+        "org.torvikinc.Vantorel.store", m_vectorStore.get(), this,
+        [this](const QString& description) { reportStoreFailure(description); });
+    m_settingsWriter = std::make_unique<StoreWriter>(
+        "org.torvikinc.Vantorel.settings", nullptr, this,
+        [this](const QString& description) { showSettingsWriteFailure(description); });
+
+    if (m_selectedEngineType == EngineType::cloud) {
+        const auto key = m_credentialStore->loadAPIKey(
+            std::string(kestrova::rawValue(m_selectedCloudProvider)));
+        m_cloudAPIKeyInput = qs(key.value_or(""));
+    }
+    m_injectedChatService = environment.inferenceService != nullptr;
+    m_inferenceService =
+        m_injectedChatService ? environment.inferenceService : makeChatService();
+
+    if (m_persistenceWarningMessage) {
+        m_errorMessage = qs(*m_persistenceWarningMessage);
+    }
+    loadLibrary();
+}
+
+AppState::~AppState() {
+    shutdown();
+}
+
+void AppState::readSettings() {
+    const StoredSettings s = readStoredSettings(*m_userDefaults, m_hardwareRAM);
+    m_isStrictLocalMode = s.isStrictLocalMode;
+    m_selectedCloudProvider = s.cloudProvider;
+    m_cloudBaseURL = s.cloudBaseURL;
+    m_cloudModelId = s.cloudModelId;
+    m_activeOllamaModelTag = s.activeOllamaModelTag;
+    m_enableThinking = s.enableThinking;
+    m_tokenBudgetMode = s.tokenBudgetMode;
+    m_elasticCeilingTokens = s.elasticCeilingTokens;
+    m_manualMaxOutputTokens = s.manualMaxOutputTokens;
+    m_preflightThreshold = s.preflightThreshold;
+    m_confirmCloudRequests = s.confirmCloudRequests;
+    m_obfuscateCloudPII = s.obfuscateCloudPII;
+    m_selectedEngineType = s.engine;
+}
+
+void AppState::loadLibrary() {
+    std::vector<kestrova::Matter> matters;
+    try {
+        matters = m_vectorStore->fetchMatters();
+    } catch (const std::exception&) {
+        matters = {kestrova::Matter::defaultMatter()};
+    }
+    m_matters->removeIf([](const kestrova::Matter&) { return true; });
+    m_matters->appendAll(matters);
+
+    auto storedMatter = m_userDefaults->stringValue(K::activeMatterId);
+    if (!storedMatter) {
+        storedMatter = m_userDefaults->stringValue(K::earlierActiveMatterId);
+    }
+    std::string active = matters.empty() ? std::string(kestrova::Matter::defaultId) : matters.front().id;
+    if (storedMatter && m_matters->find(*storedMatter)) {
+        active = *storedMatter;
+    }
+    setActiveMatterId(active);
+
+    try {
+        m_documents->appendAll(m_vectorStore->fetchAllDocuments());
+    } catch (const std::exception&) {
+    }
+    const auto inActive = documents(m_activeMatterId);
+    m_activeViewerDocument =
+        inActive.empty() ? std::nullopt : std::optional<kestrova::Document>(inActive.front());
+
+    std::vector<kestrova::ChatSession> sessions;
+    try {
+        sessions = m_vectorStore->fetchChatSessions();
+    } catch (const std::exception&) {
+    }
+    if (sessions.empty()) {
+        std::vector<std::string> documentIds;
+        for (const auto& d : inActive) {
+            documentIds.push_back(d.id);
+        }
+        const auto now = kestrova::Date::now();
+        // The stored label of a first session joins provider and model with a bare colon.
+        std::string label = currentModelLabel();
+        if (m_selectedEngineType == EngineType::cloud) {
+            label = std::string(kestrova::rawValue(m_selectedCloudProvider)) + ":" + m_cloudModelId;
+        }
+        kestrova::ChatSession first(kestrova::makeUuidString(), "New Chat", documentIds, label,
+                                    m_isStrictLocalMode, m_activeMatterId, now, now);
+        m_storeWriter->saveSession(first);
+        m_chatSessions->append(first);
+        ensureSessionState(first.id);
+        m_selectedSession = first;
+        return;
+    }
+    m_chatSessions->appendAll(sessions);
+    for (const auto& session : sessions) {
+        std::vector<kestrova::ChatMessage> messages;
+        try {
+            messages = m_vectorStore->fetchChatMessages(session.id);
+        } catch (const std::exception&) {
+        }
+        ensureSessionState(session.id)->messages().appendAll(std::move(messages));
+    }
+    const auto inMatter = this->sessions(m_activeMatterId);
+    if (!inMatter.empty()) {
+        m_selectedSession = inMatter.front();
+        return;
+    }
+    m_selectedSession = sessions.front();
+    setActiveMatterId(sessions.front().matterId);
+    const auto docs = documents(m_activeMatterId);
+    m_activeViewerDocument =
+        docs.empty() ? std::nullopt : std::optional<kestrova::Document>(docs.front());
+}
+
+void AppState::waitForPendingWrites() {
+    m_storeWriter->waitForIdle();
+    m_settingsWriter->waitForIdle();
+}
+
+// --- settings writes ---
+
+void AppState::writeSetting(const std::string& key,
+                            std::variant<bool, std::int64_t, std::string> value) {
+    auto defaults = m_userDefaults;
+    m_settingsWriter->enqueue([defaults, key, value] {
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, bool>) {
+                    defaults->setBool(key, v);
+                } else if constexpr (std::is_same_v<V, std::int64_t>) {
+                    defaults->setInteger(key, v);
+                } else {
+                    defaults->setString(key, v);
+                }
+            },
+            value);
+    });
+}
+
+void AppState::showSettingsWriteFailure(const QString& description) {
+    // A disk that refuses one write usually refuses the next ones too: say it once.
+    if (m_settingsWriteFailureShown) {
+        return;
+    }
+    m_settingsWriteFailureShown = true;
+    setErrorMessage("Failed to save settings: " + description);
+}
+
+void AppState::reportStoreFailure(const QString& description) {
+    setErrorMessage(description);
+}
+
+// --- setting properties ---
+
+void AppState::setIsStrictLocalMode(bool value) {
+    const bool changed = m_isStrictLocalMode != value;
+    m_isStrictLocalMode = value;
+    writeSetting(K::isStrictLocalMode, value);
+    if (changed) {
+        Q_EMIT isStrictLocalModeChanged();
+    }
+}
+
+void AppState::setEnableThinking(bool value) {
+    const bool changed = m_enableThinking != value;
+    m_enableThinking = value;
+    writeSetting(K::enableThinking, value);
+    if (changed) {
+        Q_EMIT enableThinkingChanged();
+    }
+}
+
+QString AppState::tokenBudgetModeText() const {
+    return qs(std::string(kestrova::rawValue(m_tokenBudgetMode)));
+}
+
+void AppState::setTokenBudgetModeText(const QString& label) {
+    if (auto mode = kestrova::tokenBudgetModeFromRawValue(ss(label))) {
+        setTokenBudgetMode(*mode);
+    }
+}
+
+void AppState::setTokenBudgetMode(kestrova::TokenBudgetMode mode) {
+    const bool changed = m_tokenBudgetMode != mode;
+    m_tokenBudgetMode = mode;
+    writeSetting(K::tokenBudgetMode, std::string(kestrova::rawValue(mode)));
+    if (changed) {
+        Q_EMIT tokenBudgetModeChanged();
+    }
+}
+
+void AppState::setElasticCeilingTokens(int value) {
+    const bool changed = m_elasticCeilingTokens != value;
+    m_elasticCeilingTokens = value;
+    writeSetting(K::elasticCeilingTokens, static_cast<std::int64_t>(value));
+    if (changed) {
+        Q_EMIT elasticCeilingTokensChanged();
+    }
+}
+
+void AppState::setManualMaxOutputTokens(int value) {
+    const bool changed = m_manualMaxOutputTokens != value;
+    m_manualMaxOutputTokens = value;
+    writeSetting(K::manualMaxOutputTokens, static_cast<std::int64_t>(value));
+    if (changed) {
+        Q_EMIT manualMaxOutputTokensChanged();
+    }
+}
+
+int AppState::preflightThresholdValue() const {
+    return kestrova::rawValue(m_preflightThreshold);
+}
+
+void AppState::setPreflightThresholdValue(int raw) {
+    if (auto option = kestrova::preflightThresholdOptionFromRawValue(raw)) {
+        setPreflightThreshold(*option);
+    }
+}
+
+void AppState::setPreflightThreshold(kestrova::PreflightThresholdOption option) {
+    const bool changed = m_preflightThreshold != option;
+    m_preflightThreshold = option;
+    writeSetting(K::preflightThreshold, static_cast<std::int64_t>(kestrova::rawValue(option)));
+    if (changed) {
+        Q_EMIT preflightThresholdChanged();
+    }
+}
+
+void AppState::setConfirmCloudRequests(bool value) {
+    const bool changed = m_confirmCloudRequests != value;
+    m_confirmCloudRequests = value;
+    writeSetting(K::confirmCloudRequests, value);
+    if (changed) {
+        Q_EMIT confirmCloudRequestsChanged();
+    }
+}
+
+void AppState::setObfuscateCloudPII(bool value) {
+    const bool changed = m_obfuscateCloudPII != value;
+    m_obfuscateCloudPII = value;
+    writeSetting(K::obfuscateCloudPII, value);
+    if (changed) {
+        Q_EMIT obfuscateCloudPIIChanged();
+    }
+    refreshActivePendingPreflights();
+}
+
+void AppState::setErrorMessage(const QString& text) {
+    if (m_errorMessage == text) {
+        return;
+    }
+    m_errorMessage = text;
+    Q_EMIT errorMessageChanged();
+}
+
+void AppState::setStatusMessage(const QString& text) {
+    if (m_statusMessage == text) {
+        return;
+    }
+    m_statusMessage = text;
+    Q_EMIT statusMessageChanged();
+}
+
+QStringList AppState::engineTypeTexts() const {
+    QStringList texts;
+    for (EngineType engine : allEngineTypes) {
+        texts << rawValueText(engine);
+    }
+    return texts;
+}
+
+void AppState::setCustomSystemPrompt(const QString& text) {
+    if (m_customSystemPrompt == text) {
+        return;
+    }
+    m_customSystemPrompt = text;
+    Q_EMIT customSystemPromptChanged();
+}
+
+void AppState::resetSystemPrompt() {
+    setCustomSystemPrompt(qs(kestrova::ContextAssembler::defaultSystemPrompt));
+}
+
+void AppState::setInstalledOllamaModels(const QStringList& tags) {
+    if (m_installedOllamaModels == tags) {
+        return;
+    }
+    m_installedOllamaModels = tags;
+    Q_EMIT installedOllamaModelsChanged();
+}
+
+QString AppState::selectedCloudProviderText() const {
+    return qs(std::string(kestrova::rawValue(m_selectedCloudProvider)));
+}
+
+void AppState::setCloudAPIKeyInput(const QString& key) {
+    if (m_cloudAPIKeyInput == key) {
+        return;
+    }
+    m_cloudAPIKeyInput = key;
+    Q_EMIT cloudAPIKeyInputChanged();
+}
+
+void AppState::setActiveCommercialSheet(const QString& tab) {
+    const QString value = commercialSheetTabFromRawValue(ss(tab)) ? tab : QString();
+    if (m_activeCommercialSheet == value) {
+        return;
+    }
+    m_activeCommercialSheet = value;
+    Q_EMIT activeCommercialSheetChanged();
+}
+
+// --- setup state ---
+
+void AppState::applySetupState(const std::function<void()>& change) {
+    change();
+    Q_EMIT setupStateChanged();
+}
+
+void AppState::setIsShowingOnboarding(bool value) {
+    const bool was = m_isShowingOnboarding;
+    m_isShowingOnboarding = value;
+    if (was != value) {
+        Q_EMIT isShowingOnboardingChanged();
+    }
+    if (was && !value) {
+        writeSetting(K::hasCompletedWelcomeOnboarding, true);
+        writeSetting(K::hasCompletedOnboardingPrompt, true);
+    }
+}
+
+void AppState::setIsShowingSetupWizard(bool value) {
+    const bool was = m_isShowingSetupWizard;
+    m_isShowingSetupWizard = value;
+    if (was != value) {
+        Q_EMIT isShowingSetupWizardChanged();
+    }
+    if (!(was && !value)) {
+        return;
+    }
+    writeSetting(K::hasCompletedOnboardingPrompt, true);
+    const bool atRest = !m_isSettingUpOllama && !m_setupCompletedSuccessfully &&
+                        !m_isSetupBlockedByStrictLocal && m_setupErrorMessage.isNull() &&
+                        !m_allowOneTimeSetupDownload && m_setupStatusMessage.isEmpty();
+    if (!atRest) {
+        resetSetupState();
+    }
+}
+
+void AppState::setIsSetupBlockedByStrictLocal(bool value) {
+    if (m_isSetupBlockedByStrictLocal != value) {
+        applySetupState([&] { m_isSetupBlockedByStrictLocal = value; });
+    }
+}
+
+void AppState::setAllowOneTimeSetupDownload(bool value) {
+    if (m_allowOneTimeSetupDownload != value) {
+        applySetupState([&] { m_allowOneTimeSetupDownload = value; });
+    }
+}
+
+void AppState::markOnboardingPromptCompleted() {
+    writeSetting(K::hasCompletedOnboardingPrompt, true);
+}
+
+void AppState::resetSetupState() {
+    // The setup run of a later piece registers its task here; with none, only values change.
+    applySetupState([&] {
+        m_isSettingUpOllama = false;
+        m_setupProgress.clear();
+        m_setupErrorMessage = QString();
+        m_isSetupBlockedByStrictLocal = false;
+        m_setupCompletedSuccessfully = false;
+        m_allowOneTimeSetupDownload = false;
+        m_setupStatusMessage.clear();
+    });
+}
+
+// --- published-state helpers ---
+
+QAbstractListModel* AppState::mattersModel() const {
+    return m_matters;
+}
+QAbstractListModel* AppState::documentsModel() const {
+    return m_documents;
+}
+QAbstractListModel* AppState::chatSessionsModel() const {
+    return m_chatSessions;
+}
+const std::vector<kestrova::Matter>& AppState::matterList() const {
+    return m_matters->items();
+}
+const std::vector<kestrova::Document>& AppState::documentList() const {
+    return m_documents->items();
+}
+const std::vector<kestrova::ChatSession>& AppState::sessionList() const {
+    return m_chatSessions->items();
+}
+
+std::vector<kestrova::ChatMessage> AppState::messages(const std::string& sessionId) const {
+    const auto* state = sessionStateFor(sessionId);
+    return state ? state->messages().items() : std::vector<kestrova::ChatMessage>{};
+}
+
+QVariantMap AppState::activeMatterRecord() const {
+    return toVariant(activeMatter());
+}
+
+QString AppState::selectedSessionId() const {
+    return m_selectedSession ? qs(m_selectedSession->id) : QString();
+}
+
+QVariantMap AppState::selectedSessionRecord() const {
+    return m_selectedSession ? toVariant(*m_selectedSession) : QVariantMap();
+}
+
+QStringList AppState::generatingSessionIdList() const {
+    QStringList ids;
+    for (const auto& id : m_generatingSessionIds) {
+        ids << qs(id);
+    }
+    return ids;
+}
+
+QVariantMap AppState::activeViewerDocumentRecord() const {
+    return m_activeViewerDocument ? toVariant(*m_activeViewerDocument) : QVariantMap();
+}
+
+QVariantMap AppState::activeCitationTargetRecord() const {
+    return m_activeCitationTarget ? toVariant(*m_activeCitationTarget) : QVariantMap();
+}
+
+QString AppState::activeCitationSnippetText() const {
+    return m_activeCitationSnippet ? qs(*m_activeCitationSnippet) : QString();
+}
+
+void AppState::setActiveMatterId(const std::string& id) {
+    const bool changed = m_activeMatterId != id;
+    m_activeMatterId = id;
+    writeSetting(K::activeMatterId, id);
+    if (changed) {
+        Q_EMIT activeMatterIdChanged();
+        Q_EMIT activeMatterChanged();
+    }
+}
+
+void AppState::setSelectedSession(std::optional<kestrova::ChatSession> session) {
+    if (m_selectedSession == session) {
+        return;
+    }
+    m_selectedSession = std::move(session);
+    Q_EMIT selectedSessionChanged();
+}
+
+void AppState::setActiveViewerDocument(std::optional<kestrova::Document> document) {
+    if (m_activeViewerDocument == document) {
+        return;
+    }
+    m_activeViewerDocument = std::move(document);
+    Q_EMIT activeViewerDocumentChanged();
+}
+
+void AppState::clearCitation() {
+    if (!m_activeCitationTarget && !m_activeCitationSnippet) {
+        return;
+    }
+    m_activeCitationTarget.reset();
+    m_activeCitationSnippet.reset();
+    Q_EMIT activeCitationChanged();
+}
+
+void AppState::setGenerating(const std::string& sessionId, bool generating) {
+    const bool changed = generating ? m_generatingSessionIds.insert(sessionId).second
+                                    : m_generatingSessionIds.erase(sessionId) > 0;
+    if (!changed) {
+        return;
+    }
+    if (auto* state = sessionStateFor(sessionId)) {
+        state->setGenerating(generating);
+    }
+    Q_EMIT generatingSessionIdsChanged();
+    Q_EMIT sessionStateChanged(qs(sessionId));
+}
+
+const std::optional<PendingPreflightRequest>& AppState::pendingPreflight(const std::string& sessionId) const {
+    static const std::optional<PendingPreflightRequest> none;
+    const auto* state = sessionStateFor(sessionId);
+    return state ? state->pendingPreflight() : none;
+}
+
+void AppState::setPendingPreflight(const std::string& sessionId,
+                                   std::optional<PendingPreflightRequest> request) {
+    auto* state = request ? ensureSessionState(sessionId) : sessionStateFor(sessionId);
+    if (!state || (!request && !state->hasPendingPreflight())) {
+        return;
+    }
+    state->setPendingPreflight(std::move(request));
+    Q_EMIT sessionStateChanged(qs(sessionId));
+}
+
+void AppState::replaceSession(const kestrova::ChatSession& session) {
+    if (const auto row = m_chatSessions->indexOf(session.id)) {
+        m_chatSessions->replace(*row, session);
+    }
+    if (m_selectedSession && m_selectedSession->id == session.id) {
+        setSelectedSession(session);
+    }
+}
+
+SessionState* AppState::sessionState(const QString& sessionId) {
+    const std::string id = ss(sessionId);
+    if (!session(id)) {
+        return nullptr;
+    }
+    return ensureSessionState(id);
+}
+
+SessionState* AppState::sessionStateFor(const std::string& sessionId) const {
+    const auto found = m_sessionStates.find(sessionId);
+    return found == m_sessionStates.end() ? nullptr : found->second;
+}
+
+SessionState* AppState::ensureSessionState(const std::string& sessionId) {
+    if (auto* existing = sessionStateFor(sessionId)) {
+        return existing;
+    }
+    auto* state = new SessionState(sessionId, this);
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    m_sessionStates.emplace(sessionId, state);
+    return state;
+}
+
+void AppState::dropSessionState(const std::string& sessionId) {
+    const auto found = m_sessionStates.find(sessionId);
+    if (found == m_sessionStates.end()) {
+        return;
+    }
+    SessionState* state = found->second;
+    m_sessionStates.erase(found);
+    Q_EMIT state->removed();
+    state->deleteLater();
+}
+
+void AppState::adjustIngestionCount(int delta) {
+    m_activeIngestionCount += delta;
+    const bool ingesting = m_activeIngestionCount > 0;
+    if (ingesting != m_isIngesting) {
+        m_isIngesting = ingesting;
+        Q_EMIT isIngestingChanged();
+    }
+}
+
+// --- shell ---
+
+void AppState::shutdown() {
+    if (m_isShutDown) {
+        return;
+    }
+    m_isShutDown = true;
+    m_importStop.request_stop();
+    // Stopping a run ends its answer with the stop text and queues its save.
+    std::vector<std::string> running;
+    for (const auto& [sessionId, run] : m_activeTasksBySession) {
+        running.push_back(sessionId);
+    }
+    for (const auto& sessionId : running) {
+        stopGeneration(qs(sessionId));
+    }
+    // Workers hold references to the store and the services: let them finish (they have been
+    // asked to stop) before anything they use goes away.
+    QThreadPool::globalInstance()->waitForDone(10000);
+    waitForPendingWrites();
+    m_ollamaManager->stopManagedDaemons();
+}
+
+} // namespace vantorel
+
+// Generated by the QML module's type registration (the library has no plugin to call it).
+void qml_register_types_Vantorel();
+
+namespace vantorel {
+
+void registerAppStateSingleton(AppState* state) {
+    static const bool typesRegistered = [] {
+        qml_register_types_Vantorel();
+        return true;
+    }();
+    Q_UNUSED(typesRegistered);
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
+    qmlRegisterSingletonInstance<AppState>("Vantorel", 1, 0, "AppState", state);
+}
+
+} // namespace vantorel

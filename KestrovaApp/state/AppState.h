@@ -1,0 +1,526 @@
+// The one application object: settings, Matters, chat sessions, the document library, the
+// engine services and the chat and import runs, published to QML as properties and list models.
+//
+// Created once on the main thread by the shell (or a test) and handed to QML as the singleton
+// "AppState" of the module "Vantorel" (registerAppStateSingleton). Every published member is a
+// Q_PROPERTY with a NOTIFY signal; lists are QAbstractListModels that change by rows. Operations
+// never throw: failures become banner texts (errorMessage, statusMessage) or answer texts.
+//
+// What a window uses:
+// - Lists: `matters`, `documents`, `chatSessions` (models with the roles of their records). The
+//   transcript of one session, its generating flag and its held preflight request come from
+//   `sessionState(sessionId)`: a SessionState owned by this object, alive until the session is
+//   deleted (its `removed()` signal fires then), with bindable `messages`, `isGenerating`,
+//   `hasPendingPreflight` and `pendingPreflight`.
+// - Banners: `errorMessage`, `statusMessage` (assign "" to dismiss), `isIngesting`.
+// - Chat: `enqueueMessageRun(text, sessionId, false)` from the input bar, `stopGeneration`,
+//   the card's `updatePendingPreflight`, `confirmPendingPreflight`, `cancelPendingPreflight`.
+// - Import: `importDocuments(paths, sessionId)` from the open panel and the drop handler (local
+//   absolute paths only); `addDocuments` for files handed over by the shell.
+// - Sidebar and menus: createMatter, selectMatter, renameMatter, deleteMatter, createSession,
+//   deleteSession, toggleDocument, setDocuments, deleteDocument, documentsInMatter,
+//   sessionsInMatter, sessionRecord, documentsForSession.
+// - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
+//   resetSystemPrompt, currentModelIdentifier.
+// - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
+// - Shell: shutdown() once on quit, before the windows and this object are destroyed.
+//
+// Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back
+// by queued calls to objects that a destroyed receiver takes with it.
+#pragma once
+
+#include "KestrovaApp/state/AppEnvironment.h"
+#include "KestrovaApp/state/EngineType.h"
+#include "KestrovaApp/runs/PendingPreflightRequest.h"
+
+#include "KestrovaEngine/model/ChatMessage.h"
+#include "KestrovaEngine/model/ChatSession.h"
+#include "KestrovaEngine/model/Document.h"
+#include "KestrovaEngine/model/Matter.h"
+#include "KestrovaEngine/model/SemanticAnchor.h"
+#include "KestrovaEngine/inference/CloudProvider.h"
+#include "KestrovaEngine/retrieval/BudgetSettings.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace kestrova {
+class SQLiteDatabase;
+class VectorStore;
+class InferenceService;
+class CredentialStoring;
+class OllamaManager;
+class ModelThroughputStore;
+class UserDefaults;
+class PIIRedactionSession;
+struct DocumentChunk;
+} // namespace kestrova
+
+namespace vantorel {
+
+class ChatSessionListModel;
+class DocumentListModel;
+class MatterListModel;
+class SessionState;
+class StoreWriter;
+class ChatRun;
+class RunToken;
+struct IngestionOutcome;
+
+class AppState final : public QObject {
+    Q_OBJECT
+    // Records and lists (5.101 rows 1-11)
+    Q_PROPERTY(QAbstractListModel* matters READ mattersModel CONSTANT)
+    Q_PROPERTY(QString activeMatterId READ activeMatterId NOTIFY activeMatterIdChanged)
+    Q_PROPERTY(QVariantMap activeMatter READ activeMatterRecord NOTIFY activeMatterChanged)
+    Q_PROPERTY(QAbstractListModel* documents READ documentsModel CONSTANT)
+    Q_PROPERTY(QAbstractListModel* chatSessions READ chatSessionsModel CONSTANT)
+    Q_PROPERTY(QString selectedSessionId READ selectedSessionId NOTIFY selectedSessionChanged)
+    Q_PROPERTY(QVariantMap selectedSession READ selectedSessionRecord NOTIFY selectedSessionChanged)
+    Q_PROPERTY(QStringList generatingSessionIds READ generatingSessionIdList NOTIFY generatingSessionIdsChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingSessionIdsChanged)
+    Q_PROPERTY(QVariantMap activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
+    Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
+    Q_PROPERTY(QString activeCitationSnippet READ activeCitationSnippetText NOTIFY activeCitationChanged)
+    Q_PROPERTY(QString citationTriggerId READ citationTriggerId NOTIFY activeCitationChanged)
+    Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
+    // Settings and banners
+    Q_PROPERTY(bool isStrictLocalMode READ isStrictLocalMode WRITE setIsStrictLocalMode NOTIFY isStrictLocalModeChanged)
+    Q_PROPERTY(double hardwareRAM READ hardwareRAM CONSTANT)
+    Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(QString selectedEngineType READ selectedEngineTypeText NOTIFY selectedEngineTypeChanged)
+    Q_PROPERTY(QStringList engineTypes READ engineTypeTexts CONSTANT)
+    Q_PROPERTY(QString customSystemPrompt READ customSystemPrompt WRITE setCustomSystemPrompt NOTIFY customSystemPromptChanged)
+    // Setup state (10.101)
+    Q_PROPERTY(bool isShowingOnboarding READ isShowingOnboarding WRITE setIsShowingOnboarding NOTIFY isShowingOnboardingChanged)
+    Q_PROPERTY(bool isShowingSetupWizard READ isShowingSetupWizard WRITE setIsShowingSetupWizard NOTIFY isShowingSetupWizardChanged)
+    Q_PROPERTY(bool isSettingUpOllama READ isSettingUpOllama NOTIFY setupStateChanged)
+    Q_PROPERTY(QVariantMap setupProgress READ setupProgress NOTIFY setupStateChanged)
+    Q_PROPERTY(QString setupStatusMessage READ setupStatusMessage NOTIFY setupStateChanged)
+    Q_PROPERTY(QString setupErrorMessage READ setupErrorMessage NOTIFY setupStateChanged)
+    Q_PROPERTY(bool isSetupBlockedByStrictLocal READ isSetupBlockedByStrictLocal WRITE setIsSetupBlockedByStrictLocal NOTIFY setupStateChanged)
+    Q_PROPERTY(bool setupCompletedSuccessfully READ setupCompletedSuccessfully NOTIFY setupStateChanged)
+    Q_PROPERTY(bool allowOneTimeSetupDownload READ allowOneTimeSetupDownload WRITE setAllowOneTimeSetupDownload NOTIFY setupStateChanged)
+    // Engine and request settings
+    Q_PROPERTY(QString activeOllamaModelTag READ activeOllamaModelTag NOTIFY activeOllamaModelTagChanged)
+    Q_PROPERTY(bool enableThinking READ enableThinking WRITE setEnableThinking NOTIFY enableThinkingChanged)
+    Q_PROPERTY(QString tokenBudgetMode READ tokenBudgetModeText WRITE setTokenBudgetModeText NOTIFY tokenBudgetModeChanged)
+    Q_PROPERTY(int elasticCeilingTokens READ elasticCeilingTokens WRITE setElasticCeilingTokens NOTIFY elasticCeilingTokensChanged)
+    Q_PROPERTY(int manualMaxOutputTokens READ manualMaxOutputTokens WRITE setManualMaxOutputTokens NOTIFY manualMaxOutputTokensChanged)
+    Q_PROPERTY(int preflightThreshold READ preflightThresholdValue WRITE setPreflightThresholdValue NOTIFY preflightThresholdChanged)
+    Q_PROPERTY(bool confirmCloudRequests READ confirmCloudRequests WRITE setConfirmCloudRequests NOTIFY confirmCloudRequestsChanged)
+    Q_PROPERTY(bool obfuscateCloudPII READ obfuscateCloudPII WRITE setObfuscateCloudPII NOTIFY obfuscateCloudPIIChanged)
+    Q_PROPERTY(bool isActiveCloudEndpointBlockedByStrictLocalMode READ isActiveCloudEndpointBlockedByStrictLocalMode NOTIFY engineConfigurationChanged)
+    Q_PROPERTY(QStringList installedOllamaModels READ installedOllamaModels NOTIFY installedOllamaModelsChanged)
+    // The answers cut at an output limit that a retry may raise (message ids, oldest first).
+    Q_PROPERTY(QStringList retryableMessageIds READ retryableMessageIds NOTIFY retryableMessagesChanged)
+    // Cloud settings
+    Q_PROPERTY(QString selectedCloudProvider READ selectedCloudProviderText NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(QString cloudBaseURL READ cloudBaseURL NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(QString cloudModelId READ cloudModelId NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(QString cloudAPIKeyInput READ cloudAPIKeyInput WRITE setCloudAPIKeyInput NOTIFY cloudAPIKeyInputChanged)
+    Q_PROPERTY(QStringList fetchedCloudModels READ fetchedCloudModels NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(bool isFetchingCloudModels READ isFetchingCloudModels NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(QString cloudStatusMessage READ cloudStatusMessage NOTIFY cloudSettingsChanged)
+    // Information sheet and updates ("" = closed / none)
+    Q_PROPERTY(QString activeCommercialSheet READ activeCommercialSheet WRITE setActiveCommercialSheet NOTIFY activeCommercialSheetChanged)
+    Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY updateStateChanged)
+    Q_PROPERTY(QString updateStatusMessage READ updateStatusMessage NOTIFY updateStateChanged)
+    Q_PROPERTY(QVariantMap availableUpdateInfo READ availableUpdateInfo NOTIFY updateStateChanged)
+
+public:
+    // Builds every collaborator the environment leaves out, reads the settings, opens the
+    // database and loads the library (the whole start-up of the application state).
+    explicit AppState(AppEnvironment environment = {}, QObject* parent = nullptr);
+    ~AppState() override;
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    // --- Records for C++ callers (controllers, runs, tests) ---
+    const std::vector<kestrova::Matter>& matterList() const;
+    const std::vector<kestrova::Document>& documentList() const;
+    const std::vector<kestrova::ChatSession>& sessionList() const;
+    const std::optional<kestrova::ChatSession>& selectedSession() const { return m_selectedSession; }
+    std::vector<kestrova::ChatMessage> messages(const std::string& sessionId) const;
+    const std::optional<kestrova::Document>& activeViewerDocument() const { return m_activeViewerDocument; }
+    const std::optional<kestrova::SemanticAnchor>& activeCitationTarget() const { return m_activeCitationTarget; }
+    const std::optional<std::string>& activeCitationSnippet() const { return m_activeCitationSnippet; }
+    kestrova::Matter activeMatter() const;
+    std::vector<kestrova::Document> documents(const std::string& inMatter) const;
+    std::vector<kestrova::ChatSession> sessions(const std::string& inMatter) const;
+    std::optional<kestrova::ChatSession> session(const std::string& sessionId) const;
+    std::vector<kestrova::Document> documentsFor(const std::string& sessionId) const;
+    bool isGenerating(const std::string& sessionId) const;
+    EngineType selectedEngine() const { return m_selectedEngineType; }
+    kestrova::TokenBudgetMode tokenBudgetMode() const { return m_tokenBudgetMode; }
+    void setTokenBudgetMode(kestrova::TokenBudgetMode mode);
+    kestrova::PreflightThresholdOption preflightThreshold() const { return m_preflightThreshold; }
+    void setPreflightThreshold(kestrova::PreflightThresholdOption option);
+    kestrova::CloudProvider selectedCloudProvider() const { return m_selectedCloudProvider; }
+    const std::optional<PendingPreflightRequest>& pendingPreflight(const std::string& sessionId) const;
+    std::shared_ptr<kestrova::InferenceService> inferenceService() const { return m_inferenceService; }
+    std::shared_ptr<kestrova::InferenceService> embeddingService() const { return m_embeddingService; }
+    kestrova::VectorStore& vectorStore() const { return *m_vectorStore; }
+    kestrova::OllamaManager& ollamaManager() const { return *m_ollamaManager; }
+    kestrova::UserDefaults& userDefaults() const { return *m_userDefaults; }
+    const std::optional<std::string>& persistenceWarningMessage() const { return m_persistenceWarningMessage; }
+    // The ordered writer every store write goes through.
+    StoreWriter& storeWriter() const { return *m_storeWriter; }
+    // Blocks until every store and settings write queued so far has run: for shutdown and tests.
+    void waitForPendingWrites();
+
+    // --- QML: records and lists ---
+    QAbstractListModel* mattersModel() const;
+    QAbstractListModel* documentsModel() const;
+    QAbstractListModel* chatSessionsModel() const;
+    QString activeMatterId() const { return QString::fromStdString(m_activeMatterId); }
+    QVariantMap activeMatterRecord() const;
+    QString selectedSessionId() const;
+    QVariantMap selectedSessionRecord() const;
+    QStringList generatingSessionIdList() const;
+    bool isGenerating() const { return !m_generatingSessionIds.empty(); }
+    QVariantMap activeViewerDocumentRecord() const;
+    QVariantMap activeCitationTargetRecord() const;
+    QString activeCitationSnippetText() const;
+    QString citationTriggerId() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
+    bool isIngesting() const { return m_isIngesting; }
+
+    // The per-session helper of a session (transcript, generating flag, held request); null
+    // for an unknown session. Owned by this object.
+    Q_INVOKABLE vantorel::SessionState* sessionState(const QString& sessionId);
+    SessionState* sessionStateFor(const std::string& sessionId) const;
+
+    // --- QML: settings ---
+    bool isStrictLocalMode() const { return m_isStrictLocalMode; }
+    void setIsStrictLocalMode(bool value);
+    double hardwareRAM() const { return m_hardwareRAM; }
+    QString errorMessage() const { return m_errorMessage; }
+    void setErrorMessage(const QString& text);
+    QString statusMessage() const { return m_statusMessage; }
+    void setStatusMessage(const QString& text);
+    QString selectedEngineTypeText() const { return rawValueText(m_selectedEngineType); }
+    QStringList engineTypeTexts() const;
+    QString customSystemPrompt() const { return m_customSystemPrompt; }
+    void setCustomSystemPrompt(const QString& text);
+    QString activeOllamaModelTag() const { return QString::fromStdString(m_activeOllamaModelTag); }
+    bool enableThinking() const { return m_enableThinking; }
+    void setEnableThinking(bool value);
+    QString tokenBudgetModeText() const;
+    void setTokenBudgetModeText(const QString& label);
+    int elasticCeilingTokens() const { return m_elasticCeilingTokens; }
+    void setElasticCeilingTokens(int value);
+    int manualMaxOutputTokens() const { return m_manualMaxOutputTokens; }
+    void setManualMaxOutputTokens(int value);
+    int preflightThresholdValue() const;
+    void setPreflightThresholdValue(int raw);
+    bool confirmCloudRequests() const { return m_confirmCloudRequests; }
+    void setConfirmCloudRequests(bool value);
+    bool obfuscateCloudPII() const { return m_obfuscateCloudPII; }
+    void setObfuscateCloudPII(bool value);
+    bool isActiveCloudEndpointBlockedByStrictLocalMode() const;
+    QStringList installedOllamaModels() const { return m_installedOllamaModels; }
+    void setInstalledOllamaModels(const QStringList& tags);
+    QString selectedCloudProviderText() const;
+    QString cloudBaseURL() const { return QString::fromStdString(m_cloudBaseURL); }
+    QString cloudModelId() const { return QString::fromStdString(m_cloudModelId); }
+    QString cloudAPIKeyInput() const { return m_cloudAPIKeyInput; }
+    void setCloudAPIKeyInput(const QString& key);
+    QStringList fetchedCloudModels() const { return m_fetchedCloudModels; }
+    bool isFetchingCloudModels() const { return m_isFetchingCloudModels; }
+    QString cloudStatusMessage() const { return m_cloudStatusMessage; }
+    QString activeCommercialSheet() const { return m_activeCommercialSheet; }
+    void setActiveCommercialSheet(const QString& tab);
+    bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
+    QString updateStatusMessage() const { return m_updateStatusMessage; }
+    QVariantMap availableUpdateInfo() const { return m_availableUpdateInfo; }
+
+    // --- QML: setup state ---
+    bool isShowingOnboarding() const { return m_isShowingOnboarding; }
+    void setIsShowingOnboarding(bool value);
+    bool isShowingSetupWizard() const { return m_isShowingSetupWizard; }
+    void setIsShowingSetupWizard(bool value);
+    bool isSettingUpOllama() const { return m_isSettingUpOllama; }
+    QVariantMap setupProgress() const { return m_setupProgress; }
+    QString setupStatusMessage() const { return m_setupStatusMessage; }
+    QString setupErrorMessage() const { return m_setupErrorMessage; }
+    bool isSetupBlockedByStrictLocal() const { return m_isSetupBlockedByStrictLocal; }
+    void setIsSetupBlockedByStrictLocal(bool value);
+    bool setupCompletedSuccessfully() const { return m_setupCompletedSuccessfully; }
+    bool allowOneTimeSetupDownload() const { return m_allowOneTimeSetupDownload; }
+    void setAllowOneTimeSetupDownload(bool value);
+    Q_INVOKABLE void markOnboardingPromptCompleted();
+    Q_INVOKABLE void resetSetupState();
+
+    // --- Matters, sessions and the library ---
+    Q_INVOKABLE QVariantMap createMatter(const QString& name, bool select);
+    Q_INVOKABLE QVariantMap selectMatter(const QString& id);
+    Q_INVOKABLE void renameMatter(const QString& id, const QString& newName);
+    Q_INVOKABLE void deleteMatter(const QString& id);
+    // An empty matterId means the active Matter.
+    Q_INVOKABLE QVariantMap createSession(const QString& title, const QStringList& documentIds,
+                                          const QString& matterId, bool selectInMainState);
+    Q_INVOKABLE void deleteSession(const QString& id);
+    Q_INVOKABLE void selectSession(const QString& id);
+    Q_INVOKABLE void toggleDocument(const QString& documentId, const QString& inSession);
+    Q_INVOKABLE void setDocuments(const QStringList& documentIds, const QString& forSession);
+    Q_INVOKABLE void stopGeneration(const QString& forSession);
+    Q_INVOKABLE void deleteDocument(const QString& documentId);
+    Q_INVOKABLE void selectDocument(const QString& documentId);
+    Q_INVOKABLE QVariantList documentsInMatter(const QString& matterId) const;
+    Q_INVOKABLE QVariantList sessionsInMatter(const QString& matterId) const;
+    Q_INVOKABLE QVariantMap sessionRecord(const QString& sessionId) const;
+    Q_INVOKABLE QVariantList documentsForSession(const QString& sessionId) const;
+    Q_INVOKABLE bool isSessionGenerating(const QString& sessionId) const;
+    kestrova::Matter createMatter(const std::string& name, bool select);
+    kestrova::ChatSession selectMatter(const std::string& id);
+    kestrova::ChatSession createSession(const std::string& title,
+                                        const std::vector<std::string>& documentIds,
+                                        const std::optional<std::string>& matterId,
+                                        bool selectInMainState);
+
+    // --- Engine selection ---
+    Q_INVOKABLE void setEngine(const QString& engine, const QString& modelTag = {});
+    void setEngine(EngineType engine, const std::optional<std::string>& modelTag);
+    Q_INVOKABLE void setStrictLocalMode(bool value);
+    Q_INVOKABLE QString currentModelIdentifier() const;
+    Q_INVOKABLE void resetSystemPrompt();
+
+    // --- Chat runs ---
+    // Starts a run for the trimmed text; false when the text is blank. An empty sessionId means
+    // the selected session.
+    Q_INVOKABLE bool enqueueMessageRun(const QString& text, const QString& sessionId,
+                                       bool bypassPreflightGate);
+    Q_INVOKABLE void sendMessage(const QString& text, const QString& sessionId);
+    // An invalid QVariant leaves the value as the request holds it. mode: "Auto-Elastic" or
+    // "Manual Cap".
+    Q_INVOKABLE void updatePendingPreflight(const QString& sessionId, const QVariant& mode,
+                                            const QVariant& manualCapTokens,
+                                            const QVariant& enableThinking);
+    Q_INVOKABLE void confirmPendingPreflight(const QString& sessionId,
+                                             const QVariant& useThinkingOverride);
+    // The held question, or null when nothing was held.
+    Q_INVOKABLE QVariant cancelPendingPreflight(const QString& sessionId);
+    // Whether the answer stopped at an output limit that a retry may raise.
+    Q_INVOKABLE bool isRetryable(const QString& messageId) const;
+    QStringList retryableMessageIds() const;
+
+    // --- Import ---
+    // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
+    // selected session. Returns at once; the outcome arrives in the banners and the library,
+    // and importFinished() fires with the id of the last document imported ("" for none).
+    Q_INVOKABLE void importDocuments(const QStringList& paths, const QString& attachToSessionId);
+    Q_INVOKABLE void addDocuments(const QStringList& paths, const QString& attachToSessionId);
+
+    // --- Shell ---
+    // Stops every run and import, waits (bounded) for the workers, saves answers cut short and
+    // stops the Ollama servers this process started. Call once, before destruction.
+    Q_INVOKABLE void shutdown();
+
+Q_SIGNALS:
+    void activeMatterIdChanged();
+    void activeMatterChanged();
+    void selectedSessionChanged();
+    void generatingSessionIdsChanged();
+    void activeViewerDocumentChanged();
+    void activeCitationChanged();
+    void isIngestingChanged();
+    void isStrictLocalModeChanged();
+    void errorMessageChanged();
+    void statusMessageChanged();
+    void selectedEngineTypeChanged();
+    void customSystemPromptChanged();
+    void isShowingOnboardingChanged();
+    void isShowingSetupWizardChanged();
+    void setupStateChanged();
+    void activeOllamaModelTagChanged();
+    void enableThinkingChanged();
+    void tokenBudgetModeChanged();
+    void elasticCeilingTokensChanged();
+    void manualMaxOutputTokensChanged();
+    void preflightThresholdChanged();
+    void confirmCloudRequestsChanged();
+    void obfuscateCloudPIIChanged();
+    void engineConfigurationChanged();
+    void installedOllamaModelsChanged();
+    void retryableMessagesChanged();
+    void cloudSettingsChanged();
+    void cloudAPIKeyInputChanged();
+    void activeCommercialSheetChanged();
+    void updateStateChanged();
+    // A session's transcript, generating flag or held request changed.
+    void sessionStateChanged(const QString& sessionId);
+    // One importDocuments call ended; lastDocumentId is "" when no file was imported.
+    void importFinished(const QString& lastDocumentId);
+    // A document left the library: every window showing it lets it go.
+    void documentDeleted(const QString& documentId);
+    // A chat run ended (answer stored, failed, stopped, held at the gate or superseded).
+    void chatRunEnded(const QString& sessionId);
+
+private:
+    friend class ChatRun;
+    friend class ImportRun;
+
+    // construction
+    void openDatabase(const AppEnvironment& environment);
+    void readSettings();
+    void loadLibrary();
+    std::shared_ptr<kestrova::InferenceService> makeChatService() const;
+
+    // settings writes: on the settings writer, a failure shown once
+    void writeSetting(const std::string& key, std::variant<bool, std::int64_t, std::string> value);
+    void showSettingsWriteFailure(const QString& description);
+
+    // published-state helpers
+    void setActiveMatterId(const std::string& id);
+    void setSelectedSession(std::optional<kestrova::ChatSession> session);
+    void setActiveViewerDocument(std::optional<kestrova::Document> document);
+    void clearCitation();
+    void setGenerating(const std::string& sessionId, bool generating);
+    void setPendingPreflight(const std::string& sessionId, std::optional<PendingPreflightRequest> request);
+    void replaceSession(const kestrova::ChatSession& session);
+    SessionState* ensureSessionState(const std::string& sessionId);
+    void dropSessionState(const std::string& sessionId);
+    void adjustIngestionCount(int delta);
+    void applySetupState(const std::function<void()>& change);
+
+    // engine configuration
+    void applyActiveEngineConfiguration();
+    static std::shared_ptr<kestrova::InferenceService>
+    makeCloudService(kestrova::CloudProvider provider, const std::string& baseURLString,
+                     const std::string& modelId, const std::optional<std::string>& apiKey,
+                     bool isStrictLocalMode);
+    std::string currentModelLabel() const;
+    // store writes through the ordered writer; a failure shown as "Failed to ...: " text
+    void reportStoreFailure(const QString& description);
+
+    // chat runs: scheduling (preparation in runs/)
+    std::shared_ptr<RunToken> startSessionTask(const std::string& sessionId);
+    bool canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run);
+    void releaseTaskOwnership(const std::string& sessionId, const QUuid& runId);
+    bool runOwnsSession(const std::string& sessionId, const QUuid& runId) const;
+    void prepareAndMaybeRunMessage(const std::string& text, const std::string& sessionId,
+                                   std::shared_ptr<RunToken> run, bool bypassPreflightGate);
+    void finishPreparation(const std::string& text, const std::string& sessionId,
+                           std::shared_ptr<RunToken> run, bool bypassPreflightGate,
+                           std::vector<kestrova::DocumentChunk> chunks);
+    void executePreparedRequest(PendingPreflightRequest request, std::optional<int> overrideMaxTokens,
+                                std::optional<std::string> replacingMessageId, bool appendUserTurn,
+                                std::shared_ptr<RunToken> run);
+    void appendUserMessageAndUpdateSession(const std::string& text, const std::string& sessionId);
+    void clearRetryableEntry(const std::string& messageId);
+    void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
+                                        const PendingPreflightRequest& request);
+    void dropRequestsCarryingDocument(const std::string& documentId);
+
+    // chat runs: gate and held requests
+    std::optional<std::string> strictLocalValidationErrorIfBlocked() const;
+    bool gateLetsRun(const PendingPreflightRequest& request, bool bypassPreflightGate) const;
+    void refreshPendingRequest(PendingPreflightRequest& request, std::optional<bool> enableThinking);
+    // The masking count (cloud engine with masking on) and the estimate, from the request's
+    // own prompts, passages, history, mode, caps and thinking flag.
+    void countMaskingAndEstimate(PendingPreflightRequest& request) const;
+    void refreshActivePendingPreflights();
+
+    // import
+    void runImport(std::vector<std::filesystem::path> paths, std::optional<std::string> attachToSessionId);
+
+    // collaborators
+    std::shared_ptr<kestrova::UserDefaults> m_userDefaults;
+    std::unique_ptr<kestrova::SQLiteDatabase> m_database;
+    std::unique_ptr<kestrova::VectorStore> m_vectorStore;
+    std::shared_ptr<kestrova::InferenceService> m_inferenceService;
+    std::shared_ptr<kestrova::InferenceService> m_embeddingService;
+    std::unique_ptr<kestrova::OllamaManager> m_ollamaManager;
+    std::shared_ptr<kestrova::CredentialStoring> m_credentialStore;
+    std::unique_ptr<kestrova::ModelThroughputStore> m_throughputStore;
+    std::unique_ptr<StoreWriter> m_storeWriter;
+    std::unique_ptr<StoreWriter> m_settingsWriter;
+    AppEnvironment::Endpoints m_endpoints;
+    bool m_injectedChatService = false;
+
+    // published state
+    MatterListModel* m_matters = nullptr;
+    DocumentListModel* m_documents = nullptr;
+    ChatSessionListModel* m_chatSessions = nullptr;
+    std::string m_activeMatterId;
+    std::optional<kestrova::ChatSession> m_selectedSession;
+    std::map<std::string, SessionState*> m_sessionStates;
+    std::set<std::string> m_generatingSessionIds;
+    std::optional<kestrova::Document> m_activeViewerDocument;
+    std::optional<kestrova::SemanticAnchor> m_activeCitationTarget;
+    std::optional<std::string> m_activeCitationSnippet;
+    QUuid m_citationTriggerId;
+    bool m_isIngesting = false;
+    bool m_isStrictLocalMode = true;
+    double m_hardwareRAM = 0;
+    QString m_errorMessage;
+    QString m_statusMessage;
+    EngineType m_selectedEngineType = EngineType::ollama;
+    QString m_customSystemPrompt;
+    bool m_isShowingOnboarding = false;
+    bool m_isShowingSetupWizard = false;
+    bool m_isSettingUpOllama = false;
+    QVariantMap m_setupProgress;
+    QString m_setupStatusMessage;
+    QString m_setupErrorMessage;
+    bool m_isSetupBlockedByStrictLocal = false;
+    bool m_setupCompletedSuccessfully = false;
+    bool m_allowOneTimeSetupDownload = false;
+    std::string m_activeOllamaModelTag;
+    bool m_enableThinking = true;
+    kestrova::TokenBudgetMode m_tokenBudgetMode = kestrova::TokenBudgetMode::autoElastic;
+    int m_elasticCeilingTokens = 16384;
+    int m_manualMaxOutputTokens = 8192;
+    kestrova::PreflightThresholdOption m_preflightThreshold = kestrova::PreflightThresholdOption::seconds15;
+    bool m_confirmCloudRequests = true;
+    bool m_obfuscateCloudPII = true;
+    std::map<std::string, int> m_truncatedMessageMaxTokens;
+    QStringList m_installedOllamaModels;
+    kestrova::CloudProvider m_selectedCloudProvider = kestrova::CloudProvider::openai;
+    std::string m_cloudBaseURL;
+    std::string m_cloudModelId;
+    QString m_cloudAPIKeyInput;
+    QStringList m_fetchedCloudModels;
+    bool m_isFetchingCloudModels = false;
+    QString m_cloudStatusMessage;
+    QString m_activeCommercialSheet;
+    bool m_isCheckingForUpdates = false;
+    QString m_updateStatusMessage;
+    QVariantMap m_availableUpdateInfo;
+
+    // private bookkeeping
+    int m_activeIngestionCount = 0;
+    std::map<std::string, PendingPreflightRequest> m_retryableRequestsByMessageId;
+    std::vector<std::string> m_retryableMessageOrder;
+    struct ActiveRun {
+        QUuid runId;
+        std::shared_ptr<RunToken> token;
+    };
+    std::map<std::string, ActiveRun> m_activeTasksBySession;
+    std::optional<std::string> m_persistenceWarningMessage;
+    std::optional<kestrova::CloudProvider> m_loadedKeychainProvider;
+    bool m_settingsWriteFailureShown = false;
+    bool m_isShutDown = false;
+    // Stops every import of this object's life at shutdown.
+    std::stop_source m_importStop;
+};
+
+// Registers the C++ types of the module "Vantorel" and makes `state` its singleton "AppState"
+// for every engine. Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
+void registerAppStateSingleton(AppState* state);
+
+} // namespace vantorel

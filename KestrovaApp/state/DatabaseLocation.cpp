@@ -1,0 +1,60 @@
+#include "KestrovaApp/state/DatabaseLocation.h"
+
+#include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/storage/SQLiteDatabase.h"
+
+#include <system_error>
+
+namespace vantorel {
+
+std::filesystem::path databaseFile(const std::filesystem::path& supportFolder) {
+    return supportFolder / "Vantorel" / "vantorel.sqlite";
+}
+
+std::filesystem::path earlierDatabaseFile(const std::filesystem::path& supportFolder) {
+    return supportFolder / "KestrovaAI" / "kestrova.sqlite";
+}
+
+namespace {
+
+void migrateEarlierDatabaseIfNeeded(const std::filesystem::path& target,
+                                    const std::filesystem::path& earlier) {
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec) || !std::filesystem::exists(earlier, ec)) {
+        return;
+    }
+    try {
+        // A backup copy, not a file copy: rows still in the earlier file's write-ahead log
+        // come along, and a copy cut short leaves nothing that would block the next attempt.
+        kestrova::SQLiteDatabase::copyDatabaseFile(earlier, target);
+    } catch (const std::exception&) {
+        // The earlier file stays where it is; the next start tries again.
+    }
+}
+
+} // namespace
+
+OpenedDatabase openApplicationDatabase(const std::filesystem::path& supportFolder) {
+    const auto file = databaseFile(supportFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    migrateEarlierDatabaseIfNeeded(file, earlierDatabaseFile(supportFolder));
+
+    OpenedDatabase opened;
+    try {
+        opened.database = std::make_unique<kestrova::SQLiteDatabase>(file.string());
+        return opened;
+    } catch (...) {
+        opened.warning = "Could not open local database (" +
+                         kestrova::describeException(std::current_exception()) +
+                         "); using temporary in-memory storage.";
+    }
+    try {
+        opened.database = std::make_unique<kestrova::SQLiteDatabase>(":memory:");
+    } catch (...) {
+        opened.database = std::make_unique<kestrova::SQLiteDatabase>("");
+    }
+    return opened;
+}
+
+} // namespace vantorel

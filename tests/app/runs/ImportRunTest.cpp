@@ -1,0 +1,194 @@
+// Imports through a real AppState: real corpus and fixture files parsed, embedded by a scripted
+// service and stored in a real SQLite file; the banners' lines, failures and attachment.
+#include "tests/app/support/AppTestHelpers.h"
+#include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/ScriptedAppState.h"
+
+#include "KestrovaEngine/storage/VectorStore.h"
+
+#include <QEventLoop>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTest>
+#include <QUrl>
+
+#include <atomic>
+#include <fstream>
+#include <future>
+#include <mutex>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+const std::string azulMaintenance = corpus::maintenanceAgreement;
+const std::string blackrockFiling = corpus::jointFiling;
+
+QString fixture(const std::string& name) {
+    return QString::fromStdString((std::filesystem::path(VANTOREL_FIXTURES_DIR) / "ingestion" / name).string());
+}
+QString corpusPath(const std::string& name) {
+    return QString::fromStdString(corpusFile(name).string());
+}
+
+// Embeds through the scripted service, but its first call waits until the test lets it go:
+// the import is then past choosing its Matter and has stored nothing yet.
+class HeldEmbedding final : public kestrova::InferenceService {
+public:
+    explicit HeldEmbedding(std::shared_ptr<kestrova::test::ScriptedInferenceService> inner)
+        : m_inner(std::move(inner)) {}
+    // Runs the main thread's events until the first embedding call waits; false after a minute
+    // without one.
+    bool waitUntilReached() {
+        QTimer::singleShot(std::chrono::minutes(1), &m_reachedLoop, &QEventLoop::quit);
+        m_reachedLoop.exec();
+        return m_reached;
+    }
+    void release() { m_release.set_value(); }
+
+    kestrova::AsyncStream<std::string> streamChat(const std::vector<kestrova::ChatMessage>& messages,
+                                                  const std::vector<kestrova::DocumentChunk>& chunks,
+                                                  const kestrova::InferenceParameters& parameters) override {
+        return m_inner->streamChat(messages, chunks, parameters);
+    }
+    std::vector<float> generateEmbedding(const std::string& text, std::stop_token stop) override {
+        std::call_once(m_first, [&] {
+            m_reached = true;
+            QMetaObject::invokeMethod(&m_reachedLoop, &QEventLoop::quit, Qt::QueuedConnection);
+            m_release.get_future().wait();
+        });
+        return m_inner->generateEmbedding(text, stop);
+    }
+    kestrova::ModelState currentModelState() const override { return m_inner->currentModelState(); }
+    void unloadModel() override { m_inner->unloadModel(); }
+
+private:
+    std::shared_ptr<kestrova::test::ScriptedInferenceService> m_inner;
+    std::once_flag m_first;
+    QEventLoop m_reachedLoop;
+    std::atomic<bool> m_reached{false};
+    std::promise<void> m_release;
+};
+
+} // namespace
+
+class ImportRunTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedAppState> m_app;
+
+    AppState& build() { return m_app->build(); }
+    // A small file of the test's own, in the fixture's folder.
+    QString write(const std::string& name, const std::string& content) {
+        const auto path = m_app->fixture().folder() / "files" / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << content;
+        return QString::fromStdString(path.string());
+    }
+
+private Q_SLOTS:
+    void init() { m_app = std::make_unique<ScriptedAppState>(); }
+    void cleanup() { m_app.reset(); }
+
+    void bannersSayWhatHappened_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("imported");
+        QTest::newRow("folder of images") << QStringList{"images/"} << "No supported documents found to import." << "" << 0;
+        QTest::newRow("two texts, one empty") << QStringList{corpusPath(blackrockFiling), "empty.txt"} << "Imported 2 documents (1 had no extractable text)." << "" << 2;
+        QTest::newRow("one empty text") << QStringList{"empty.txt"} << "'empty.txt' contained no extractable text (0 chunks indexed)." << "" << 1;
+        QTest::newRow("a scan among texts") << QStringList{fixture("scanned-page.pdf"), corpusPath(blackrockFiling)} << "Imported 2 documents (1 PDF page(s) via Tesseract OCR)." << "" << 2;
+        QTest::newRow("one scan") << QStringList{fixture("scanned-page.pdf")} << "Indexed 'scanned-page.pdf' using Tesseract OCR on 1 of 1 page(s)." << "" << 1;
+        QTest::newRow("blank PDF") << QStringList{fixture("blank-page.pdf")} << "" << "'blank-page.pdf' yielded no extractable text (even after Tesseract OCR across 1 page(s)); 0 searchable chunks were indexed." << 1;
+        QTest::newRow("file URL") << QStringList{QUrl::fromLocalFile(corpusPath(blackrockFiling)).toString()} << "" << "" << 1;
+        QTest::newRow("texts and URLs that are no local paths") << QStringList{"https://example.com/a.txt", "relative/b.txt", "not a path"} << "No supported documents found to import." << "" << 0;
+    }
+    void bannersSayWhatHappened() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, status);
+        QFETCH(QString, error);
+        QFETCH(int, imported);
+        AppState& state = build();
+        write("images/scan.png", "not really a picture");
+        write("images/photo.jpg", "nor is this");
+        for (auto& file : files) {
+            if (file == "images/" || file == "empty.txt") {
+                file = file == "empty.txt" ? write("empty.txt", "")
+                                           : QString::fromStdString((m_app->fixture().folder() / "files" / "images").string());
+            }
+        }
+        const QString last = importAndWait(state, files);
+        QCOMPARE(state.statusMessage(), status);
+        QCOMPARE(state.errorMessage(), error);
+        QCOMPARE(static_cast<int>(state.documentList().size()), imported);
+        QCOMPARE(last.isEmpty(), imported == 0);
+        QVERIFY(!state.isIngesting());
+        state.waitForPendingWrites();
+        QCOMPARE(static_cast<int>(state.vectorStore().fetchAllDocuments().size()), imported);
+    }
+
+    // The first file fails on its third chunk's embedding: nothing of it is stored, its error
+    // stays in the banner, and the next file is still imported and attached.
+    void failedEmbeddingStoresNothingOfThatFile() {
+        AppState& state = build();
+        m_app->service().failEmbedding(3, "Embedding", 7, "The embedding model is not loaded.");
+        const QString sessionId = QString::fromStdString(state.selectedSession()->id);
+        const QString last = importAndWait(state, {corpusPath(blackrockFiling), corpusPath(azulMaintenance)}, sessionId);
+
+        QCOMPARE(state.errorMessage(), QString("The embedding model is not loaded."));
+        QCOMPARE(state.documentList().size(), std::size_t(1));
+        const auto& document = state.documentList().front();
+        QCOMPARE(QString::fromStdString(document.id), last);
+        QVERIFY(document.title.rfind("BLACKROCK", 0) == 0);
+        QCOMPARE(state.session(sessionId.toStdString())->documentIds, std::vector<std::string>{document.id});
+
+        state.waitForPendingWrites();
+        auto& store = state.vectorStore();
+        QCOMPARE(store.fetchAllDocuments().size(), std::size_t(1));
+        QVERIFY(store.chunkCount(document.id) >= 1);
+        QCOMPARE(store.totalChunkCount(), store.chunkCount(document.id));
+        QCOMPARE(store.fetchChatSessions().front().documentIds, std::vector<std::string>{document.id});
+    }
+
+    // The Matter goes away while its file is being embedded: the document is neither stored
+    // nor added, and nothing is reported as failed.
+    void importIntoAMatterDeletedMeanwhileIsDropped() {
+        AppStateFixture fixture;
+        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
+        fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
+        fixture.environment().embeddingService = held;
+        AppState& state = fixture.build();
+        const auto matter = state.createMatter(std::string("Closed case"), true);
+        const QString sessionId = QString::fromStdString(state.selectedSession()->id);
+        QCOMPARE(state.selectedSession()->matterId, matter.id);
+
+        QSignalSpy finished(&state, &AppState::importFinished);
+        state.importDocuments({corpusPath(blackrockFiling)}, sessionId);
+        QVERIFY(held->waitUntilReached());
+        state.deleteMatter(QString::fromStdString(matter.id));
+        held->release();
+        QVERIFY(finished.wait(60000));
+
+        QCOMPARE(finished.front().at(0).toString(), QString());
+        QVERIFY(state.documentList().empty());
+        QCOMPARE(state.errorMessage(), QString());
+        state.waitForPendingWrites();
+        QVERIFY(state.vectorStore().fetchAllDocuments().empty());
+        QCOMPARE(state.vectorStore().totalChunkCount(), std::int64_t(0));
+    }
+
+    void reimportingAFileStoresASecondDocumentWithTheSameHash() {
+        AppState& state = build();
+        const QString first = importAndWait(state, {corpusPath(blackrockFiling)});
+        const QString second = importAndWait(state, {corpusPath(blackrockFiling)});
+        QVERIFY(first != second);
+        QCOMPARE(state.documentList().size(), std::size_t(2));
+        QCOMPARE(state.documentList()[0].contentHash, state.documentList()[1].contentHash);
+        QCOMPARE(state.documentList()[0].contentHash.size(), std::size_t(64));
+    }
+};
+
+VANTOREL_APP_TEST(ImportRunTest)
+#include "ImportRunTest.moc"

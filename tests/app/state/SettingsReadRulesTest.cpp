@@ -1,0 +1,113 @@
+// The read rules of the stored settings: what each stored value reads as, and that a state
+// built over them starts with those values.
+#include "KestrovaApp/state/SettingsReader.h"
+#include "KestrovaApp/state/SettingsKeys.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestMain.h"
+
+#include "KestrovaEngine/platform/UserDefaults.h"
+
+#include <QTest>
+
+using namespace vantorel;
+namespace K = vantorel::SettingsKeys;
+using Value = kestrova::UserDefaults::Value;
+
+Q_DECLARE_METATYPE(Value)
+
+class SettingsReadRulesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void engineTypeIsReadByItsWords_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("raw value") << "LM Studio" << "LM Studio";
+        QTest::newRow("ollama in any case") << "my OLLAMA box" << "Ollama";
+        QTest::newRow("lmstudio") << "LMStudio" << "LM Studio";
+        QTest::newRow("api") << "some api" << "Cloud / API";
+        QTest::newRow("embedded before ollama") << "embedded-ollama" << "Embedded";
+        QTest::newRow("no known word") << "something" << "Ollama";
+    }
+    void engineTypeIsReadByItsWords() {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        kestrova::UserDefaults defaults;
+        defaults.setString(K::selectedEngineType, stored.toStdString());
+        QCOMPARE(rawValueText(readStoredSettings(defaults, 16).engine), expected);
+    }
+
+    void storedValuesOfTheWrongKindReadAsDefaults_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<Value>("stored");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("ceiling 0") << K::elasticCeilingTokens << Value(std::int64_t{0}) << "ceiling" << 16384;
+        QTest::newRow("ceiling negative") << K::elasticCeilingTokens << Value(std::int64_t{-5}) << "ceiling" << 16384;
+        QTest::newRow("ceiling text") << K::elasticCeilingTokens << Value(std::string("4096")) << "ceiling" << 16384;
+        QTest::newRow("ceiling 4096") << K::elasticCeilingTokens << Value(std::int64_t{4096}) << "ceiling" << 4096;
+        QTest::newRow("cap 0") << K::manualMaxOutputTokens << Value(std::int64_t{0}) << "cap" << 8192;
+        QTest::newRow("threshold 45") << K::preflightThreshold << Value(std::int64_t{45}) << "threshold" << 15;
+        QTest::newRow("threshold -1") << K::preflightThreshold << Value(std::int64_t{-1}) << "threshold" << -1;
+        QTest::newRow("threshold 0") << K::preflightThreshold << Value(std::int64_t{0}) << "threshold" << 0;
+        QTest::newRow("threshold 30") << K::preflightThreshold << Value(std::int64_t{30}) << "threshold" << 30;
+        QTest::newRow("threshold text") << K::preflightThreshold << Value(std::string("0")) << "threshold" << 15;
+        QTest::newRow("strict text") << K::isStrictLocalMode << Value(std::string("false")) << "strict" << 1;
+        QTest::newRow("strict off") << K::isStrictLocalMode << Value(false) << "strict" << 0;
+        QTest::newRow("mode manual") << K::tokenBudgetMode << Value(std::string("Manual Cap")) << "manual" << 1;
+        QTest::newRow("mode other") << K::tokenBudgetMode << Value(std::string("manual")) << "manual" << 0;
+    }
+    void storedValuesOfTheWrongKindReadAsDefaults() {
+        QFETCH(QString, key);
+        QFETCH(Value, stored);
+        QFETCH(QString, field);
+        QFETCH(int, expected);
+        kestrova::UserDefaults defaults;
+        defaults.set(key.toStdString(), stored);
+        const StoredSettings s = readStoredSettings(defaults, 16);
+        const std::map<QString, int> read{
+            {"ceiling", s.elasticCeilingTokens},
+            {"cap", s.manualMaxOutputTokens},
+            {"threshold", kestrova::rawValue(s.preflightThreshold)},
+            {"strict", s.isStrictLocalMode ? 1 : 0},
+            {"manual", s.tokenBudgetMode == kestrova::TokenBudgetMode::manual ? 1 : 0}};
+        QCOMPARE(read.at(field), expected);
+    }
+
+    void blankCloudSettingsReadAsTheProvidersDefaults() {
+        kestrova::UserDefaults defaults;
+        defaults.setString(K::selectedCloudProvider, "Custom OpenAI-Compatible");
+        defaults.setString(K::cloudBaseURL, "");
+        const StoredSettings s = readStoredSettings(defaults, 16);
+        QCOMPARE(s.cloudProvider, kestrova::CloudProvider::custom);
+        QCOMPARE(s.cloudBaseURL, std::string(kestrova::defaultBaseURL(kestrova::CloudProvider::openai)));
+        QCOMPARE(s.cloudModelId, kestrova::suggestedModels(kestrova::CloudProvider::custom).front());
+    }
+
+    void earlierActiveMatterKeyIsReadAndWrittenUnderTheNewKey() {
+        test::AppStateFixture fixture;
+        fixture.build();
+        const auto matter = fixture.state().createMatter(std::string("Acme v. Beta"), true);
+        fixture.state().waitForPendingWrites();
+        fixture.destroy();
+        fixture.userDefaults()->removeObject(K::activeMatterId);
+        fixture.userDefaults()->setString(K::earlierActiveMatterId, matter.id);
+        AppState& state = fixture.build();
+        QCOMPARE(state.activeMatterId().toStdString(), matter.id);
+        state.waitForPendingWrites();
+        QCOMPARE(fixture.userDefaults()->stringValue(K::activeMatterId), matter.id);
+    }
+
+    void assigningTheSameThresholdAgainStillWritesIt() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        state.setPreflightThresholdValue(30);
+        state.waitForPendingWrites();
+        fixture.userDefaults()->removeObject(K::preflightThreshold);
+        state.setPreflightThresholdValue(30);
+        state.waitForPendingWrites();
+        QCOMPARE(fixture.userDefaults()->integerValue(K::preflightThreshold), std::int64_t{30});
+    }
+};
+
+VANTOREL_APP_TEST(SettingsReadRulesTest)
+#include "SettingsReadRulesTest.moc"

@@ -1,0 +1,55 @@
+#include "tests/app/support/AppTestHelpers.h"
+
+#include "KestrovaApp/state/SessionState.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+namespace vantorel::test {
+
+void watchModel(QAbstractItemModel* model, QObject* owner) {
+    new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, owner);
+}
+
+void watchListModels(AppState& state, QObject* owner) {
+    watchModel(state.mattersModel(), owner);
+    watchModel(state.documentsModel(), owner);
+    watchModel(state.chatSessionsModel(), owner);
+    for (const auto& session : state.sessionList()) {
+        if (auto* sessionState = state.sessionState(QString::fromStdString(session.id))) {
+            watchModel(sessionState->messagesModel(), owner);
+        }
+    }
+}
+
+bool waitForArgument(QSignalSpy& spy, const QString& value, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        for (const auto& arguments : spy) {
+            if (arguments.at(0).toString() == value) {
+                return true;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !spy.wait(static_cast<int>(left.count()))) {
+            return false;
+        }
+    }
+}
+
+QString importAndWait(AppState& state, const QStringList& paths, const QString& sessionId,
+                      std::chrono::milliseconds timeout) {
+    QSignalSpy finished(&state, &AppState::importFinished);
+    state.importDocuments(paths, sessionId);
+    if (finished.isEmpty() && !finished.wait(static_cast<int>(timeout.count()))) {
+        return QStringLiteral("<timed out>");
+    }
+    return finished.takeFirst().at(0).toString();
+}
+
+std::filesystem::path corpusFile(const std::string& relative) {
+    return std::filesystem::path(VANTOREL_CORPUS_DIR) / relative;
+}
+
+} // namespace vantorel::test
