@@ -33,11 +33,10 @@ namespace vantorel {
 namespace K = SettingsKeys;
 
 AppState::AppState(AppEnvironment environment, QObject* parent)
-    : QObject(parent), m_matters(new MatterListModel(this)),
+    : QObject(parent), m_endpoints(environment.endpoints), m_matters(new MatterListModel(this)),
       m_documents(new DocumentListModel(this)), m_chatSessions(new ChatSessionListModel(this)),
       m_activeMatterId(kestrova::Matter::defaultId), m_citationTriggerId(QUuid::createUuid()),
-      m_customSystemPrompt(qs(kestrova::ContextAssembler::defaultSystemPrompt)),
-      m_endpoints(environment.endpoints) {
+      m_customSystemPrompt(qs(kestrova::ContextAssembler::defaultSystemPrompt)) {
     m_matters->append(kestrova::Matter::defaultMatter());
 
     // One settings domain per process, shared with the throughput store: two domains over one

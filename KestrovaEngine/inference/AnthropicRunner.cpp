@@ -29,6 +29,57 @@ const json::Value* objectMember(const json::Value& object, const char* key) {
     return (found != object.end() && found->is_object()) ? &*found : nullptr;
 }
 
+// One payload of a Messages API stream, read by its "type". Payloads that are not typed JSON
+// objects, and types of no concern here, say nothing; an error event throws its error.
+RunnerSupport::ChatStreamEvent decodeMessageEvent(const std::string& payload,
+                                                  const std::optional<std::string>& key) {
+    RunnerSupport::ChatStreamEvent decoded;
+    if (payload.empty()) {
+        return decoded;
+    }
+    auto event = json::tryParse(payload);
+    if (!event || !event->is_object() || event->empty()) {
+        return decoded;
+    }
+    const std::string* type = textMember(*event, "type");
+    if (!type) {
+        return decoded;
+    }
+    if (*type == "error") {
+        // The server's message may echo the key or be huge: it is quoted as an excerpt.
+        if (const json::Value* error = objectMember(*event, "error")) {
+            const std::string* message = textMember(*error, "message");
+            throw runnerError(500, "Anthropic error: " +
+                                       (message ? RunnerSupport::errorExcerpt(*message, key)
+                                                : "Unknown Anthropic stream error"));
+        }
+    } else if (*type == "message_delta") {
+        if (const json::Value* delta = objectMember(*event, "delta")) {
+            const std::string* stop = textMember(*delta, "stop_reason");
+            if (stop && !unicode::isBlank(*stop)) {
+                decoded.finishReason = streamFinishReasonFromProvider(*stop);
+            }
+        }
+    } else if (*type == "message_stop") {
+        decoded.last = true;
+    } else if (*type == "content_block_delta") {
+        if (const json::Value* delta = objectMember(*event, "delta")) {
+            const std::string* deltaType = textMember(*delta, "type");
+            if (deltaType && *deltaType == "thinking_delta") {
+                if (const std::string* text = textMember(*delta, "thinking");
+                    text && !text->empty()) {
+                    decoded.thinking = *text;
+                }
+            } else if (deltaType && *deltaType == "text_delta") {
+                if (const std::string* text = textMember(*delta, "text"); text && !text->empty()) {
+                    decoded.content = *text;
+                }
+            }
+        }
+    }
+    return decoded;
+}
+
 } // namespace
 
 AnthropicRunner::AnthropicRunner(Private, WebAddress baseURL, std::optional<std::string> apiKey,
@@ -155,56 +206,22 @@ void AnthropicRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
     RunnerSupport::requireSuccess(response, key, kDomain, "Anthropic API error: ", std::nullopt);
 
     StreamFinishReason reason = StreamFinishReason::stop;
-    while (auto line = response.nextLine()) {
+    RunnerSupport::readEventPayloads(response, [&](const std::string& payload) {
         if (out.isCancelled()) {
             throw CancellationError();
         }
-        auto payload = RunnerSupport::dataPayload(*line);
-        if (!payload || payload->empty()) {
-            continue;
+        const RunnerSupport::ChatStreamEvent event = decodeMessageEvent(payload, key);
+        if (event.finishReason) {
+            reason = *event.finishReason;
         }
-        auto event = json::tryParse(*payload);
-        if (!event || !event->is_object() || event->empty()) {
-            continue;
+        if (event.thinking) {
+            out.yield(InferenceStreamChunk::thinking(*event.thinking));
         }
-        const std::string* type = textMember(*event, "type");
-        if (!type) {
-            continue;
+        if (event.content) {
+            out.yield(InferenceStreamChunk::content(*event.content));
         }
-        if (*type == "error") {
-            // The server's message may echo the key or be huge: it is quoted as an excerpt.
-            if (const json::Value* error = objectMember(*event, "error")) {
-                const std::string* message = textMember(*error, "message");
-                throw runnerError(500, "Anthropic error: " +
-                                           (message ? RunnerSupport::errorExcerpt(*message, key)
-                                                    : "Unknown Anthropic stream error"));
-            }
-        } else if (*type == "message_delta") {
-            if (const json::Value* delta = objectMember(*event, "delta")) {
-                const std::string* stop = textMember(*delta, "stop_reason");
-                if (stop && !unicode::isBlank(*stop)) {
-                    reason = streamFinishReasonFromProvider(*stop);
-                }
-            }
-        } else if (*type == "message_stop") {
-            break;
-        } else if (*type == "content_block_delta") {
-            if (const json::Value* delta = objectMember(*event, "delta")) {
-                const std::string* deltaType = textMember(*delta, "type");
-                if (deltaType && *deltaType == "thinking_delta") {
-                    if (const std::string* text = textMember(*delta, "thinking");
-                        text && !text->empty()) {
-                        out.yield(InferenceStreamChunk::thinking(*text));
-                    }
-                } else if (deltaType && *deltaType == "text_delta") {
-                    if (const std::string* text = textMember(*delta, "text");
-                        text && !text->empty()) {
-                        out.yield(InferenceStreamChunk::content(*text));
-                    }
-                }
-            }
-        }
-    }
+        return !event.last;
+    });
     if (out.isCancelled()) {
         throw CancellationError();
     }

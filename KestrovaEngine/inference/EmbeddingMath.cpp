@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "KestrovaEngine/inference/TextWords.h"
 #include "KestrovaEngine/platform/Sha256.h"
+#include "KestrovaEngine/platform/TextWords.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova::embedding {

@@ -10,7 +10,7 @@
 
 #include <unicode/regex.h>
 
-#include "KestrovaEngine/inference/TextWords.h"
+#include "KestrovaEngine/platform/TextWords.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova::extractive {

@@ -8,16 +8,13 @@ AsyncStream<InferenceStreamChunk>
 InferenceService::streamChatWithThinking(const std::vector<ChatMessage>& messages,
                                          const std::vector<DocumentChunk>& contextChunks,
                                          const InferenceParameters& parameters) {
-    auto text =
-        std::make_shared<AsyncStream<std::string>>(streamChat(messages, contextChunks, parameters));
-    return AsyncStream<InferenceStreamChunk>(
-        [text](AsyncStream<InferenceStreamChunk>::Continuation& out) {
-            while (auto piece = text->next(out.stopToken())) {
-                if (out.isCancelled()) {
-                    throw CancellationError();
-                }
-                out.yield(InferenceStreamChunk::content(std::move(*piece)));
-            }
+    using Chunks = AsyncStream<InferenceStreamChunk>;
+    return Chunks::transformed<std::string>(
+        streamChat(messages, contextChunks, parameters),
+        [](std::string piece, Chunks::Output& out) {
+            out.yield(InferenceStreamChunk::content(std::move(piece)));
+        },
+        [](Chunks::Output& out) {
             out.yield(InferenceStreamChunk::finished(StreamFinishReason::stop));
         });
 }

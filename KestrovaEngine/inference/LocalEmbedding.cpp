@@ -3,7 +3,7 @@
 #include <string>
 
 #include "KestrovaEngine/inference/EmbeddingMath.h"
-#include "KestrovaEngine/inference/TextWords.h"
+#include "KestrovaEngine/platform/TextWords.h"
 
 namespace kestrova::embedding {
 namespace {

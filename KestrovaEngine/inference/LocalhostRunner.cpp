@@ -54,6 +54,61 @@ std::int64_t streamErrorCode(const json::Value& error) {
     return 500;
 }
 
+// One payload of an OpenAI-style chat completion stream. Payloads that are not JSON objects,
+// or carry no choice, say nothing; an error event throws its error.
+RunnerSupport::ChatStreamEvent decodeChatEvent(const std::string& payload,
+                                               const std::optional<std::string>& key) {
+    RunnerSupport::ChatStreamEvent decoded;
+    if (payload == "[DONE]") {
+        decoded.last = true;
+        return decoded;
+    }
+    auto event = json::tryParse(payload);
+    if (!event || !event->is_object()) {
+        return decoded;
+    }
+    // The server's message may echo the key or be huge: it is quoted as an excerpt.
+    if (auto error = event->find("error"); error != event->end()) {
+        if (error->is_object()) {
+            const std::string* message = textMember(*error, "message");
+            throw runnerError(streamErrorCode(*error),
+                              "Streaming error: " +
+                                  (message ? RunnerSupport::errorExcerpt(*message, key)
+                                           : "Unknown error in streaming response"));
+        }
+        if (error->is_string()) {
+            throw runnerError(500, "Streaming error: " + RunnerSupport::errorExcerpt(
+                                                             error->get<std::string>(), key));
+        }
+    }
+    auto choices = event->find("choices");
+    if (choices == event->end() || !isListOfObjects(*choices) || choices->empty()) {
+        return decoded;
+    }
+    const json::Value& choice = choices->front();
+    if (const std::string* finish = textMember(choice, "finish_reason");
+        finish && !unicode::isBlank(*finish)) {
+        decoded.finishReason = streamFinishReasonFromProvider(*finish);
+    }
+    auto delta = choice.find("delta");
+    if (delta != choice.end() && delta->is_object()) {
+        const std::string* reasoning = textMember(*delta, "reasoning");
+        if (!reasoning) {
+            reasoning = textMember(*delta, "reasoning_content");
+        }
+        if (reasoning && !reasoning->empty()) {
+            decoded.thinking = *reasoning;
+        }
+        if (const std::string* content = textMember(*delta, "content");
+            content && !content->empty()) {
+            decoded.content = *content;
+        }
+    } else if (const std::string* text = textMember(choice, "text"); text && !text->empty()) {
+        decoded.content = *text;
+    }
+    return decoded;
+}
+
 bool isListOfNumbers(const json::Value& value) {
     return value.is_array() && std::all_of(value.begin(), value.end(),
                                            [](const json::Value& v) { return v.is_number(); });
@@ -226,61 +281,22 @@ void LocalhostRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
             out.yield(std::move(chunk));
         }
     };
-    while (auto line = response.nextLine()) {
+    RunnerSupport::readEventPayloads(response, [&](const std::string& payload) {
         if (out.isCancelled()) {
             throw CancellationError();
         }
-        auto payload = RunnerSupport::dataPayload(*line);
-        if (!payload) {
-            continue;
+        const RunnerSupport::ChatStreamEvent event = decodeChatEvent(payload, key);
+        if (event.finishReason) {
+            reason = *event.finishReason;
         }
-        if (*payload == "[DONE]") {
-            break;
+        if (event.thinking) {
+            out.yield(InferenceStreamChunk::thinking(*event.thinking));
         }
-        auto event = json::tryParse(*payload);
-        if (!event || !event->is_object()) {
-            continue;
+        if (event.content) {
+            yieldAll(parser.feed(*event.content));
         }
-        // The server's message may echo the key or be huge: it is quoted as an excerpt.
-        if (auto error = event->find("error"); error != event->end()) {
-            if (error->is_object()) {
-                const std::string* message = textMember(*error, "message");
-                throw runnerError(streamErrorCode(*error),
-                                  "Streaming error: " +
-                                      (message ? RunnerSupport::errorExcerpt(*message, key)
-                                               : "Unknown error in streaming response"));
-            }
-            if (error->is_string()) {
-                throw runnerError(500, "Streaming error: " + RunnerSupport::errorExcerpt(
-                                                                 error->get<std::string>(), key));
-            }
-        }
-        auto choices = event->find("choices");
-        if (choices == event->end() || !isListOfObjects(*choices) || choices->empty()) {
-            continue;
-        }
-        const json::Value& choice = choices->front();
-        if (const std::string* finish = textMember(choice, "finish_reason");
-            finish && !unicode::isBlank(*finish)) {
-            reason = streamFinishReasonFromProvider(*finish);
-        }
-        auto delta = choice.find("delta");
-        if (delta != choice.end() && delta->is_object()) {
-            const std::string* reasoning = textMember(*delta, "reasoning");
-            if (!reasoning) {
-                reasoning = textMember(*delta, "reasoning_content");
-            }
-            if (reasoning && !reasoning->empty()) {
-                out.yield(InferenceStreamChunk::thinking(*reasoning));
-            }
-            if (const std::string* content = textMember(*delta, "content");
-                content && !content->empty()) {
-                yieldAll(parser.feed(*content));
-            }
-        } else if (const std::string* text = textMember(choice, "text"); text && !text->empty()) {
-            yieldAll(parser.feed(*text));
-        }
-    }
+        return !event.last;
+    });
     if (out.isCancelled()) {
         throw CancellationError();
     }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 
+#include "KestrovaEngine/inference/EventStreamReader.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova::RunnerSupport {
@@ -180,6 +181,28 @@ void requireSuccess(HttpResponseStream& stream, const std::optional<std::string>
     throw EngineError(domain, code.value_or(status), description);
 }
 
+void readEventPayloads(HttpResponseStream& stream,
+                       const std::function<bool(const std::string& payload)>& handle) {
+    EventStreamReader reader;
+    std::vector<std::string> payloads;
+    bool more = true;
+    while (more) {
+        std::optional<std::string> bytes = stream.readChunk();
+        if (bytes) {
+            reader.feed(*bytes, payloads);
+        } else {
+            reader.finish(payloads);
+            more = false;
+        }
+        for (const std::string& payload : payloads) {
+            if (!handle(payload)) {
+                return;
+            }
+        }
+        payloads.clear();
+    }
+}
+
 std::optional<std::string> dataPayload(std::string_view line) {
     std::string trimmed = unicode::trim(line);
     if (!trimmed.starts_with("data:")) {
@@ -219,25 +242,29 @@ std::vector<std::string> modelIds(std::string_view body) {
     return names;
 }
 
-AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunkStream,
+AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunks,
                                     bool reasoningWhenNoAnswer) {
-    auto chunks = std::make_shared<AsyncStream<InferenceStreamChunk>>(std::move(chunkStream));
-    return AsyncStream<std::string>([chunks, reasoningWhenNoAnswer](
-                                        AsyncStream<std::string>::Continuation& out) {
+    struct Seen {
         std::string reasoning;
-        bool sawContent = false;
-        while (auto chunk = chunks->next(out.stopToken())) {
-            if (const auto* thinking = chunk->asThinking()) {
-                reasoning += thinking->text;
-            } else if (const auto* content = chunk->asContent()) {
-                sawContent = true;
+        bool content = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    using Text = AsyncStream<std::string>;
+    return Text::transformed<InferenceStreamChunk>(
+        std::move(chunks),
+        [seen](InferenceStreamChunk chunk, Text::Output& out) {
+            if (const auto* thinking = chunk.asThinking()) {
+                seen->reasoning += thinking->text;
+            } else if (const auto* content = chunk.asContent()) {
+                seen->content = true;
                 out.yield(content->text);
             }
-        }
-        if (reasoningWhenNoAnswer && !sawContent && !reasoning.empty()) {
-            out.yield(std::move(reasoning));
-        }
-    });
+        },
+        [seen, reasoningWhenNoAnswer](Text::Output& out) {
+            if (reasoningWhenNoAnswer && !seen->content && !seen->reasoning.empty()) {
+                out.yield(std::move(seen->reasoning));
+            }
+        });
 }
 
 } // namespace kestrova::RunnerSupport

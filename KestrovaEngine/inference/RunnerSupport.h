@@ -2,9 +2,11 @@
 // form of request numbers, the API key as sent, and the short excerpt of a failed answer's body
 // that their error texts quote, with the API key masked in it.
 //
-// Thread rules: pure functions, except readErrorExcerpt(), which reads the given stream.
+// Thread rules: pure functions, except readErrorExcerpt() and readEventPayloads(), which read
+// the given stream.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +52,19 @@ std::string readErrorExcerpt(HttpResponseStream& stream, const std::optional<std
 // and readErrorExcerpt() when the body is not empty.
 void requireSuccess(HttpResponseStream& stream, const std::optional<std::string>& secret,
                     const char* domain, std::string_view prefix, std::optional<std::int64_t> code);
+
+// What one event of a streamed chat answer carries, once a provider's JSON is decoded.
+struct ChatStreamEvent {
+    bool last = false; // the provider's end-of-answer event: nothing after it is read
+    std::optional<std::string> thinking;
+    std::optional<std::string> content;
+    std::optional<StreamFinishReason> finishReason;
+};
+
+// Reads the event-stream body of `stream` and hands each data payload to `handle` in order,
+// until `handle` answers false or the body ends. Throws what reading the stream throws.
+void readEventPayloads(HttpResponseStream& stream,
+                       const std::function<bool(const std::string& payload)>& handle);
 
 // The rest of a server-sent-events line after "data:", both trimmed; absent for any other line
 // (blank lines, comments, event names).

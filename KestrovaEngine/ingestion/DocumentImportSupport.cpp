@@ -1,7 +1,6 @@
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include <unicode/coll.h>
 
+#include "KestrovaEngine/ingestion/FileContents.h"
 #include "KestrovaEngine/ingestion/HTMLTextExtractor.h"
 #include "KestrovaEngine/ingestion/RTFTextReader.h"
 #include "KestrovaEngine/platform/TextEncoding.h"
@@ -136,15 +136,7 @@ std::optional<std::string> readBytes(const fs::path& file) {
     if (!fs::is_regular_file(file, ec)) {
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    return FileContents::read(file);
 }
 
 // Rich text counts only when something visible is left after trimming.

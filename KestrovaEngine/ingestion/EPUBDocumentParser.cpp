@@ -4,6 +4,7 @@
 
 #include "KestrovaEngine/ingestion/EPUBContainerDelegate.h"
 #include "KestrovaEngine/ingestion/EPUBOpfDelegate.h"
+#include "KestrovaEngine/ingestion/PackagePartReader.h"
 #include "KestrovaEngine/ingestion/PackagePath.h"
 #include "KestrovaEngine/ingestion/TextUnits.h"
 #include "KestrovaEngine/ingestion/ZipArchive.h"
@@ -168,7 +169,11 @@ std::vector<DocumentChunk> EPUBDocumentParser::parse(const ZipArchive& archive,
                                                      const std::string& documentId,
                                                      std::stop_token stop) const {
 
-    std::optional<Bytes> container = archive.extract("META-INF/container.xml");
+    // A chapter the reading order names twice (or under two names of one entry) is read once.
+    PackagePartReader parts(archive, [](const std::string& message) {
+        throw EPUBParserError::invalidArchive(message);
+    });
+    std::optional<Bytes> container = parts.readOnce("META-INF/container.xml");
     if (!container) {
         throw EPUBParserError::missingContainer("META-INF/container.xml not found");
     }
@@ -178,7 +183,7 @@ std::vector<DocumentChunk> EPUBDocumentParser::parse(const ZipArchive& archive,
         throw EPUBParserError::missingRootfile("Failed to find rootfile path in container.xml");
     }
     const std::string rootfilePath = *containerHandler.rootfilePath;
-    std::optional<Bytes> package = archive.extract(rootfilePath);
+    std::optional<Bytes> package = parts.readOnce(rootfilePath);
     if (!package) {
         throw EPUBParserError::missingRootfile("Rootfile '" + rootfilePath +
                                                "' not found in archive");
@@ -200,12 +205,13 @@ std::vector<DocumentChunk> EPUBDocumentParser::parse(const ZipArchive& archive,
             continue;
         }
         std::string href = EPUBOpfDelegate::withoutFragmentDecoded(item->second);
-        std::optional<Bytes> chapter = archive.extract(PackagePath::resolveZipPath(baseDir, href));
+        std::optional<Bytes> chapter = parts.readOnce(PackagePath::resolveZipPath(baseDir, href));
         if (!chapter) {
             continue;
         }
         parseChapter(*chapter, "Chapter " + std::to_string(chapterNumber), documentId, *this,
                      chunks, runningIndex);
+        parts.checkChunkCount(chunks.size());
         ++chapterNumber;
     }
     return chunks;

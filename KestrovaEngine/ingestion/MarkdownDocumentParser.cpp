@@ -1,9 +1,9 @@
 #include "KestrovaEngine/ingestion/MarkdownDocumentParser.h"
 
-#include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "KestrovaEngine/ingestion/FileContents.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/TextEncoding.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
@@ -11,9 +11,19 @@
 namespace kestrova {
 namespace {
 
+// A section's lines are consecutive lines of the text, so its body (the lines joined with LF)
+// is the stretch of the text from its first line's start to its last line's end: a view, never
+// a copy, however large the section.
 struct Section {
     std::string title;
-    std::vector<std::string_view> lines;
+    std::string_view body;
+    bool hasLines = false;
+
+    void add(std::string_view line) {
+        body = hasLines ? std::string_view(body.data(), line.data() + line.size() - body.data())
+                        : line;
+        hasLines = true;
+    }
 };
 
 // Trims the Unicode space separators and tabs only: line breaks are gone by now.
@@ -63,15 +73,85 @@ std::optional<std::string> extractHeadingTitle(std::string_view line) {
     return std::string(rest);
 }
 
-std::string joinLines(const std::vector<std::string_view>& lines) {
-    std::string out;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        if (k != 0) {
-            out += '\n';
+// CR LF and a lone CR become LF, in place: the text only ever shrinks.
+void normaliseLineEnds(std::string& text) {
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < text.size(); ++r) {
+        if (text[r] == '\r') {
+            text[w++] = '\n';
+            if (r + 1 < text.size() && text[r + 1] == '\n') {
+                ++r;
+            }
+        } else {
+            text[w++] = text[r];
         }
-        out += lines[k];
     }
-    return out;
+    text.resize(w);
+}
+
+// The chunks of a text whose line ends are LF alone.
+std::vector<DocumentChunk> chunkSections(std::string_view text, const std::string& documentId,
+                                         int targetTokens, int overlapTokens) {
+    std::vector<Section> sections;
+    Section current;
+    bool hasTitle = false;
+    bool inFence = false;
+    auto closeCurrent = [&] {
+        if (hasTitle) {
+            if (current.hasLines) {
+                sections.push_back(std::move(current));
+            }
+        } else if (!unicode::isBlank(current.body)) {
+            current.title = "Overview";
+            sections.push_back(std::move(current));
+        }
+        current = Section{};
+    };
+
+    std::size_t start = 0;
+    while (true) {
+        std::size_t end = text.find('\n', start);
+        std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        std::string_view trimmed = trimSpaces(line);
+        if (trimmed.starts_with("```") || trimmed.starts_with("~~~")) {
+            inFence = !inFence;
+            current.add(line);
+        } else if (inFence) {
+            current.add(line);
+        } else if (std::optional<std::string> title = extractHeadingTitle(trimmed)) {
+            closeCurrent();
+            current.title = std::move(*title);
+            hasTitle = true;
+            current.add(line);
+        } else {
+            current.add(line);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (hasTitle) {
+        if (current.hasLines) {
+            sections.push_back(std::move(current));
+        }
+    } else if (!unicode::isBlank(current.body)) {
+        current.title = "Document";
+        sections.push_back(std::move(current));
+    }
+
+    std::vector<DocumentChunk> chunks;
+    std::int64_t index = 0;
+    for (const Section& section : sections) {
+        // The chunker trims the body and gives nothing for a blank one.
+        std::vector<DocumentChunk> part = SemanticChunker::chunkText(
+            section.body, documentId, SemanticAnchor::heading(section.title), targetTokens,
+            overlapTokens, index);
+        chunks.insert(chunks.end(), std::make_move_iterator(part.begin()),
+                      std::make_move_iterator(part.end()));
+    }
+    return chunks;
 }
 
 } // namespace
@@ -82,14 +162,11 @@ std::vector<DocumentChunk> MarkdownDocumentParser::parse(const std::filesystem::
     if (!std::filesystem::exists(fileURL, ec)) {
         throw MarkdownParserError::fileNotFound(fileURL);
     }
-    std::ifstream in(fileURL, std::ios::binary);
-    if (!in || std::filesystem::is_directory(fileURL, ec)) {
+    std::optional<std::string> contents = FileContents::read(fileURL);
+    if (!contents) {
         throw MarkdownParserError::unreadableContent(fileURL);
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw MarkdownParserError::unreadableContent(fileURL);
-    }
+    std::string bytes = std::move(*contents);
     // Every byte string reads as ISO Latin-1, so a file that is not UTF-8 (Windows-1252, for
     // one) still gives its text.
     if (encoding::isValidUtf8(bytes)) {
@@ -98,88 +175,18 @@ std::vector<DocumentChunk> MarkdownDocumentParser::parse(const std::filesystem::
     } else {
         bytes = encoding::latin1ToUtf8(bytes);
     }
-    return parse(std::string_view(bytes), documentId);
+    normaliseLineEnds(bytes);
+    return chunkSections(bytes, documentId, targetTokens, overlapTokens);
 }
 
 std::vector<DocumentChunk> MarkdownDocumentParser::parse(std::string_view content,
                                                          const std::string& documentId) const {
-    std::string text;
-    text.reserve(content.size());
-    for (std::size_t i = 0; i < content.size(); ++i) {
-        if (content[i] == '\r') {
-            text += '\n';
-            if (i + 1 < content.size() && content[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            text += content[i];
-        }
+    if (content.find('\r') == std::string_view::npos) {
+        return chunkSections(content, documentId, targetTokens, overlapTokens);
     }
-
-    std::vector<Section> sections;
-    Section current;
-    bool hasTitle = false;
-    bool inFence = false;
-    auto closeCurrent = [&] {
-        if (hasTitle) {
-            if (!current.lines.empty()) {
-                sections.push_back(std::move(current));
-            }
-        } else if (!unicode::isBlank(joinLines(current.lines))) {
-            current.title = "Overview";
-            sections.push_back(std::move(current));
-        }
-        current = Section{};
-    };
-
-    std::string_view all(text);
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = all.find('\n', start);
-        std::string_view line =
-            all.substr(start, end == std::string_view::npos ? all.npos : end - start);
-        std::string_view trimmed = trimSpaces(line);
-        if (trimmed.starts_with("```") || trimmed.starts_with("~~~")) {
-            inFence = !inFence;
-            current.lines.push_back(line);
-        } else if (inFence) {
-            current.lines.push_back(line);
-        } else if (std::optional<std::string> title = extractHeadingTitle(trimmed)) {
-            closeCurrent();
-            current.title = std::move(*title);
-            hasTitle = true;
-            current.lines.push_back(line);
-        } else {
-            current.lines.push_back(line);
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    if (hasTitle) {
-        if (!current.lines.empty()) {
-            sections.push_back(std::move(current));
-        }
-    } else if (!unicode::isBlank(joinLines(current.lines))) {
-        current.title = "Document";
-        sections.push_back(std::move(current));
-    }
-
-    std::vector<DocumentChunk> chunks;
-    std::int64_t index = 0;
-    for (const Section& section : sections) {
-        std::string body = unicode::trim(joinLines(section.lines));
-        if (body.empty()) {
-            continue;
-        }
-        std::vector<DocumentChunk> part =
-            SemanticChunker::chunkText(body, documentId, SemanticAnchor::heading(section.title),
-                                       targetTokens, overlapTokens, index);
-        chunks.insert(chunks.end(), std::make_move_iterator(part.begin()),
-                      std::make_move_iterator(part.end()));
-    }
-    return chunks;
+    std::string text(content);
+    normaliseLineEnds(text);
+    return chunkSections(text, documentId, targetTokens, overlapTokens);
 }
 
 } // namespace kestrova

@@ -45,7 +45,8 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const std::filesystem
 std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const ZipArchive& archive,
                                                            const std::string& documentId,
                                                            std::stop_token stop) const {
-    std::optional<Bytes> body = archive.extract("word/document.xml");
+    PackagePartReader parts = OfficePackage::partReader(archive);
+    std::optional<Bytes> body = parts.readOnce("word/document.xml");
     if (!body) {
         throw OfficeParserError::missingContent("word/document.xml not found");
     }
@@ -69,7 +70,7 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const ZipArchive& arc
         TextUnits::checkStop(stop);
         DocxNotesXMLDelegate handler(notes.noteLocalName, notes.labelPrefix);
         MarkupCompatibilityFilter filter(handler);
-        if (OfficePackage::parsePart(archive, notes.partName, filter) && !handler.notes.empty()) {
+        if (OfficePackage::parsePart(parts, notes.partName, filter) && !handler.notes.empty()) {
             sections.push_back(Section{notes.sectionTitle, std::move(handler.notes)});
         }
     }
@@ -81,6 +82,7 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const ZipArchive& arc
         TextUnits::appendUnit(chunks, TextUnits::joined(section.paragraphs, "\n\n"),
                               SemanticAnchor::heading(section.title), documentId, targetTokens,
                               overlapTokens, runningIndex);
+        parts.checkChunkCount(chunks.size());
     }
     return chunks;
 }

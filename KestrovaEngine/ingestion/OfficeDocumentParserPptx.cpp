@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <unordered_set>
 
 #include "KestrovaEngine/ingestion/MarkupCompatibilityFilter.h"
 #include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
@@ -32,12 +33,14 @@ std::int64_t slideNumber(std::string_view partName) {
                                                                                           : number;
 }
 
+// A name the directory lists twice is one slide.
 std::vector<std::string> slideParts(const ZipArchive& archive) {
     std::vector<std::string> parts;
+    std::unordered_set<std::string> seen;
     for (const std::string& name : archive.orderedFilenames()) {
         std::string lower = PackageXml::lowercasedName(name);
         if (lower.starts_with("ppt/slides/slide") && lower.ends_with(".xml") &&
-            lower.find("_rels/") == std::string::npos) {
+            lower.find("_rels/") == std::string::npos && seen.insert(name).second) {
             parts.push_back(name);
         }
     }
@@ -50,22 +53,21 @@ std::vector<std::string> slideParts(const ZipArchive& archive) {
 // The part's paragraphs, each trimmed, the empty ones dropped; none when it is missing or
 // malformed.
 std::optional<std::vector<std::string>>
-slideParagraphs(const ZipArchive& archive, std::string_view partName, bool isNotesSlide) {
+slideParagraphs(PackagePartReader& parts, std::string_view partName, bool isNotesSlide) {
     PptxSlideXMLDelegate handler(isNotesSlide);
     MarkupCompatibilityFilter filter(handler);
-    if (!OfficePackage::parsePart(archive, partName, filter)) {
+    if (!OfficePackage::parsePart(parts, partName, filter)) {
         return std::nullopt;
     }
     return std::move(handler.paragraphs);
 }
 
 std::optional<std::string> extractSpeakerNotes(const std::string& slidePath,
-                                               std::int64_t slideNumber,
-                                               const ZipArchive& archive) {
+                                               std::int64_t slideNumber, PackagePartReader& parts) {
     std::string folder = PackagePath::folderOf(slidePath);
     std::string file =
         slidePath.substr(slidePath.rfind('/') == std::string::npos ? 0 : slidePath.rfind('/') + 1);
-    auto relationships = OfficePackage::relationships(archive, folder + "/_rels/" + file + ".rels");
+    auto relationships = OfficePackage::relationships(parts, folder + "/_rels/" + file + ".rels");
     std::string notesPart;
     if (relationships) {
         // Ids in order, so the same package always finds the same notes.
@@ -85,7 +87,7 @@ std::optional<std::string> extractSpeakerNotes(const std::string& slidePath,
     } else {
         notesPart = "ppt/notesSlides/notesSlide" + std::to_string(slideNumber) + ".xml";
     }
-    auto paragraphs = slideParagraphs(archive, notesPart, true);
+    auto paragraphs = slideParagraphs(parts, notesPart, true);
     if (!paragraphs || paragraphs->empty()) {
         return std::nullopt;
     }
@@ -103,6 +105,7 @@ std::vector<DocumentChunk> OfficeDocumentParser::parsePptx(const std::filesystem
 std::vector<DocumentChunk> OfficeDocumentParser::parsePptx(const ZipArchive& archive,
                                                            const std::string& documentId,
                                                            std::stop_token stop) const {
+    PackagePartReader parts = OfficePackage::partReader(archive);
     std::vector<DocumentChunk> chunks;
     std::int64_t runningIndex = 0;
     std::int64_t n = 0;
@@ -110,13 +113,14 @@ std::vector<DocumentChunk> OfficeDocumentParser::parsePptx(const ZipArchive& arc
         TextUnits::checkStop(stop);
         ++n; // a slide that cannot be read keeps its place in the numbering
         std::vector<std::string> paragraphs =
-            slideParagraphs(archive, slide, false).value_or(std::vector<std::string>());
-        if (auto notes = extractSpeakerNotes(slide, n, archive)) {
+            slideParagraphs(parts, slide, false).value_or(std::vector<std::string>());
+        if (auto notes = extractSpeakerNotes(slide, n, parts)) {
             paragraphs.push_back("Speaker Notes:\n" + *notes);
         }
         TextUnits::appendUnit(chunks, TextUnits::joined(paragraphs, "\n\n"),
                               SemanticAnchor::page(n), documentId, targetTokens, overlapTokens,
                               runningIndex);
+        parts.checkChunkCount(chunks.size());
     }
     return chunks;
 }

@@ -20,10 +20,10 @@ struct SheetPart {
     std::string partName;
 };
 
-std::vector<SheetPart> sheetParts(const ZipArchive& archive,
+std::vector<SheetPart> sheetParts(PackagePartReader& reader,
                                   const std::vector<XlsxWorkbookDelegate::Sheet>& sheets) {
     std::vector<SheetPart> parts;
-    auto relationships = OfficePackage::relationships(archive, "xl/_rels/workbook.xml.rels")
+    auto relationships = OfficePackage::relationships(reader, "xl/_rels/workbook.xml.rels")
                              .value_or(std::unordered_map<std::string, std::string>());
     for (std::size_t k = 0; k < sheets.size(); ++k) {
         const XlsxWorkbookDelegate::Sheet& sheet = sheets[k];
@@ -42,12 +42,13 @@ std::vector<SheetPart> sheetParts(const ZipArchive& archive,
     // No workbook (or no sheets in it): take the worksheet parts the package holds, in plain
     // text order of their names.
     std::vector<std::string> names;
-    for (const std::string& name : archive.orderedFilenames()) {
+    for (const std::string& name : reader.archive().orderedFilenames()) {
         if (name.find("xl/worksheets/sheet") != std::string::npos && name.ends_with(".xml")) {
             names.push_back(name);
         }
     }
     std::stable_sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end()); // listed twice: one sheet
     for (std::size_t i = 0; i < names.size(); ++i) {
         parts.push_back(SheetPart{"Sheet" + std::to_string(i + 1), names[i]});
     }
@@ -67,20 +68,22 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseXlsx(const ZipArchive& arc
                                                            std::stop_token stop) const {
 
     // A part that is missing or fails counts as empty; what its handler collected is dropped.
+    // A sheet part the workbook names twice is read once, under its first sheet name.
+    PackagePartReader parts = OfficePackage::partReader(archive);
     XlsxSharedStringsDelegate sharedStringsPart;
     std::vector<std::string> sharedStrings;
-    if (OfficePackage::parsePart(archive, "xl/sharedStrings.xml", sharedStringsPart)) {
+    if (OfficePackage::parsePart(parts, "xl/sharedStrings.xml", sharedStringsPart)) {
         sharedStrings = std::move(sharedStringsPart.strings);
     }
     std::set<std::int64_t> dateStyles;
     XlsxStylesDelegate styles;
-    if (OfficePackage::parsePart(archive, "xl/styles.xml", styles)) {
+    if (OfficePackage::parsePart(parts, "xl/styles.xml", styles)) {
         dateStyles = styles.resolvedDateStyleIndices();
     }
     XlsxWorkbookDelegate workbookPart;
     std::vector<XlsxWorkbookDelegate::Sheet> sheets;
     bool uses1904Dates = false;
-    if (OfficePackage::parsePart(archive, "xl/workbook.xml", workbookPart)) {
+    if (OfficePackage::parsePart(parts, "xl/workbook.xml", workbookPart)) {
         sheets = std::move(workbookPart.sheets);
         uses1904Dates = workbookPart.uses1904Dates;
     }
@@ -88,10 +91,10 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseXlsx(const ZipArchive& arc
     const std::size_t batchSize = static_cast<std::size_t>(std::max(rowsPerBatch, 1));
     std::vector<DocumentChunk> chunks;
     std::int64_t runningIndex = 0;
-    for (const SheetPart& sheet : sheetParts(archive, sheets)) {
+    for (const SheetPart& sheet : sheetParts(parts, sheets)) {
         TextUnits::checkStop(stop);
         XlsxWorksheetDelegate worksheet(sharedStrings, dateStyles, uses1904Dates);
-        if (!OfficePackage::parsePart(archive, sheet.partName, worksheet)) {
+        if (!OfficePackage::parsePart(parts, sheet.partName, worksheet)) {
             continue;
         }
         std::vector<XlsxWorksheetDelegate::ParsedRow> rows;
@@ -116,6 +119,7 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseXlsx(const ZipArchive& arc
                                 std::to_string(rows[end - 1].rowNumber);
             TextUnits::appendUnit(chunks, text, SemanticAnchor::sheetRow(sheet.name, range),
                                   documentId, targetTokens, overlapTokens, runningIndex);
+            parts.checkChunkCount(chunks.size());
         }
     }
     return chunks;

@@ -24,16 +24,22 @@ ZipArchive OfficePackage::open(const std::filesystem::path& fileURL) {
     }
 }
 
-bool OfficePackage::parsePart(const ZipArchive& archive, std::string_view partName,
+PackagePartReader OfficePackage::partReader(const ZipArchive& archive) {
+    return PackagePartReader(archive, [](const std::string& message) {
+        throw OfficeParserError::invalidArchive(message);
+    });
+}
+
+bool OfficePackage::parsePart(PackagePartReader& parts, std::string_view partName,
                               XmlEventHandler& handler) {
-    std::optional<Bytes> part = archive.extract(partName);
+    std::optional<Bytes> part = parts.readOnce(partName);
     return part && XmlEventParser::parse(*part, handler).succeeded;
 }
 
 std::optional<std::unordered_map<std::string, std::string>>
-OfficePackage::relationships(const ZipArchive& archive, std::string_view relsPartName) {
+OfficePackage::relationships(PackagePartReader& parts, std::string_view relsPartName) {
     OpenXMLRelsDelegate rels;
-    if (!parsePart(archive, relsPartName, rels)) {
+    if (!parsePart(parts, relsPartName, rels)) {
         return std::nullopt;
     }
     return std::move(rels.targetsById);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "KestrovaEngine/ingestion/PackagePartReader.h"
 #include "KestrovaEngine/ingestion/ZipArchive.h"
 #include "KestrovaEngine/platform/XmlEventParser.h"
 
@@ -19,14 +20,18 @@ struct OfficePackage {
     // invalidArchive (with the reader's own description) when it is no readable ZIP archive.
     static ZipArchive open(const std::filesystem::path& fileURL);
 
+    // The reader of one document's parts; its limits raise OfficeParserError::invalidArchive.
+    static PackagePartReader partReader(const ZipArchive& archive);
+
     // Runs the handler over the named part. False when the part is missing, cannot be
-    // extracted or is not well-formed; the caller then discards what the handler collected.
-    static bool parsePart(const ZipArchive& archive, std::string_view partName,
+    // extracted, was read already for this document, or is not well-formed; the caller then
+    // discards what the handler collected.
+    static bool parsePart(PackagePartReader& parts, std::string_view partName,
                           XmlEventHandler& handler);
 
     // The relationships of a ".rels" part; absent when the part is missing or malformed.
     static std::optional<std::unordered_map<std::string, std::string>>
-    relationships(const ZipArchive& archive, std::string_view relsPartName);
+    relationships(PackagePartReader& parts, std::string_view relsPartName);
 };
 
 } // namespace kestrova

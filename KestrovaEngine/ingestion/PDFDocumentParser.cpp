@@ -16,6 +16,7 @@
 #include <poppler/cpp/poppler-page.h>
 
 #include "KestrovaEngine/ingestion/PageTextRecognizer.h"
+#include "KestrovaEngine/ingestion/RecognitionWorkers.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
@@ -99,7 +100,7 @@ std::string performOCR(const poppler::page& page, int pageNumber, PageTextRecogn
     if (!image) {
         throw PDFParserError::pageRenderingFailed(pageNumber);
     }
-    return engine.recognize(*image, kRecognitionDpi);
+    return engine.recognize(std::move(*image), kRecognitionDpi);
 }
 
 struct PageState {
@@ -108,19 +109,18 @@ struct PageState {
     std::optional<std::string> recognised;
 };
 
-// Recognises pages on up to one worker per core while the text layers are still being read:
-// a worker starts (opening its own copy of the document, as a poppler document is not safe to
-// use from two threads, and its recognition engine, once) when a page is queued and fewer
-// workers run than pages were queued. Failures of a page, of a worker's document or of its
-// engine leave pages without a recognised text, exactly as a failed recognition does one page
-// at a time. Each worker writes only the `recognised` member of the pages it takes.
+// Recognises pages on up to one worker per core (fewer when memory is short) while the text layers
+// are still being read: a worker starts (opening its own copy of the document, as a poppler
+// document is not safe to use from two threads, and its recognition engine, once) when a page is
+// queued and fewer workers run than pages were queued. Failures of a page, of a worker's document
+// or of its engine leave pages without a recognised text, exactly as a failed recognition does one
+// page at a time. Each worker writes only the `recognised` member of the pages it takes.
 class RecognitionPool final {
 public:
     RecognitionPool(std::filesystem::path file, std::vector<PageState>& pages, int threadCount,
                     std::stop_token stop)
         : m_file(std::move(file)), m_pages(pages), m_stop(std::move(stop)),
-          m_maxWorkers(threadCount > 0 ? static_cast<std::size_t>(threadCount)
-                                       : std::max(1u, std::thread::hardware_concurrency())) {}
+          m_maxWorkers(recognitionWorkerCount(threadCount)) {}
     RecognitionPool(const RecognitionPool&) = delete;
     RecognitionPool& operator=(const RecognitionPool&) = delete;
     ~RecognitionPool() { finish(); }

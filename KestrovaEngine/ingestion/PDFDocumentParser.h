@@ -21,15 +21,17 @@ struct PDFDocumentParser {
     int overlapTokens = 50; // overlap passed to the chunker
     int ocrThreshold = 20;  // a page whose trimmed text has fewer characters is recognised
     // Workers that recognise pages at once; 0 means one per core. Each holds one recognition
-    // engine (about 150 MB with its page bitmap), so this also bounds the parser's memory.
+    // engine and the page it reads, so the count is bounded by memory too, whatever is asked
+    // for: at the page-size bound the workers together take at most a quarter of the
+    // machine's memory and half of what is free (see RecognitionWorkers.h).
     int recognitionThreads = 0;
 
     // Every chunk with the page counts. Throws PDFParserError: fileNotFound when nothing is at
     // the path, invalidPDF when it is not a readable PDF, passwordProtected when it opens
     // locked (before any page is read). Pages that cannot be read, rendered or recognised never
-    // fail the document. Pages needing recognition are recognised in parallel on all cores,
-    // one recognition engine per worker; the result is the same as one page after another.
-    // Throws CancellationError when `stop` is requested.
+    // fail the document. Pages needing recognition are recognised in parallel on all cores
+    // (as many as memory allows), one recognition engine per worker; the result is the same
+    // as one page after another. Throws CancellationError when `stop` is requested.
     PDFParseResult parseWithMetadata(const std::filesystem::path& fileURL,
                                      const std::string& documentId,
                                      std::stop_token stop = {}) const;

@@ -57,11 +57,12 @@ PageTextRecognizer::~PageTextRecognizer() {
     }
 }
 
-std::string PageTextRecognizer::recognize(const GrayImage& image, int dpi) {
+std::string PageTextRecognizer::recognize(GrayImage image, int dpi) {
     if (image.width <= 0 || image.height <= 0 || !image.pixels) {
         throw EngineError(kDomain, 2, "The page image is empty.");
     }
     m_api->SetImage(image.pixels.get(), image.width, image.height, 1, image.bytesPerRow);
+    image.pixels.reset();
     m_api->SetSourceResolution(dpi);
     if (m_api->Recognize(nullptr) != 0) {
         m_api->Clear();

@@ -33,8 +33,10 @@ public:
 
     // The recognised lines in the engine's reading order, each line's best reading, joined by
     // one line feed and trimmed; empty when nothing was recognised. `dpi` is the resolution the
-    // bitmap was rendered at. Throws EngineError when recognition fails.
-    std::string recognize(const GrayImage& image, int dpi);
+    // bitmap was rendered at. The engine reads from its own copy of the bitmap, so the image
+    // is taken over and freed before recognition starts: a page at the size bound would
+    // otherwise be held twice for the whole of it. Throws EngineError when recognition fails.
+    std::string recognize(GrayImage image, int dpi);
 
     // Pages are recognised in parallel, one engine per thread, so the engine's own OpenMP
     // threads only compete with each other (about three times slower per page here). The

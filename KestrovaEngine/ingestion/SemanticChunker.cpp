@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 
+#include "KestrovaEngine/ingestion/TextBreaks.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
@@ -13,142 +15,280 @@ namespace {
 struct TextSegment {
     std::string text;
     bool isParagraphStart = false;
+    int tokens = 0; // the estimate of `text` by itself
 };
 
+int estimateFromCount(std::size_t characters) {
+    return static_cast<int>((characters + 3) / 4);
+}
+
 int estimateTrimmed(std::string_view trimmed) {
-    std::size_t n = unicode::graphemeCount(trimmed);
-    return static_cast<int>((n + 3) / 4);
+    return estimateFromCount(unicode::graphemeCount(trimmed));
 }
 
-// Paragraphs are exactly the pieces between occurrences of "\n\n"; CR LF text therefore has
-// none and falls through to sentences, which is deliberate.
-std::vector<std::string> paragraphsOf(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find("\n\n", start);
-        std::string piece = unicode::trim(
-            text.substr(start, at == std::string_view::npos ? text.npos : at - start));
-        if (!piece.empty()) {
-            out.push_back(std::move(piece));
-        }
-        if (at == std::string_view::npos) {
-            break;
-        }
-        start = at + 2;
-    }
-    return out;
+// The estimate of a trimmed text when it is at most maxTokens; otherwise some value above it.
+// Counting stops past the limit, so a paragraph of hundreds of megabytes costs no more than
+// one of a few thousand characters.
+int estimateUpTo(std::string_view trimmed, int maxTokens) {
+    std::size_t limit = static_cast<std::size_t>(maxTokens) * 4;
+    return estimateFromCount(characterCountUpTo(trimmed, limit));
 }
 
-std::vector<std::string_view> wordsOf(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    std::size_t wordStart = std::string_view::npos;
-    while (i < text.size()) {
-        std::size_t before = i;
-        char32_t c = unicode::decodeNext(text, i);
-        if (unicode::isWhiteSpace(c)) {
-            if (wordStart != std::string_view::npos) {
-                words.push_back(text.substr(wordStart, before - wordStart));
-                wordStart = std::string_view::npos;
+// Cuts a trimmed text into segments no larger than maxTokens, handing each to `emit` as soon as
+// it is found: paragraphs (between occurrences of "\n\n"; CR LF text therefore has none and
+// falls through to sentences, which is deliberate), else sentences, else runs of whole words,
+// else pieces of maxTokens x 4 characters of an overlong word. Only the segment at hand is ever
+// held, never a list of all of them.
+template <typename Emit> class Segmenter {
+public:
+    Segmenter(int maxTokens, Emit& emit)
+        : m_maxTokens(maxTokens),
+          m_maxChars(std::max<std::size_t>(1, static_cast<std::size_t>(maxTokens) * 4)),
+          m_emit(emit) {}
+
+    void run(std::string_view text) {
+        std::size_t paragraphNumber = 0;
+        std::size_t start = 0;
+        while (true) {
+            std::size_t at = text.find("\n\n", start);
+            std::string_view paragraph = trimmedView(
+                text.substr(start, at == std::string_view::npos ? text.npos : at - start));
+            if (!paragraph.empty()) {
+                addParagraph(paragraph, paragraphNumber++ != 0);
             }
-        } else if (wordStart == std::string_view::npos) {
-            wordStart = before;
+            if (at == std::string_view::npos) {
+                break;
+            }
+            start = at + 2;
         }
     }
-    if (wordStart != std::string_view::npos) {
-        words.push_back(text.substr(wordStart));
-    }
-    return words;
-}
 
-// Splits an oversized sentence into runs of whole words, and a word that alone exceeds the
-// limit into pieces of `maxChars` characters.
-void splitSentence(std::string_view sentence, int maxTokens, std::size_t maxChars, bool mark,
-                   std::vector<TextSegment>& out) {
-    bool first = true;
-    auto emit = [&](std::string text) {
-        out.push_back(TextSegment{std::move(text), first && mark});
-        first = false;
-    };
-    std::string run;
-    int runTokens = 0;
-    for (std::string_view word : wordsOf(sentence)) {
-        int wordTokens = estimateTrimmed(word);
-        if (wordTokens <= maxTokens) {
-            if (!run.empty() && runTokens + wordTokens > maxTokens) {
+private:
+    void addParagraph(std::string_view paragraph, bool isParagraphStart) {
+        int tokens = estimateUpTo(paragraph, m_maxTokens);
+        if (tokens <= m_maxTokens) {
+            m_emit(TextSegment{std::string(paragraph), isParagraphStart, tokens});
+            return;
+        }
+        BreakWalker walker(BreakWalker::Kind::sentence, paragraph);
+        bool anySentence = false;
+        if (walker.usable()) {
+            std::optional<std::size_t> from = walker.next();
+            while (from) {
+                std::optional<std::size_t> to = walker.next();
+                if (!to) {
+                    break;
+                }
+                std::string_view sentence = trimmedView(paragraph.substr(*from, *to - *from));
+                if (!sentence.empty()) {
+                    addSentence(sentence, !anySentence && isParagraphStart);
+                    anySentence = true;
+                }
+                from = to;
+            }
+        }
+        if (!anySentence) {
+            addSentence(paragraph, isParagraphStart);
+        }
+    }
+
+    void addSentence(std::string_view sentence, bool mark) {
+        int tokens = estimateUpTo(sentence, m_maxTokens);
+        if (tokens <= m_maxTokens) {
+            m_emit(TextSegment{std::string(sentence), mark, tokens});
+            return;
+        }
+        splitSentence(sentence, mark);
+    }
+
+    // Runs of whole words at most maxTokens (each word estimated by itself), and a word that
+    // alone exceeds it in pieces of maxChars characters. Only the first segment of the
+    // sentence carries its paragraph mark.
+    void splitSentence(std::string_view sentence, bool mark) {
+        bool first = true;
+        auto emit = [&](std::string text) {
+            int tokens = estimateTrimmed(text);
+            m_emit(TextSegment{std::move(text), first && mark, tokens});
+            first = false;
+        };
+        std::string run;
+        int runTokens = 0;
+        auto word = [&](std::string_view w) {
+            int wordTokens = estimateUpTo(w, m_maxTokens);
+            if (wordTokens <= m_maxTokens) {
+                if (!run.empty() && runTokens + wordTokens > m_maxTokens) {
+                    emit(std::move(run));
+                    run.clear();
+                    runTokens = 0;
+                }
+                if (!run.empty()) {
+                    run += ' ';
+                }
+                run += w;
+                runTokens += wordTokens;
+                return;
+            }
+            if (!run.empty()) {
                 emit(std::move(run));
                 run.clear();
                 runTokens = 0;
             }
-            if (!run.empty()) {
-                run += ' ';
+            cutWord(w, emit);
+        };
+        std::size_t i = 0;
+        std::size_t wordStart = std::string_view::npos;
+        while (i < sentence.size()) {
+            std::size_t before = i;
+            char32_t c = unicode::decodeNext(sentence, i);
+            if (unicode::isWhiteSpace(c)) {
+                if (wordStart != std::string_view::npos) {
+                    word(sentence.substr(wordStart, before - wordStart));
+                    wordStart = std::string_view::npos;
+                }
+            } else if (wordStart == std::string_view::npos) {
+                wordStart = before;
             }
-            run += word;
-            runTokens += wordTokens;
-            continue;
+        }
+        if (wordStart != std::string_view::npos) {
+            word(sentence.substr(wordStart));
         }
         if (!run.empty()) {
             emit(std::move(run));
-            run.clear();
-            runTokens = 0;
-        }
-        std::vector<std::size_t> bounds = unicode::graphemeBoundaries(word);
-        std::size_t clusters = bounds.size() - 1;
-        for (std::size_t k = 0; k < clusters; k += maxChars) {
-            std::size_t end = std::min(k + maxChars, clusters);
-            emit(std::string(word.substr(bounds[k], bounds[end] - bounds[k])));
         }
     }
-    if (!run.empty()) {
-        emit(std::move(run));
-    }
-}
 
-std::vector<TextSegment> splitIntoSegments(std::string_view text, int maxTokens) {
-    std::size_t maxChars = std::max<std::size_t>(1, static_cast<std::size_t>(maxTokens) * 4);
-    std::vector<TextSegment> out;
-    std::vector<std::string> paragraphs = paragraphsOf(text);
-    for (std::size_t p = 0; p < paragraphs.size(); ++p) {
-        const std::string& paragraph = paragraphs[p];
-        if (estimateTrimmed(paragraph) <= maxTokens) {
-            out.push_back(TextSegment{paragraph, p != 0});
-            continue;
-        }
-        std::vector<std::string> sentences;
-        for (std::string_view s : unicode::sentences(paragraph)) {
-            std::string trimmed = unicode::trim(s);
-            if (!trimmed.empty()) {
-                sentences.push_back(std::move(trimmed));
+    // Pieces of maxChars user-perceived characters, the last holding the rest; one code point
+    // counts as one character when the platform cannot walk the word.
+    template <typename EmitPiece> void cutWord(std::string_view word, EmitPiece& emit) {
+        BreakWalker walker(BreakWalker::Kind::character, word);
+        std::size_t pieceStart = 0;
+        std::size_t characters = 0;
+        auto boundary = [&](std::size_t at) {
+            if (at == 0) {
+                return;
+            }
+            if (++characters == m_maxChars || at == word.size()) {
+                emit(std::string(word.substr(pieceStart, at - pieceStart)));
+                pieceStart = at;
+                characters = 0;
+            }
+        };
+        if (walker.usable()) {
+            while (std::optional<std::size_t> at = walker.next()) {
+                boundary(*at);
             }
         }
-        if (sentences.empty()) {
-            sentences.push_back(paragraph);
-        }
-        for (std::size_t k = 0; k < sentences.size(); ++k) {
-            bool mark = k == 0 && p != 0;
-            if (estimateTrimmed(sentences[k]) <= maxTokens) {
-                out.push_back(TextSegment{std::move(sentences[k]), mark});
-            } else {
-                splitSentence(sentences[k], maxTokens, maxChars, mark, out);
-            }
+        // Without a walker (or should it stop early) the rest goes by code points.
+        std::size_t i = pieceStart;
+        while (i < word.size()) {
+            unicode::decodeNext(word, i);
+            boundary(i);
         }
     }
-    return out;
-}
 
-DocumentChunk makeChunk(std::string text, int tokens, const std::string& documentId,
-                        const SemanticAnchor& anchor, std::int64_t& index) {
-    DocumentChunk chunk(documentId + "_chunk_" + std::to_string(index), documentId, index,
-                        std::move(text), tokens, anchor, std::nullopt, "", Date::now());
-    ++index;
-    return chunk;
-}
+    const int m_maxTokens;
+    const std::size_t m_maxChars;
+    Emit& m_emit;
+};
+
+// Packs segments greedily into chunks as they arrive and starts each following chunk a few
+// segments back, holding only the segments from the current window's start onwards.
+class ChunkPacker {
+public:
+    ChunkPacker(int target, int overlap, const std::string& documentId,
+                const SemanticAnchor& anchor, std::int64_t& index, std::vector<DocumentChunk>& out)
+        : m_target(target), m_overlap(overlap), m_documentId(documentId), m_anchor(anchor),
+          m_index(index), m_out(out) {}
+
+    void operator()(TextSegment segment) {
+        m_window.push_back(std::move(segment));
+        pack(false);
+    }
+
+    void finish() { pack(true); }
+
+private:
+    // The window: its first segment whatever its size, then followers while the sum of their
+    // estimates stays within the target. A window is closed by the first segment that does not
+    // fit, or by the end of the text.
+    void pack(bool atEnd) {
+        while (!m_window.empty()) {
+            while (m_taken < m_window.size() &&
+                   (m_taken == 0 || m_sum + m_window[m_taken].tokens <= m_target)) {
+                m_sum += m_window[m_taken].tokens;
+                ++m_taken;
+            }
+            if (m_taken == m_window.size() && !atEnd) {
+                return; // the next segment may still fit
+            }
+            emitWindow();
+            if (m_taken == m_window.size()) {
+                m_window.clear();
+                m_taken = 0;
+                m_sum = 0;
+                return;
+            }
+            std::size_t next = m_taken;
+            if (m_overlap > 0 && m_taken > 1) {
+                // Carry the tail of the window that fits within the overlap; when not even the
+                // last segment fits, it is carried whole so that neighbours always share text.
+                next = m_taken - 1;
+                long long carried = 0;
+                for (std::size_t c = m_taken - 1; c > 0; --c) {
+                    if (carried + m_window[c].tokens > m_overlap) {
+                        break;
+                    }
+                    carried += m_window[c].tokens;
+                    next = c;
+                }
+            }
+            m_window.erase(m_window.begin(), m_window.begin() + static_cast<std::ptrdiff_t>(next));
+            m_taken = 0;
+            m_sum = 0;
+        }
+    }
+
+    void emitWindow() {
+        std::size_t size = m_window[0].text.size();
+        for (std::size_t k = 1; k < m_taken; ++k) {
+            size += (m_window[k].isParagraphStart ? 2 : 1) + m_window[k].text.size();
+        }
+        std::string joined;
+        joined.reserve(size); // exactly: a chunk keeps no spare capacity
+        joined += m_window[0].text;
+        for (std::size_t k = 1; k < m_taken; ++k) {
+            joined += m_window[k].isParagraphStart ? "\n\n" : " ";
+            joined += m_window[k].text;
+        }
+        std::string_view trimmed = trimmedView(joined);
+        if (trimmed.empty()) {
+            return;
+        }
+        if (trimmed.size() != joined.size()) {
+            joined = std::string(trimmed);
+        }
+        int tokens = estimateTrimmed(joined);
+        m_out.emplace_back(m_documentId + "_chunk_" + std::to_string(m_index), m_documentId,
+                           m_index, std::move(joined), tokens, m_anchor, std::nullopt, "",
+                           Date::now());
+        ++m_index;
+    }
+
+    const int m_target;
+    const int m_overlap;
+    const std::string& m_documentId;
+    const SemanticAnchor& m_anchor;
+    std::int64_t& m_index;
+    std::vector<DocumentChunk>& m_out;
+    std::deque<TextSegment> m_window; // from the current window's first segment on
+    std::size_t m_taken = 0;          // segments of m_window in the window so far
+    long long m_sum = 0;              // their estimates
+};
 
 } // namespace
 
 int SemanticChunker::estimateTokenCount(std::string_view text) {
-    return estimateTrimmed(unicode::trim(text));
+    return estimateTrimmed(trimmedView(text));
 }
 
 std::vector<DocumentChunk> SemanticChunker::chunkText(std::string_view text,
@@ -157,65 +297,26 @@ std::vector<DocumentChunk> SemanticChunker::chunkText(std::string_view text,
                                                       int targetTokens, int overlapTokens,
                                                       std::int64_t& startingIndex) {
     std::vector<DocumentChunk> chunks;
-    std::string trimmed = unicode::trim(text);
+    std::string_view trimmed = trimmedView(text);
     if (trimmed.empty()) {
         return chunks;
     }
     const int target = std::max(targetTokens, 1);
     const int overlap = std::clamp(overlapTokens, 0, target - 1);
 
-    int whole = estimateTrimmed(trimmed);
+    int whole = estimateUpTo(trimmed, target);
     if (whole <= target) {
-        chunks.push_back(makeChunk(std::move(trimmed), whole, documentId, anchor, startingIndex));
+        chunks.emplace_back(documentId + "_chunk_" + std::to_string(startingIndex), documentId,
+                            startingIndex, std::string(trimmed), whole, anchor, std::nullopt, "",
+                            Date::now());
+        ++startingIndex;
         return chunks;
     }
 
-    std::vector<TextSegment> segments = splitIntoSegments(trimmed, target);
-    std::vector<int> estimates;
-    estimates.reserve(segments.size());
-    for (const TextSegment& s : segments) {
-        estimates.push_back(estimateTrimmed(s.text));
-    }
-
-    std::size_t s = 0;
-    while (s < segments.size()) {
-        // The window: segment s whatever its size, then followers while the sum stays in target.
-        std::size_t e = s + 1;
-        long long sum = estimates[s];
-        while (e < segments.size() && sum + estimates[e] <= target) {
-            sum += estimates[e];
-            ++e;
-        }
-        std::string joined = segments[s].text;
-        for (std::size_t k = s + 1; k < e; ++k) {
-            joined += segments[k].isParagraphStart ? "\n\n" : " ";
-            joined += segments[k].text;
-        }
-        std::string chunkText = unicode::trim(joined);
-        if (!chunkText.empty()) {
-            int tokens = estimateTrimmed(chunkText);
-            chunks.push_back(
-                makeChunk(std::move(chunkText), tokens, documentId, anchor, startingIndex));
-        }
-        if (e >= segments.size()) {
-            break;
-        }
-        std::size_t next = e;
-        if (overlap > 0 && e - 1 > s) {
-            // Carry the tail of the window that fits within the overlap; when not even the
-            // last segment fits, it is carried whole so that neighbours always share text.
-            next = e - 1;
-            long long carried = 0;
-            for (std::size_t c = e - 1; c > s; --c) {
-                if (carried + estimates[c] > overlap) {
-                    break;
-                }
-                carried += estimates[c];
-                next = c;
-            }
-        }
-        s = next;
-    }
+    ChunkPacker packer(target, overlap, documentId, anchor, startingIndex, chunks);
+    Segmenter<ChunkPacker> segmenter(target, packer);
+    segmenter.run(trimmed);
+    packer.finish();
     return chunks;
 }
 

@@ -2,7 +2,6 @@
 
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/EngineError.h"
-#include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
 
@@ -20,12 +19,9 @@ std::string TextUnits::joined(const std::vector<std::string>& pieces, std::strin
 void TextUnits::appendUnit(std::vector<DocumentChunk>& chunks, std::string_view text,
                            const SemanticAnchor& anchor, const std::string& documentId,
                            int targetTokens, int overlapTokens, std::int64_t& runningIndex) {
-    std::string trimmed = unicode::trim(text);
-    if (trimmed.empty()) {
-        return;
-    }
+    // The chunker trims the text itself and gives nothing for a blank one.
     std::vector<DocumentChunk> unit = SemanticChunker::chunkText(
-        trimmed, documentId, anchor, targetTokens, overlapTokens, runningIndex);
+        text, documentId, anchor, targetTokens, overlapTokens, runningIndex);
     chunks.insert(chunks.end(), std::make_move_iterator(unit.begin()),
                   std::make_move_iterator(unit.end()));
 }

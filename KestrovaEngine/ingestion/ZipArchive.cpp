@@ -1,5 +1,6 @@
 #include "KestrovaEngine/ingestion/ZipArchive.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -111,6 +112,7 @@ void ZipArchive::parseCentralDirectory() {
     }
     const std::uint16_t total = read16(m_data, *endRecord + 10);
     std::uint64_t position = read32(m_data, *endRecord + 16);
+    std::vector<ZipEntry> records;
 
     for (std::uint16_t index = 0; index < total; ++index) {
         // Damage ends the walk quietly; whatever was read before stays usable.
@@ -135,9 +137,61 @@ void ZipArchive::parseCentralDirectory() {
         m_entries.insert_or_assign(entry.filename, entry);
         m_entries.try_emplace(std::move(normalized), entry);
         m_orderedFilenames.push_back(entry.filename);
+        records.push_back(std::move(entry));
 
         position += centralHeaderSize + nameLength + extraLength + commentLength;
     }
+    findOverlappingEntries(records);
+}
+
+void ZipArchive::findOverlappingEntries(const std::vector<ZipEntry>& records) {
+    // Each record's bytes in the archive, from its local header to the end of its data; records
+    // that cannot be extracted anyway (or extract as nothing) take no part.
+    struct Span {
+        std::uint64_t start;
+        std::uint64_t end;
+        const ZipEntry* record;
+    };
+    std::vector<Span> spans;
+    const std::uint64_t count = m_data.size();
+    for (const ZipEntry& record : records) {
+        const std::uint64_t header = record.localHeaderOffset;
+        if (record.uncompressedSize == 0 || count < header + localHeaderSize ||
+            read32(m_data, header) != localHeaderSignature) {
+            continue;
+        }
+        const std::uint64_t end = header + localHeaderSize + read16(m_data, header + 26) +
+                                  read16(m_data, header + 28) + record.compressedSize;
+        if (end <= count) {
+            spans.push_back(Span{header, end, &record});
+        }
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.start < b.start; });
+    // Runs of spans that reach into one another. A run made only of one record repeated (the
+    // same name at the same place) is that one entry; any other run is refused whole.
+    for (std::size_t first = 0; first < spans.size();) {
+        std::size_t last = first + 1;
+        std::uint64_t reach = spans[first].end;
+        bool repeatedOnly = true;
+        while (last < spans.size() && spans[last].start < reach) {
+            repeatedOnly = repeatedOnly && spans[last].start == spans[first].start &&
+                           spans[last].end == spans[first].end &&
+                           spans[last].record->filename == spans[first].record->filename;
+            reach = std::max(reach, spans[last].end);
+            ++last;
+        }
+        if (!repeatedOnly) {
+            for (std::size_t k = first; k < last; ++k) {
+                m_overlappingHeaders.insert(spans[k].record->localHeaderOffset);
+            }
+        }
+        first = last;
+    }
+}
+
+bool ZipArchive::overlapsAnotherEntry(const ZipEntry& entry) const {
+    return m_overlappingHeaders.count(entry.localHeaderOffset) != 0;
 }
 
 std::string ZipArchive::normalizePath(std::string_view path) {
@@ -186,7 +240,7 @@ std::optional<Bytes> ZipArchive::extractData(const ZipEntry& entry) const {
     if (entry.uncompressedSize == 0) {
         return Bytes();
     }
-    if (entry.uncompressedSize > maximumUncompressedSize) {
+    if (entry.uncompressedSize > maximumUncompressedSize || overlapsAnotherEntry(entry)) {
         return std::nullopt;
     }
     // 64-bit sums of 32-bit fields cannot wrap; every range is checked against the buffer.

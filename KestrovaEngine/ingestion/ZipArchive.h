@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "KestrovaEngine/ingestion/ZipArchiveError.h"
@@ -41,9 +42,11 @@ public:
     explicit ZipArchive(Bytes data);
 
     // The decoded bytes of the named entry; absent when there is no such entry or it cannot be
-    // extracted (unknown method, data out of range, failed decoding, size above the cap).
-    // Never throws.
+    // extracted (unknown method, data out of range, failed decoding, size above the cap, data
+    // shared with another entry). Never throws.
     std::optional<Bytes> extract(std::string_view filename) const;
+    // The same for an entry found with findEntry.
+    std::optional<Bytes> extract(const ZipEntry& entry) const { return extractData(entry); }
 
     // Every stored name of the central directory, in directory order, duplicates included.
     const std::vector<std::string>& listFiles() const { return m_orderedFilenames; }
@@ -58,13 +61,20 @@ public:
     // the same text. Case-sensitive.
     std::optional<ZipEntry> findEntry(std::string_view filename) const;
 
+    // True when the entry's data overlap the data of another entry. Such entries are never
+    // extracted: real archives give each entry its own bytes, and overlapping entries let a
+    // small file name one large compressed stream many times over.
+    bool overlapsAnotherEntry(const ZipEntry& entry) const;
+
 private:
     void parseCentralDirectory();
+    void findOverlappingEntries(const std::vector<ZipEntry>& records);
     std::optional<Bytes> extractData(const ZipEntry& entry) const;
 
     Bytes m_data;
     std::unordered_map<std::string, ZipEntry> m_entries;
     std::vector<std::string> m_orderedFilenames;
+    std::unordered_set<std::uint32_t> m_overlappingHeaders; // local header offsets refused
 };
 
 } // namespace kestrova

@@ -2,8 +2,8 @@
 // which installed tags are embedding models.
 #include <array>
 
-#include "KestrovaEngine/inference/TextWords.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
+#include "KestrovaEngine/platform/TextWords.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {

@@ -8,6 +8,7 @@
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/SupportFolder.h"
+#include "KestrovaEngine/platform/UniqueFd.h"
 
 extern char** environ;
 
@@ -95,7 +96,7 @@ OllamaManager::startDaemon(std::optional<std::filesystem::path> binary) {
     std::filesystem::create_directories(log.parent_path(), ignored);
     // Appended, never truncated; readable by the user alone, since the engine may log what it
     // was asked.
-    int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const UniqueFd logFd(open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
 
     ChildProcess::Options options;
     options.executable = *binary;
@@ -109,21 +110,11 @@ OllamaManager::startDaemon(std::optional<std::filesystem::path> binary) {
     }
     environment.push_back("OLLAMA_HOST=" + std::string(kServerHost));
     options.environment = std::move(environment);
-    options.outputFd = logFd;
-    options.errorFd = logFd;
+    options.outputFd = logFd.get();
+    options.errorFd = logFd.get();
 
-    std::shared_ptr<ChildProcess> process;
-    try {
-        process = ChildProcess::spawn(options);
-    } catch (...) {
-        if (logFd >= 0) {
-            close(logFd);
-        }
-        throw;
-    }
-    if (logFd >= 0) {
-        close(logFd);
-    }
+    // The child holds its own copy of the log descriptor; ours closes when this returns.
+    std::shared_ptr<ChildProcess> process = ChildProcess::spawn(options);
     std::lock_guard lock(m_lock);
     m_managedProcesses.push_back(process);
     return process;

@@ -2,12 +2,10 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
-#include <vector>
+
+#include "KestrovaEngine/platform/Bytes.h"
 
 namespace kestrova {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // An instant as seconds since 1970-01-01 00:00:00 UTC, with sub-second precision.
 struct Date {

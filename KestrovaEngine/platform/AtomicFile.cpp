@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "KestrovaEngine/platform/UniqueFd.h"
+
 namespace kestrova {
 namespace {
 
@@ -18,12 +20,10 @@ namespace {
 // Closes and removes the temporary file unless the rename has taken it over.
 struct TemporaryFile {
     std::string path;
-    int fd = -1;
+    UniqueFd fd;
     bool renamed = false;
     ~TemporaryFile() {
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        fd.reset();
         if (!renamed) {
             ::unlink(path.c_str());
         }
@@ -52,17 +52,17 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     name += path.filename().string();
     name += ".tmp-XXXXXX";
     temp.path = (folder / name).string();
-    temp.fd = ::mkostemp(temp.path.data(), O_CLOEXEC);
-    if (temp.fd < 0) {
+    temp.fd.reset(::mkostemp(temp.path.data(), O_CLOEXEC));
+    if (!temp.fd.valid()) {
         temp.renamed = true; // nothing was created
         fail("create a temporary file in " + folder.string());
     }
-    if (::fchmod(temp.fd, static_cast<mode_t>(mode)) != 0) {
+    if (::fchmod(temp.fd.get(), static_cast<mode_t>(mode)) != 0) {
         fail("set the mode of " + temp.path);
     }
     std::size_t written = 0;
     while (written < contents.size()) {
-        ssize_t n = ::write(temp.fd, contents.data() + written, contents.size() - written);
+        ssize_t n = ::write(temp.fd.get(), contents.data() + written, contents.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -71,12 +71,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(temp.fd) != 0) {
+    if (::fsync(temp.fd.get()) != 0) {
         fail("sync " + temp.path);
     }
-    int fd = temp.fd;
-    temp.fd = -1;
-    if (::close(fd) != 0) {
+    if (temp.fd.close() != 0) {
         fail("close " + temp.path);
     }
     if (::rename(temp.path.c_str(), path.c_str()) != 0) {
@@ -84,10 +82,9 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view con
     }
     temp.renamed = true;
     // The rename is durable only once the folder's entry is on disk.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.valid()) {
+        ::fsync(dirFd.get());
     }
 }
 

@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "KestrovaEngine/platform/UniqueFd.h"
+
 extern char** environ;
 
 namespace kestrova {
@@ -30,17 +32,11 @@ ChildProcessLaunchError::ChildProcessLaunchError(int error, const std::filesyste
 
 struct ChildProcess::State {
     pid_t pid = -1;
-    int pidfd = -1;
+    UniqueFd pidfd;
     mutable std::mutex mutex;
     mutable std::condition_variable_any exitedChanged;
     bool exited = false;
     int status = 0;
-
-    ~State() {
-        if (pidfd >= 0) {
-            close(pidfd);
-        }
-    }
 
     // Runs on a detached thread: waits for the exit without reaping, records it under the
     // mutex (so no signal is sent from then on), then reaps.
@@ -70,32 +66,9 @@ int signalPidfd(int pidfd, int signal) {
     return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
 }
 
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        reset(other.release());
-        return *this;
-    }
-    ~Descriptor() { reset(); }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 struct Pipe {
-    Descriptor read;
-    Descriptor write;
+    UniqueFd read;
+    UniqueFd write;
 };
 
 Pipe makePipe() {
@@ -103,7 +76,7 @@ Pipe makePipe() {
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw ChildProcessLaunchError(errno, "pipe");
     }
-    return {Descriptor(fds[0]), Descriptor(fds[1])};
+    return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
 struct SpawnResources {
@@ -121,8 +94,8 @@ struct SpawnResources {
 
 struct Spawned {
     pid_t pid = -1;
-    Descriptor output;
-    Descriptor error;
+    UniqueFd output;
+    UniqueFd error;
 };
 
 } // namespace
@@ -206,7 +179,7 @@ Spawned spawnChild(const ChildProcess::Options& options) {
 
 // Reads both capture pipes to their ends without letting either fill up, or until `wake`
 // becomes readable.
-void drain(Descriptor& output, Descriptor& error, const Descriptor& wake, std::string& outText,
+void drain(UniqueFd& output, UniqueFd& error, const UniqueFd& wake, std::string& outText,
            std::string& errText) {
     std::array<char, 65536> buffer;
     while (output.get() >= 0 || error.get() >= 0) {
@@ -225,7 +198,7 @@ void drain(Descriptor& output, Descriptor& error, const Descriptor& wake, std::s
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
-            Descriptor& d = i == 0 ? output : error;
+            UniqueFd& d = i == 0 ? output : error;
             std::string& text = i == 0 ? outText : errText;
             ssize_t n = read(d.get(), buffer.data(), buffer.size());
             if (n > 0) {
@@ -242,7 +215,7 @@ void drain(Descriptor& output, Descriptor& error, const Descriptor& wake, std::s
 std::shared_ptr<ChildProcess> ChildProcess::adopt(int pid) {
     auto state = std::make_shared<State>();
     state->pid = pid;
-    state->pidfd = openPidfd(pid); // -1 on an old kernel: signals then go by pid
+    state->pidfd.reset(openPidfd(pid)); // -1 on an old kernel: signals then go by pid
     std::thread([state] { state->reap(); }).detach();
     return std::shared_ptr<ChildProcess>(new ChildProcess(std::move(state)));
 }
@@ -255,7 +228,7 @@ std::shared_ptr<ChildProcess> ChildProcess::spawn(const Options& options) {
 }
 
 ChildProcess::Result ChildProcess::run(const Options& options, std::stop_token stop) {
-    Descriptor wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0) {
         throw ChildProcessLaunchError(errno, options.executable);
     }
@@ -296,8 +269,8 @@ void ChildProcess::sendSignal(int signal) const {
     if (m_state->exited) {
         return;
     }
-    if (m_state->pidfd >= 0) {
-        signalPidfd(m_state->pidfd, signal);
+    if (m_state->pidfd.valid()) {
+        signalPidfd(m_state->pidfd.get(), signal);
     } else {
         // Not reaped yet (the mutex is held), so the pid still names our child.
         ::kill(m_state->pid, signal);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,11 @@
 
 namespace kestrova {
 namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
+};
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr int kMaxRedirects = 16;
 
@@ -548,21 +554,16 @@ HttpResponseHead HttpSession::download(const HttpRequest& request,
                                        const DownloadProgress& progress,
                                        std::stop_token stop) const {
     HttpResponseStream stream = open(request, std::move(stop));
-    std::FILE* file = std::fopen(destination.c_str(), "wb");
+    UniqueFile file(std::fopen(destination.c_str(), "wb"));
     if (!file) {
         throw EngineError("HttpSession", HttpTransportError::unknown,
                           "Could not create the download file '" + destination.string() + "'.");
     }
-    auto discard = [&] {
-        std::fclose(file);
-        std::error_code ignored;
-        std::filesystem::remove(destination, ignored);
-    };
     try {
         std::int64_t written = 0;
         const std::int64_t expected = stream.head().expectedContentLength;
         while (auto chunk = stream.readChunk()) {
-            if (std::fwrite(chunk->data(), 1, chunk->size(), file) != chunk->size()) {
+            if (std::fwrite(chunk->data(), 1, chunk->size(), file.get()) != chunk->size()) {
                 throw EngineError("HttpSession", HttpTransportError::unknown,
                                   "Could not write the download file '" + destination.string() +
                                       "'.");
@@ -572,18 +573,15 @@ HttpResponseHead HttpSession::download(const HttpRequest& request,
                 progress(written, expected);
             }
         }
-        if (std::fclose(file) != 0) {
-            file = nullptr;
+        // The last buffered bytes reach the file only here, so a failing close is a failed write.
+        if (std::fclose(file.release()) != 0) {
             throw EngineError("HttpSession", HttpTransportError::unknown,
                               "Could not write the download file '" + destination.string() + "'.");
         }
     } catch (...) {
-        if (file) {
-            discard();
-        } else {
-            std::error_code ignored;
-            std::filesystem::remove(destination, ignored);
-        }
+        file.reset();
+        std::error_code ignored;
+        std::filesystem::remove(destination, ignored);
         throw;
     }
     return stream.head();

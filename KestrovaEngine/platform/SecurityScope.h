@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "KestrovaEngine/model/Values.h"
+#include "KestrovaEngine/platform/Bytes.h"
 
 namespace kestrova {
 

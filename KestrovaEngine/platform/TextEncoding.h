@@ -27,7 +27,8 @@ std::string latin1ToUtf8(std::string_view bytes);
 std::optional<std::string> decodeDetected(std::string_view bytes);
 
 // The bytes in the named charset (an ICU converter name or alias such as "windows-1252")
-// converted to UTF-8; none when ICU has no such converter or the bytes do not convert.
+// converted to UTF-8; none when ICU has no such converter or the bytes do not convert. In
+// UTF-16 and UTF-32 a code unit that is no character (a lone surrogate) becomes U+FFFD.
 std::optional<std::string> decodeAs(std::string_view bytes, const char* charset);
 
 } // namespace kestrova::encoding

@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "KestrovaEngine/model/Values.h"
+#include "KestrovaEngine/platform/Bytes.h"
 
 namespace kestrova {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "KestrovaEngine/model/Values.h"
+#include "KestrovaEngine/platform/Bytes.h"
 
 namespace kestrova {
 

@@ -45,18 +45,6 @@ std::vector<std::string> alphanumericPieces(std::string_view text) {
     return pieces;
 }
 
-std::string asFtsString(std::string_view word) {
-    std::string out = "\"";
-    for (char c : word) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
-    return out;
-}
-
 // The question's plain words without the function words, or all of them when only function
 // words are left.
 std::vector<std::string> fallbackWords(std::string_view trimmedQuery) {
@@ -68,17 +56,6 @@ std::vector<std::string> fallbackWords(std::string_view trimmedQuery) {
         }
     }
     return kept.empty() ? words : kept;
-}
-
-std::string orQuery(const std::vector<std::string>& words) {
-    std::string query;
-    for (const std::string& word : words) {
-        if (!query.empty()) {
-            query += " OR ";
-        }
-        query += asFtsString(word);
-    }
-    return query;
 }
 
 } // namespace
@@ -101,7 +78,7 @@ int HybridRetriever::candidateLimit(int topK) {
 }
 
 std::string HybridRetriever::fullTextFallbackQuery(std::string_view trimmedQuery) {
-    return orQuery(fallbackWords(trimmedQuery));
+    return VectorStore::fullTextWordsQuery(fallbackWords(trimmedQuery));
 }
 
 std::vector<DocumentChunk>
@@ -129,7 +106,7 @@ HybridRetriever::fullTextRanking(const std::string& trimmed,
             wordsWithWeight(words, m_vectorStore.fullTextTermCounts(words));
         if (!weighed.empty() && weighed.size() < words.size()) {
             std::vector<DocumentChunk> rows =
-                m_vectorStore.searchFTS(orQuery(weighed), documentIds, matterId, limit);
+                m_vectorStore.searchFullTextWords(weighed, documentIds, matterId, limit);
             // Fewer rows than asked for: the rows holding only the weightless words fill the
             // rest of the full query's list, so that query is run instead.
             if (rows.size() >= static_cast<std::size_t>(limit)) {
@@ -142,7 +119,7 @@ HybridRetriever::fullTextRanking(const std::string& trimmed,
         // The counts could not be read: the full query below ranks as it always does.
     }
     try {
-        return m_vectorStore.searchFTS(orQuery(words), documentIds, matterId, limit);
+        return m_vectorStore.searchFullTextWords(words, documentIds, matterId, limit);
     } catch (const CancellationError&) {
         throw;
     } catch (const std::exception&) {

@@ -78,8 +78,9 @@ const std::string FullTextRowMap::matterRowsQuery =
 
 void FullTextRowMap::rebuild() {
     // Columns without a declared type keep every value exactly as chunks_fts holds it, so
-    // comparisons against the map behave as comparisons against the full-text table. The
-    // indexes are built after the rows are in: much faster for a large library.
+    // comparisons against the map behave as comparisons against the full-text table. The chunk
+    // index is built after the rows are in, much faster for a large library; the document index
+    // only when a deletion first needs it (an import never does).
     const std::string source = contentTableIsKnown(m_database)
                                    ? "SELECT id, c0, c1 FROM main.chunks_fts_content;"
                                    : "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;";
@@ -88,9 +89,7 @@ void FullTextRowMap::rebuild() {
         "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, chunk_id, "
         "document_id);"
         "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) " +
-        source +
-        "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);"
-        "CREATE INDEX temp.kestrova_fts_rows_document ON kestrova_fts_rows (document_id);");
+        source + "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);");
 }
 
 bool FullTextRowMap::fileTriggersAreKnown() {
@@ -157,6 +156,8 @@ void FullTextRowMap::Writer::addRow(std::int64_t rowid, const std::string& chunk
 
 void FullTextRowMap::Writer::removeSelected(const std::string& selectRowids,
                                             const std::string& value, const rows::Operation& op) {
+    m_database.execute("CREATE INDEX IF NOT EXISTS temp.kestrova_fts_rows_document ON "
+                       "kestrova_fts_rows (document_id);");
     std::vector<std::int64_t> rowids;
     {
         SQLiteDatabase::Statement select = rows::prepareOrThrow(m_database, selectRowids, op);

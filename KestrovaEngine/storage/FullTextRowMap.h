@@ -51,7 +51,7 @@ public:
         void addRow(std::int64_t rowid, const std::string& chunkId, const std::string& documentId,
                     const rows::Operation& op);
         // Deletes the full-text rows selected by `selectRowids` (a query of map rowids with one
-        // placeholder, bound to `value`).
+        // placeholder, bound to `value`), first building the map's index of document ids.
         void removeSelected(const std::string& selectRowids, const std::string& value,
                             const rows::Operation& op);
 

@@ -43,43 +43,29 @@ void SQLiteDatabase::Statement::finalize() noexcept {
 SQLiteDatabase::SQLiteDatabase(const std::string& path) {
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
-        std::string message = "Failed to open database";
-        if (handle) {
-            message = sqlite3_errmsg(handle);
-            sqlite3_close_v2(handle);
-        }
-        throw databaseError(openFailed, message);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    // Owned at once: SQLite hands back a handle to close even when the open fails.
+    m_db.reset(handle);
+    if (rc != SQLITE_OK) {
+        throw databaseError(openFailed, handle ? sqlite3_errmsg(handle) : "Failed to open database");
     }
-    m_db = handle;
-    try {
-        execute("PRAGMA journal_mode = WAL;");
-        execute("PRAGMA foreign_keys = ON;");
-        execute("PRAGMA busy_timeout = 5000;");
-        // Connection-local page caches, never part of the file: with SQLite's default of 2 MiB
-        // each write into a large library reads the chunk table's indexes and the full-text
-        // index from the file again, and the full-text row map (a TEMP table of one row per
-        // chunk) spills to a temporary file. Pages are allocated only as they are read.
-        execute("PRAGMA main.cache_size = -65536;");
-        execute("PRAGMA temp.cache_size = -32768;");
-        execute(std::string(schema::script));
-        migrateChatMessagesIfNeeded();
-        migrateMattersIfNeeded();
-    } catch (...) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        throw;
-    }
-}
-
-SQLiteDatabase::~SQLiteDatabase() {
-    if (m_db) {
-        sqlite3_close_v2(m_db);
-    }
+    // A throw from here on closes the connection: m_db is already a constructed member.
+    execute("PRAGMA journal_mode = WAL;");
+    execute("PRAGMA foreign_keys = ON;");
+    execute("PRAGMA busy_timeout = 5000;");
+    // Connection-local page caches, never part of the file: with SQLite's default of 2 MiB
+    // each write into a large library reads the chunk table's indexes and the full-text
+    // index from the file again, and the full-text row map (a TEMP table of one row per
+    // chunk) spills to a temporary file. Pages are allocated only as they are read.
+    execute("PRAGMA main.cache_size = -65536;");
+    execute("PRAGMA temp.cache_size = -32768;");
+    execute(std::string(schema::script));
+    migrateChatMessagesIfNeeded();
+    migrateMattersIfNeeded();
 }
 
 std::string SQLiteDatabase::lastErrorMessage() const {
-    return m_db ? std::string(sqlite3_errmsg(m_db)) : std::string("Unknown error");
+    return m_db ? std::string(sqlite3_errmsg(m_db.get())) : std::string("Unknown error");
 }
 
 void SQLiteDatabase::execute(const std::string& sql) {
@@ -91,7 +77,7 @@ void SQLiteDatabase::executeWithoutLock(const std::string& sql) {
     // Any script may write (DDL, BEGIN/COMMIT/ROLLBACK included).
     noteWrite();
     char* error = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error);
+    const int rc = sqlite3_exec(m_db.get(), sql.c_str(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         std::string message = error ? std::string(error) : lastErrorMessage();
         sqlite3_free(error);
@@ -111,7 +97,7 @@ void SQLiteDatabase::rollbackQuietly() noexcept {
 std::optional<SQLiteDatabase::Statement> SQLiteDatabase::prepare(const std::string& sql) {
     std::unique_lock guard(m_lock);
     sqlite3_stmt* handle = nullptr;
-    if (!m_db || sqlite3_prepare_v2(m_db, sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
+    if (!m_db || sqlite3_prepare_v2(m_db.get(), sql.c_str(), -1, &handle, nullptr) != SQLITE_OK) {
         throw databaseError(prepareFailed, lastErrorMessage());
     }
     if (!handle) {

@@ -17,7 +17,8 @@
 #include <string_view>
 #include <type_traits>
 
-struct sqlite3;
+#include "KestrovaEngine/storage/SQLiteConnection.h"
+
 struct sqlite3_stmt;
 
 namespace kestrova {
@@ -64,7 +65,6 @@ public:
     // EngineError (code 1 when the file cannot be opened, 2 or 3 when preparing it fails); a
     // failed construction closes the connection.
     explicit SQLiteDatabase(const std::string& path);
-    ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
 
@@ -85,7 +85,7 @@ public:
     template <typename Body> std::invoke_result_t<Body&> inTransaction(Body&& body);
 
     // The connection handle, for reading its last error message. Never null after construction.
-    sqlite3* rawHandle() const noexcept { return m_db; }
+    sqlite3* rawHandle() const noexcept { return m_db.get(); }
 
     // Takes the connection's lock, for callers that need several statements in a row without
     // another thread's statement in between. Recursive: statements compiled while it is held
@@ -118,7 +118,7 @@ private:
     bool hasColumn(const std::string& column, const std::string& table);
     void noteWrite() noexcept { ++m_writeGeneration; }
 
-    sqlite3* m_db = nullptr;
+    SQLiteConnection m_db;
     mutable std::recursive_mutex m_lock;
     std::atomic<std::uint64_t> m_writeGeneration{0};
 };

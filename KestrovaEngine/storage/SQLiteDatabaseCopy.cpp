@@ -9,12 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/platform/UniqueFd.h"
+#include "KestrovaEngine/storage/SQLiteConnection.h"
 
 namespace kestrova {
 namespace {
@@ -33,15 +34,10 @@ std::string systemCause(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
-struct ConnectionCloser {
-    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
-
-Connection openConnection(const std::filesystem::path& path, int flags) {
+SQLiteConnection openConnection(const std::filesystem::path& path, int flags) {
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
-    Connection connection(handle);
+    SQLiteConnection connection(handle);
     if (rc != SQLITE_OK) {
         fail(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
     }
@@ -61,13 +57,12 @@ struct TemporaryCopy {
             folder = ".";
         }
         path = (folder / ("." + destination.filename().string() + ".copy-XXXXXX")).string();
-        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd < 0) {
+        const UniqueFd created(::mkostemp(path.data(), O_CLOEXEC));
+        if (!created.valid()) {
             const std::string cause = systemCause("cannot create a file in " + folder.string());
             path.clear();
             fail(cause);
         }
-        ::close(fd);
     }
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;
@@ -82,15 +77,10 @@ struct TemporaryCopy {
 };
 
 void syncFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const std::string cause = systemCause("cannot sync the copy");
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        fail(cause);
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid() || ::fsync(fd.get()) != 0) {
+        fail(systemCause("cannot sync the copy"));
     }
-    ::close(fd);
 }
 
 // Renames without ever replacing an existing file at `destination`.
@@ -114,11 +104,10 @@ void placeWithoutReplacing(const std::string& from, const std::filesystem::path&
 
 void syncFolder(const std::filesystem::path& destination) {
     std::filesystem::path folder = destination.parent_path();
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    const UniqueFd fd(
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid()) {
+        ::fsync(fd.get());
     }
 }
 
@@ -153,10 +142,10 @@ void SQLiteDatabase::copyDatabaseFile(const std::filesystem::path& source,
         fail(destination.filename().string() + " already exists");
     }
     // Read-only: the source is never written, not even by a checkpoint of its log.
-    Connection from = openConnection(source, SQLITE_OPEN_READONLY);
+    SQLiteConnection from = openConnection(source, SQLITE_OPEN_READONLY);
     TemporaryCopy copy(destination);
     {
-        Connection to = openConnection(copy.path, SQLITE_OPEN_READWRITE);
+        SQLiteConnection to = openConnection(copy.path, SQLITE_OPEN_READWRITE);
         copyPages(from.get(), to.get(), stop);
         sqlite3* written = to.release();
         if (sqlite3_close(written) != SQLITE_OK) {

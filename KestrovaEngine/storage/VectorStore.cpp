@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextRanker.h"
+#include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
+#include "KestrovaEngine/storage/FullTextTermCache.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
 
@@ -145,7 +148,10 @@ std::size_t VectorStore::defaultVectorCacheBytes() {
 
 VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
     : m_database(database), m_fullTextRows(std::make_unique<FullTextRowMap>(database)),
-      m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)) {
+      m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)),
+      m_termCounts(std::make_unique<FullTextTermCache>()),
+      m_ranker(std::make_unique<FullTextRanker>(database)),
+      m_rowLengths(std::make_unique<FullTextRowLengths>()) {
 }
 
 VectorStore::~VectorStore() = default;
@@ -158,9 +164,13 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
         if (!before || !now) {
             m_fullTextRows->invalidate();
             m_vectorCache->clear();
+            m_termCounts->clear();
+            m_rowLengths->clear();
             return;
         }
         m_fullTextRows->advance(*before, *now);
+        m_termCounts->advance(*before, *now); // chunks_fts is not written here
+        m_rowLengths->advance(*before, *now);
         if (touches == Touches::nothingSearched) {
             m_vectorCache->advance(*before, *now);
         }
@@ -177,6 +187,8 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
 template <typename Body>
 void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
     std::unique_lock guard = m_database.lock();
+    m_termCounts->clear(); // the counts of rows per word change with chunks_fts
+    m_rowLengths->clear();
     const DatabaseVersion before = DatabaseVersion::current(m_database, op.code, op.prepareText);
     bool maintained = false;
     try {

@@ -23,8 +23,12 @@
 
 namespace kestrova {
 
+class FullTextRanker;
+class FullTextRowLengths;
 class FullTextRowMap;
+class FullTextTermCache;
 class VectorCache;
+struct DatabaseVersion;
 namespace rows {
 struct Operation;
 }
@@ -119,12 +123,24 @@ public:
                                          const std::vector<std::string>& documentIds,
                                          const std::optional<std::string>& matterId, int limit);
 
+    // Exactly what searchFTS gives for the query `"w1" OR "w2" OR ...` of the words (each quoted
+    // as an FTS5 string), found faster: only the rows of the listed documents (or of the Matter)
+    // are ranked, with FTS5's own BM25 figures, the counts of rows per word kept between
+    // searches until the full-text table changes. Same failures as searchFTS.
+    // That query: each word in double quotes (a double quote doubled), joined with " OR ".
+    static std::string fullTextWordsQuery(const std::vector<std::string>& words);
+    std::vector<DocumentChunk> searchFullTextWords(const std::vector<std::string>& words,
+                                                   const std::vector<std::string>& documentIds,
+                                                   const std::optional<std::string>& matterId,
+                                                   int limit);
+
     // What the full-text ranking weighs each word of a question by: the rows of the full-text
     // table and, per word, how many rows hold it.
     struct FullTextTermCounts {
         std::int64_t rowCount = 0;
         // Per word, in order: the rows holding the one token the table's tokenizer makes of it
-        // (0 when no row does); absent when the word makes no token or more than one.
+        // (0 when no row does), counted up to half of rowCount rounded up: from there on BM25
+        // weighs a word the same; absent when the word makes no token or more than one.
         std::vector<std::optional<std::int64_t>> rowsHoldingWord;
     };
 
@@ -159,9 +175,21 @@ private:
     // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
     void writeChunkRows(const std::vector<DocumentChunk>& chunks);
 
+    // The rows of chunks_fts that match `phrase` (an FTS5 string) on its own, counted up to half
+    // of `tableRows` rounded up (all when that is 0), from the count cache when it holds them at
+    // `version`. Under the database's lock.
+    std::int64_t fullTextPhraseRows(const std::string& phrase, std::int64_t tableRows,
+                                    const DatabaseVersion& version);
+    // The full-text row map at the current version, read anew when it is not; the map's own
+    // writes leave every other derived structure valid. Returns that version.
+    DatabaseVersion currentFullTextRows(const rows::Operation& op);
+
     SQLiteDatabase& m_database;
-    std::unique_ptr<FullTextRowMap> m_fullTextRows; // used only under the database's lock
-    std::unique_ptr<VectorCache> m_vectorCache;     // used only under the database's lock
+    std::unique_ptr<FullTextRowMap> m_fullTextRows;  // used only under the database's lock
+    std::unique_ptr<VectorCache> m_vectorCache;      // used only under the database's lock
+    std::unique_ptr<FullTextTermCache> m_termCounts; // used only under the database's lock
+    std::unique_ptr<FullTextRanker> m_ranker;        // used only under the database's lock
+    std::unique_ptr<FullTextRowLengths> m_rowLengths; // used only under the database's lock
 };
 
 } // namespace kestrova

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/storage/AcceleratedMath.h"
@@ -69,6 +70,17 @@ public:
         std::sort(m_heap.begin(), m_heap.end(), better);
         return std::move(m_heap);
     }
+    // The best hits of parts that each kept their own: the order is total (score, then row), so
+    // they are exactly the best hits of all the parts' rows.
+    static std::vector<Hit> merged(std::vector<TopHits>& parts, int limit) {
+        std::vector<Hit> hits;
+        for (TopHits& part : parts) {
+            hits.insert(hits.end(), part.m_heap.begin(), part.m_heap.end());
+        }
+        std::sort(hits.begin(), hits.end(), better);
+        hits.resize(std::min(hits.size(), static_cast<std::size_t>(limit)));
+        return hits;
+    }
 
 private:
     // The heap's front is the worst hit kept.
@@ -78,6 +90,36 @@ private:
     std::size_t m_limit;
     std::vector<Hit> m_heap;
 };
+
+// Scoring the cached vectors reads every stored float (300 MB for 200,000 vectors of 384 floats),
+// so large caches are scored in parts on threads of their own.
+constexpr std::size_t rowsPerPart = 20000;
+constexpr std::size_t maximumParts = 4;
+
+// The best hits of the cached rows; `score(row, vector, squares, top)` offers one row to `top`.
+template <typename Score>
+std::vector<TopHits::Hit> bestCached(const VectorCandidates& candidates, std::size_t length,
+                                     int limit, const Score& score) {
+    const std::size_t rows = candidates.size();
+    const std::size_t parts = std::clamp<std::size_t>(rows / rowsPerPart, 1, maximumParts);
+    std::vector<TopHits> tops(parts, TopHits(limit));
+    auto scorePart = [&](std::size_t part) {
+        for (std::size_t row = rows * part / parts; row < rows * (part + 1) / parts; ++row) {
+            if (candidates.lengths[row] == length) {
+                score(row, candidates.values.data() + candidates.offsets[row],
+                      candidates.sumsOfSquares[row], tops[part]);
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t part = 1; part < parts; ++part) {
+            threads.emplace_back(scorePart, part);
+        }
+        scorePart(0);
+    }
+    return TopHits::merged(tops, limit);
+}
 
 // Reads only the rowid and the vector of each candidate; the winners are loaded afterwards. The
 // FROM, JOIN and WHERE are those of the full row statement, so the rows come in its order.
@@ -158,8 +200,7 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
     const float* query = queryEmbedding.data();
     const std::size_t length = queryEmbedding.size();
     const float querySquares = AcceleratedMath::sumOfSquares(query, length);
-    TopHits top(limit);
-    auto score = [&](std::size_t row, const float* vector, float vectorSquares) {
+    auto score = [&](std::size_t row, const float* vector, float vectorSquares, TopHits& top) {
         const float similarity = AcceleratedMath::cosineFromParts(
             AcceleratedMath::dotProduct(query, vector, length), querySquares, vectorSquares);
         if (!(similarity < 0)) {
@@ -169,14 +210,11 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
 
     std::shared_ptr<const VectorCandidates> candidates = m_vectorCache->find(key, version);
     std::vector<std::int64_t> rowids; // of the rows read when there was no cache entry
+    std::vector<TopHits::Hit> hits;
     if (candidates) {
-        for (std::size_t row = 0; row < candidates->size(); ++row) {
-            if (candidates->lengths[row] == length) {
-                score(row, candidates->values.data() + candidates->offsets[row],
-                      candidates->sumsOfSquares[row]);
-            }
-        }
+        hits = bestCached(*candidates, length, limit, score);
     } else {
+        TopHits top(limit);
         SQLiteDatabase::Statement statement =
             rows::prepareOrThrow(m_database, candidateStatement(key), searchVectorOp);
         Binder binder(statement.handle());
@@ -205,7 +243,7 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
             std::memcpy(vector.data(), blob, static_cast<std::size_t>(bytes));
             const float squares = AcceleratedMath::sumOfSquares(vector.data(), vector.size());
             if (vector.size() == length) {
-                score(rowids.size(), vector.data(), squares);
+                score(rowids.size(), vector.data(), squares, top);
             }
             rowids.push_back(sqlite3_column_int64(s, 0));
             if (filling) {
@@ -218,9 +256,9 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
         if (filling) {
             m_vectorCache->store(key, version, filling);
         }
+        hits = std::move(top).sorted();
     }
 
-    std::vector<TopHits::Hit> hits = std::move(top).sorted();
     std::vector<ScoredChunk> result;
     result.reserve(hits.size());
     SQLiteDatabase::Statement load = rows::prepareOrThrow(

@@ -6,6 +6,8 @@
 #   3. retrieval over a Matter of 200,000 chunks: p50, p95 and max of the questions in
 #      questions.jsonl (5 to 20 words each), top 5, no write in between, with the store's
 #      default vector cache and with one large enough for every vector;
+#      then in the whole Matter and within one and five attached documents, with the resident
+#      memory the store's structures add and every ranking checked against the plain one;
 #   4. the whole corpus imported and searched: every file imported or reported with its error.
 # Usage: bench/library/measure-goals.sh BUILD_DIR [CORPUS_DIR]
 # Text PDFs are those of contracts-cuad-sample and pdf-pdfplumber whose every page has at least
@@ -21,6 +23,7 @@ corpus="${2:-$here/../../../shared/corpus}"
 ingest="$build/bench/ingest/vantorel-ingest-bench"
 retrieval="$build/bench/library/vantorel-retrieval-bench"
 fill="$build/bench/library/vantorel-library-fill"
+scoped="$build/bench/library/vantorel-scoped-retrieval-bench"
 work="${WORK_DIR:-$(mktemp -d)}"
 mkdir -p "$work"
 echo "work folder: $work"
@@ -51,6 +54,9 @@ if [ -z "${BIG_LIBRARY:-}" ]; then
     "$fill" --db "$BIG_LIBRARY" --matter big --chunks 200000 "$corpus/contracts-cuad-sample" 2>/dev/null
 fi
 cp "$BIG_LIBRARY" "$work/big-copy.sqlite"
+# The copy's pages are still waiting to be written out: the import's first sync would pay for
+# writing the whole file, which no library in use has pending.
+sync "$work/big-copy.sqlite"
 rm -f "$work/empty.sqlite"
 
 echo "== 1. text PDFs: pdftotext, then the import into an empty library"
@@ -90,6 +96,13 @@ echo "retrieval: $(summary "$work/retrieval-big.jsonl") (goal p95 under 100 ms)"
 "$retrieval" --db "$BIG_LIBRARY" --matter big --queries "$here/questions.jsonl" \
     --vector-cache-mib 512 > "$work/retrieval-big-512.jsonl"
 echo "retrieval with a vector cache of 512 MiB: $(summary "$work/retrieval-big-512.jsonl")"
+# The same questions in the whole Matter and within one and five of its documents, each ranking
+# checked against the plain one (the run fails on a difference).
+"$scoped" --db "$BIG_LIBRARY" --matter big --queries "$here/questions.jsonl" \
+    > "$work/retrieval-scoped.jsonl"
+echo "retrieval by scope (goals: p95 under 15 ms within 1 and 5 documents, under 100 ms in the"
+echo "whole Matter):"
+cat "$work/retrieval-scoped.jsonl"
 
 echo "== 4. the whole corpus"
 rm -f "$work/corpus.sqlite"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "KestrovaEngine/inference/LocalEmbedding.h"
-#include "KestrovaEngine/inference/TextWords.h"
+#include "KestrovaEngine/platform/TextWords.h"
 #include "KestrovaEngine/platform/EmbeddedWordTable.h"
 #include "KestrovaEngine/platform/NaturalLanguage.h"
 #include "KestrovaEngine/platform/WordTable.h"

@@ -61,6 +61,7 @@ std::string ZipWriter::deflateRaw(const std::string& contents) {
 std::string ZipWriter::bytes() const {
     std::string archive;
     std::string directory;
+    std::vector<std::uint32_t> offsets;
     for (const Entry& entry : m_entries) {
         std::string encoded = entry.deflate ? deflateRaw(entry.contents) : entry.contents;
         if (entry.keepEncodedBytes && *entry.keepEncodedBytes < encoded.size()) {
@@ -74,21 +75,25 @@ std::string ZipWriter::bytes() const {
         const std::uint32_t crc = static_cast<std::uint32_t>(
             crc32(0, reinterpret_cast<const Bytef*>(entry.contents.data()),
                   static_cast<uInt>(entry.contents.size())));
-        const auto offset = static_cast<std::uint32_t>(archive.size());
-
-        put32(archive, 0x04034b50);
-        put16(archive, 20);     // version needed
-        put16(archive, 0x0800); // names are UTF-8
-        put16(archive, method);
-        put16(archive, 0);    // time
-        put16(archive, 0x21); // date: 1980-01-01
-        put32(archive, crc);
-        put32(archive, compressed);
-        put32(archive, uncompressed);
-        put16(archive, static_cast<std::uint32_t>(entry.name.size()));
-        put16(archive, 0); // extra
-        archive += entry.name;
-        archive += encoded;
+        const bool ownData = !entry.dataOfEntry;
+        const auto offset =
+            ownData ? static_cast<std::uint32_t>(archive.size()) : offsets.at(*entry.dataOfEntry);
+        offsets.push_back(offset);
+        if (ownData) {
+            put32(archive, 0x04034b50);
+            put16(archive, 20);     // version needed
+            put16(archive, 0x0800); // names are UTF-8
+            put16(archive, method);
+            put16(archive, 0);    // time
+            put16(archive, 0x21); // date: 1980-01-01
+            put32(archive, crc);
+            put32(archive, compressed);
+            put32(archive, uncompressed);
+            put16(archive, static_cast<std::uint32_t>(entry.name.size()));
+            put16(archive, 0); // extra
+            archive += entry.name;
+            archive += encoded;
+        }
 
         put32(directory, 0x02014b50);
         put16(directory, 20); // made by

@@ -26,6 +26,10 @@ public:
         std::optional<std::uint32_t> recordedUncompressedSize;
         // Keep only this many bytes of the encoded data (a stream that ends early).
         std::optional<std::size_t> keepEncodedBytes;
+        // Write no local header and data of its own: the directory record names the local
+        // header of this earlier entry (by its position in the writer), as overlapping archives
+        // do. The contents then only set what the record claims.
+        std::optional<std::size_t> dataOfEntry;
     };
 
     // A deflated entry.

@@ -168,6 +168,37 @@ TEST(DocumentImportSupport, PlainTextOfEachKind) {
     }
 }
 
+// One code unit that is no character costs that character alone, never the whole text.
+TEST(DocumentImportSupport, Utf16TextWithALoneSurrogateKeepsItsText) {
+    test::TempDir dir;
+    auto utf16 = [](std::u16string_view units, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t unit : units) {
+            char high = static_cast<char>(unit >> 8);
+            char low = static_cast<char>(unit & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    struct Case {
+        std::u16string units;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {u"Lease \xD83D term", "Lease \uFFFD term"},             // a lead without its trail
+        {u"Lease \xDE00 term", "Lease \uFFFD term"},             // a trail without its lead
+        {u"end \xD83D", "end \uFFFD"},                           // a lead as the last unit
+        {u"Caf\u00E9 \U0001F600 ok", "Caf\u00E9 \U0001F600 ok"}, // well-formed, unchanged
+    };
+    for (bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            fs::path file = dir.write("notes.txt", utf16(c.units, bigEndian));
+            EXPECT_EQ(DocumentImportSupport::extractPlainText(file), c.expected)
+                << c.expected << (bigEndian ? " big-endian" : " little-endian");
+        }
+    }
+}
+
 TEST(DocumentImportSupport, HtmlShowsOnlyVisibleText) {
     std::string text = DocumentImportSupport::extractPlainText(kFixtures / "page.html");
     EXPECT_NE(text.find("Visible paragraph with spaced words."), std::string::npos) << text;

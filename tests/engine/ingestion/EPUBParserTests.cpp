@@ -178,15 +178,38 @@ TEST_F(EPUBParserTest, SpineManifestAndPaths) {
     zip.add("Root/c3.xhtml", xhtml("<p>third</p>"));
     zip.add("x/c4.xhtml", xhtml("<p>fourth</p>"));
     zip.add("OEBPS/Content/c5%zz.xhtml", xhtml("<p>undecodable name</p>"));
+    // The second "a" names a chapter already read: it is skipped and numbers no chapter.
     EXPECT_EQ(units(zip), (Units{{S + "Chapter 1", "first"},
                                  {S + "Chapter 2", "third"},
                                  {S + "Chapter 3", "fourth"},
-                                 {S + "Chapter 4", "first"},
-                                 {S + "Chapter 5", "undecodable name"}}));
+                                 {S + "Chapter 4", "undecodable name"}}));
     EXPECT_EQ(EPUBOpfDelegate::withoutFragmentDecoded("a%20b.xhtml#x"), "a b.xhtml");
     EXPECT_EQ(EPUBOpfDelegate::withoutFragmentDecoded("%C3%A4.xhtml"), "\u00E4.xhtml");
     EXPECT_EQ(EPUBOpfDelegate::withoutFragmentDecoded("%FF.xhtml"), "%FF.xhtml");
     EXPECT_EQ(EPUBOpfDelegate::withoutFragmentDecoded("100%"), "100%");
+}
+
+// A tiny book can name one chapter thousands of times: each chapter is read once, however it
+// is named, and chapters whose entries share one compressed stream are not read at all.
+TEST_F(EPUBParserTest, EachChapterIsReadOnce) {
+    ZipWriter zip;
+    zip.add("META-INF/container.xml", container());
+    std::vector<std::string> spine;
+    for (int i = 0; i < 200; ++i) {
+        spine.insert(spine.end(), {"one", "alias", "two", "shared"});
+    }
+    zip.add("OEBPS/content.opf", opf({{"one", "one.xhtml"},
+                                      {"alias", "./sub/../one.xhtml#again"},
+                                      {"two", "two.xhtml"},
+                                      {"shared", "copy.xhtml"}},
+                                     spine));
+    zip.add("OEBPS/one.xhtml", xhtml("<p>first chapter</p>"));
+    zip.add("OEBPS/two.xhtml", xhtml("<p>second chapter</p>"));
+    // A record with a name of its own that points at the data of chapter two.
+    ZipWriter::Entry copy("OEBPS/copy.xhtml", xhtml("<p>second chapter</p>"));
+    copy.dataOfEntry = 3;
+    zip.add(copy);
+    EXPECT_EQ(units(zip), (Units{{S + "Chapter 1", "first chapter"}}));
 }
 
 TEST_F(EPUBParserTest, Failures) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KestrovaEngine/ingestion/PDFDocumentParser.h"
+#include "KestrovaEngine/ingestion/RecognitionWorkers.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "tests/support/TempDir.h"
 
@@ -204,6 +205,33 @@ TEST(RecognitionBitmapSize, DoublesTurnsAndBoundsThePage) {
         EXPECT_EQ(recognitionBitmapSize(c.width, c.height, c.rotation), c.expected)
             << c.width << "x" << c.height << "@" << c.rotation;
     }
+}
+
+TEST(RecognitionWorkers, OnePerCoreWhileAShareOfTheMemoryHoldsThem) {
+    struct Case {
+        int requested;
+        unsigned cores;
+        MachineMemory memory;
+        std::size_t expected;
+    };
+    const std::uint64_t gib = 1ull << 30;
+    const std::uint64_t w = kRecognitionWorkerBytes;
+    const std::vector<Case> cases = {
+        {0, 15, {64 * gib, 60 * gib}, 15},   // cores bound
+        {0, 15, {40 * w + 1, 60 * gib}, 10}, // a quarter of the physical memory bounds
+        {0, 15, {64 * gib, 6 * w + 1}, 3},   // half of the available memory bounds
+        {24, 15, {64 * gib, 60 * gib}, 24},  // asked for more than the cores
+        {24, 15, {12 * w, 0}, 3},            // asked for more than memory holds
+        {0, 8, {0, 0}, 8},                   // memory unknown
+        {0, 0, {64 * gib, 60 * gib}, 1},     // cores unknown
+        {4, 8, {4 * w - 1, 2 * w - 1}, 1},   // too little memory for even one: still one
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recognitionWorkerCount(c.requested, c.cores, c.memory), c.expected)
+            << c.requested << " on " << c.cores << " cores, " << c.memory.physicalBytes << " / "
+            << c.memory.availableBytes << " bytes";
+    }
+    EXPECT_GE(recognitionWorkerCount(0), 1u);
 }
 
 // Every PDF of the shared corpus either parses or fails with one of the parser's own errors,

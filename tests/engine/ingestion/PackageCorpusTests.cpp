@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "KestrovaEngine/ingestion/EPUBDocumentParser.h"
 #include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
@@ -172,6 +173,19 @@ TEST(PackageCorpus, KnownBehaviourOfRealFiles) {
          }},
         {"epub2-debian/epub/live-manual.ja.epub",
          [](const Outcome& o) { EXPECT_GT(o.chunks.size(), 100u); }},
+        // The reading order names each chapter once more for every one of its subsections
+        // (the same file with another fragment): each chapter is still read once.
+        {"epub2-debian/epub/live-manual.en.epub",
+         [](const Outcome& o) {
+             std::set<std::pair<std::string, std::string>> seen;
+             for (const auto& unit : test::badgesAndTexts(o.chunks)) {
+                 // Short units (a heading alone) may well repeat; whole passages do not.
+                 if (unit.second.size() > 400) {
+                     EXPECT_TRUE(seen.insert(unit).second) << unit.first << ": " << unit.second;
+                 }
+             }
+             EXPECT_GT(o.chunks.size(), 200u);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -82,6 +82,20 @@ TEST_F(PptxParserTest, SlidesInNumberOrder) {
     EXPECT_EQ(units(gap), (Units{{"p. 1", "two in capitals"}, {"p. 2", "three"}}));
 }
 
+// A slide the directory lists twice is one slide, and a notes slide that two slides name is
+// read for the first of them only.
+TEST_F(PptxParserTest, EachSlideAndNotesPartIsReadOnce) {
+    ZipWriter zip;
+    zip.add("ppt/slides/slide1.xml", slide(shape({"one"})));
+    zip.add("ppt/slides/slide1.xml", slide(shape({"one, listed again"})));
+    zip.add("ppt/slides/_rels/slide1.xml.rels", rels("../notesSlides/notesSlide1.xml"));
+    zip.add("ppt/slides/slide2.xml", slide(shape({"two"})));
+    zip.add("ppt/slides/_rels/slide2.xml.rels", rels("../notesSlides/notesSlide1.xml"));
+    zip.add("ppt/notesSlides/notesSlide1.xml", notes(shape({"Shared notes."})));
+    EXPECT_EQ(units(zip), (Units{{"p. 1", "one, listed again\n\nSpeaker Notes:\nShared notes."},
+                                 {"p. 2", "two"}}));
+}
+
 TEST_F(PptxParserTest, ShapesParagraphsAndTables) {
     ZipWriter zip;
     zip.add("ppt/slides/slide1.xml",

@@ -268,18 +268,65 @@ TEST_F(XlsxParserTest, SheetListAndPartNames) {
                      "<sheet name=\"NoRel\" r:id=\"rId9\"/><sheet name=\"\" r:id=\"rId1\"/>"
                      "<sheet name=\"Abs\" r:id=\"rId3\"/>"));
     zip.add("xl/_rels/workbook.xml.rels",
-            rels("<Relationship Id=\"rId1\" Target=\"worksheets/sheet3.xml\"/>"
+            rels("<Relationship Id=\"rId1\" Target=\"worksheets/first.xml\"/>"
                  "<Relationship Id=\"rId2\" Target=\"../xl/worksheets/hidden.xml\"/>"
                  "<Relationship Id=\"rId3\" Target=\"/xl/worksheets/data.xml\"/>"));
-    zip.add("xl/worksheets/sheet3.xml", sheet("<row>" + cell("A1", "v") + "</row>"));
+    zip.add("xl/worksheets/first.xml", sheet("<row>" + cell("A1", "v") + "</row>"));
+    zip.add("xl/worksheets/sheet3.xml", sheet("<row>" + cell("A1", "third") + "</row>"));
     zip.add("xl/worksheets/hidden.xml", sheet("<row>" + cell("A1", "h") + "</row>"));
     zip.add("xl/worksheets/sheet3x.xml", sheet("<row>" + cell("A1", "unused") + "</row>"));
     // The third listed sheet has no relationship: it is looked for as sheet3.xml by position.
     zip.add("xl/worksheets/data.xml", sheet("<row>" + cell("A1", "abs") + "</row>"));
     EXPECT_EQ(units(zip), (Units{{"Visible: 1-1", "v"},
                                  {"Hidden: 1-1", "h"},
-                                 {"NoRel: 1-1", "v"},
+                                 {"NoRel: 1-1", "third"},
                                  {"Abs: 1-1", "abs"}}));
+}
+
+// A small workbook can list one sheet part thousands of times, or give thousands of directory
+// records that all point at one large compressed part: a part is read once, under the first
+// sheet that names it, and records that share their data are not read at all.
+TEST_F(XlsxParserTest, EachSheetPartIsReadOnce) {
+    ZipWriter zip;
+    std::string sheets;
+    std::string relationships;
+    for (int k = 1; k <= 40; ++k) {
+        std::string id = "rId" + std::to_string(k);
+        sheets += "<sheet name=\"S" + std::to_string(k) + "\" r:id=\"" + id + "\"/>";
+        std::string target =
+            k % 2 == 1 ? "worksheets/sheet1.xml" : "worksheets/copy" + std::to_string(k) + ".xml";
+        relationships += "<Relationship Id=\"" + id + "\" Target=\"" + target + "\"/>";
+    }
+    zip.add("xl/workbook.xml", workbook(sheets + "<sheet name=\"Last\" r:id=\"rId1\"/>"));
+    zip.add("xl/_rels/workbook.xml.rels", rels(relationships));
+    zip.add("xl/worksheets/sheet1.xml", sheet("<row>" + cell("A1", "rows") + "</row>"));
+    const std::size_t sheet1 = 2; // its position in the writer
+    for (int k = 2; k <= 40; k += 2) {
+        ZipWriter::Entry copy("xl/worksheets/copy" + std::to_string(k) + ".xml",
+                              sheet("<row>" + cell("A1", "rows") + "</row>"));
+        copy.dataOfEntry = sheet1;
+        zip.add(copy);
+    }
+    // sheet1.xml shares its data with the copies, so no sheet is read at all; without them it
+    // is read once.
+    EXPECT_EQ(units(zip), Units{});
+
+    ZipWriter plain;
+    plain.add("xl/workbook.xml",
+              workbook("<sheet name=\"A\" r:id=\"rId1\"/><sheet name=\"B\" r:id=\"rId1\"/>"
+                       "<sheet name=\"C\" r:id=\"rId2\"/>"));
+    plain.add("xl/_rels/workbook.xml.rels",
+              rels("<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                   "<Relationship Id=\"rId2\" Target=\"/xl/worksheets/./sheet1.xml\"/>"));
+    plain.add("xl/worksheets/sheet1.xml", sheet("<row>" + cell("A1", "rows") + "</row>"));
+    EXPECT_EQ(units(plain), (Units{{"A: 1-1", "rows"}}));
+
+    // Without a workbook, a part the directory lists twice is one sheet.
+    ZipWriter listed;
+    listed.add("xl/worksheets/sheet1.xml", sheet("<row>" + cell("A1", "one") + "</row>"));
+    listed.add("xl/worksheets/sheet1.xml", sheet("<row>" + cell("A1", "one again") + "</row>"));
+    listed.add("xl/worksheets/sheet2.xml", sheet("<row>" + cell("A1", "two") + "</row>"));
+    EXPECT_EQ(units(listed), (Units{{"Sheet1: 1-1", "one again"}, {"Sheet2: 1-1", "two"}}));
 }
 
 TEST_F(XlsxParserTest, WithoutAWorkbookTheSheetPartsAreFound) {

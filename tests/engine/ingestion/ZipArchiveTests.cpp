@@ -291,3 +291,38 @@ TEST(ZipArchive, OpeningFiles) {
         EXPECT_EQ(e, ZipArchiveError::invalidZipArchive());
     }
 }
+
+// Entries that share compressed data let a small archive unpack one large stream many times;
+// real archives never do it, so such entries are not extracted. A record repeated as it stands
+// is still its one entry, and an empty entry costs nothing wherever it points.
+TEST(ZipArchive, EntriesWhoseDataOverlapAreNotExtracted) {
+    auto onto = [](std::string name, std::string contents, std::size_t entry) {
+        ZipWriter::Entry e(std::move(name), std::move(contents));
+        e.dataOfEntry = entry;
+        return e;
+    };
+    ZipWriter shared;
+    shared.add("a.xml", "one stream").add(onto("b.xml", "one stream", 0)).add("c.xml", "own");
+    ZipArchive sharedArchive(shared.toBytes());
+    EXPECT_EQ(textOf(sharedArchive.extract("a.xml")), "<absent>");
+    EXPECT_EQ(textOf(sharedArchive.extract("b.xml")), "<absent>");
+    EXPECT_TRUE(sharedArchive.overlapsAnotherEntry(*sharedArchive.findEntry("b.xml")));
+    EXPECT_EQ(textOf(sharedArchive.extract("c.xml")), "own");
+
+    // The first entry's recorded data run on into the second entry's header.
+    ZipWriter::Entry longer("a.xml", "first");
+    longer.recordedCompressedSize =
+        static_cast<std::uint32_t>(ZipWriter::deflateRaw("first").size() + 10);
+    ZipArchive reaching(ZipWriter().add(longer).add("b.xml", "second").toBytes());
+    EXPECT_EQ(textOf(reaching.extract("a.xml")), "<absent>");
+    EXPECT_EQ(textOf(reaching.extract("b.xml")), "<absent>");
+
+    ZipWriter repeated;
+    repeated.add("a.xml", "listed twice").add(onto("a.xml", "listed twice", 0));
+    repeated.add(onto("empty.xml", "", 0)).add("b.xml", "next");
+    ZipArchive repeatedArchive(repeated.toBytes());
+    EXPECT_EQ(repeatedArchive.listFiles().size(), 4u);
+    EXPECT_EQ(textOf(repeatedArchive.extract("a.xml")), "listed twice");
+    EXPECT_EQ(textOf(repeatedArchive.extract("empty.xml")), "");
+    EXPECT_EQ(textOf(repeatedArchive.extract("b.xml")), "next");
+}

@@ -8,8 +8,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "KestrovaEngine/platform/AsyncStream.h"
 
@@ -152,4 +156,140 @@ TEST(AsyncStream, CancelEndsWithCancellationAndConsumerStopWakesTheReader) {
 
     stream.cancel();
     EXPECT_THROW(stream.next(), CancellationError);
+}
+
+namespace {
+
+using Text = AsyncStream<std::string>;
+
+std::size_t threadCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+// Numbers as texts, "end" after a normal end of the source.
+Text numbersAsText(AsyncStream<int> source) {
+    return Text::transformed<int>(
+        std::move(source), [](int n, Text::Output& out) { out.yield(std::to_string(n)); },
+        [](Text::Output& out) { out.yield("end"); });
+}
+
+std::vector<std::string> drainText(Text& stream) {
+    std::vector<std::string> out;
+    while (auto v = stream.next()) {
+        out.push_back(*v);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(AsyncStream, ATransformRunsOnTheConsumersThreadWithoutAThreadOfItsOwn) {
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    const std::size_t before = threadCount();
+    AsyncStream<int> source([started](AsyncStream<int>::Continuation& c) {
+        started.wait();
+        c.yield(1);
+        c.yield(2);
+    });
+    std::vector<std::thread::id> ranOn;
+    Text text = Text::transformed<int>(
+        std::move(source),
+        [&ranOn](int n, Text::Output& out) {
+            ranOn.push_back(std::this_thread::get_id());
+            out.yield(std::to_string(n));
+        },
+        [&ranOn](Text::Output&) { ranOn.push_back(std::this_thread::get_id()); });
+    Text twice = Text::transformed<std::string>(
+        std::move(text), [](std::string s, Text::Output& out) { out.yield(s + s); });
+    EXPECT_EQ(threadCount(), before + 1) << "the source's producer and nothing else";
+    go.set_value();
+    EXPECT_EQ(drainText(twice), (std::vector<std::string>{"11", "22"}));
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>(3, std::this_thread::get_id()));
+}
+
+TEST(AsyncStream, ATransformedStreamEndsAsItsSourceOrItsTransformDoes) {
+    struct Case {
+        const char* name;
+        std::function<void(AsyncStream<int>::Continuation&)> producer;
+        bool transformThrowsOnTwo;
+        std::vector<std::string> elements;
+        const char* error; // null for the normal end
+    };
+    const std::vector<Case> cases = {
+        {"normal end adds the trailing element", [](auto& c) { c.yield(1); c.yield(2); }, false,
+         {"1", "2", "end"}, nullptr},
+        {"source error after its elements, no trailing element",
+         [](auto& c) { c.yield(1); throw std::runtime_error("source"); }, false, {"1"}, "source"},
+        {"transform error after what it made",
+         [](auto& c) {
+             c.yield(1);
+             c.yield(2);
+             // Ends only on the stop the failed transform sends back.
+             std::mutex m;
+             std::condition_variable_any cv;
+             std::unique_lock lock(m);
+             cv.wait(lock, c.stopToken(), [] { return false; });
+         },
+         true, {"1"}, "transform"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const bool throwsOnTwo = test.transformThrowsOnTwo;
+        Text text = Text::transformed<int>(
+            AsyncStream<int>(test.producer),
+            [throwsOnTwo](int n, Text::Output& out) {
+                if (throwsOnTwo && n == 2) {
+                    throw std::runtime_error("transform");
+                }
+                out.yield(std::to_string(n));
+            },
+            [](Text::Output& out) { out.yield("end"); });
+        std::vector<std::string> got;
+        std::string error;
+        for (int attempt = 0; attempt < 2; ++attempt) { // the end is sticky
+            try {
+                while (auto v = text.next()) {
+                    got.push_back(*v);
+                }
+                error.clear();
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+            }
+        }
+        EXPECT_EQ(got, test.elements);
+        EXPECT_EQ(error, test.error ? test.error : "");
+    }
+}
+
+TEST(AsyncStream, CancellingATransformedStreamStopsItsSourceAndConsumerStopLeavesItRunning) {
+    std::promise<void> second;
+    std::shared_future<void> secondReady = second.get_future().share();
+    std::atomic<bool> producerReturned{false};
+    Text text = numbersAsText(AsyncStream<int>([&, secondReady](AsyncStream<int>::Continuation& c) {
+        c.yield(1);
+        secondReady.wait();
+        c.yield(2);
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        cv.wait(lock, c.stopToken(), [] { return false; });
+        producerReturned = true;
+    }));
+    EXPECT_EQ(text.next(), "1");
+
+    std::stop_source consumer;
+    consumer.request_stop();
+    EXPECT_THROW(text.next(consumer.get_token()), CancellationError);
+    second.set_value();
+    EXPECT_EQ(text.next(), "2") << "a consumer's stop does not end the stream";
+
+    text.cancel();
+    EXPECT_TRUE(producerReturned) << "cancel() waits for the source's producer";
+    EXPECT_THROW(text.next(), CancellationError);
+    EXPECT_THROW(text.next(), CancellationError);
 }

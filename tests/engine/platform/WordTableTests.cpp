@@ -8,8 +8,8 @@
 
 #include "KestrovaEngine/inference/EmbeddingMath.h"
 #include "KestrovaEngine/inference/LocalEmbedding.h"
-#include "KestrovaEngine/inference/TextWords.h"
 #include "KestrovaEngine/platform/NaturalLanguage.h"
+#include "KestrovaEngine/platform/TextWords.h"
 #include "KestrovaEngine/platform/WordTable.h"
 
 using namespace kestrova;

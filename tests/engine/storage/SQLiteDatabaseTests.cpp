@@ -2,6 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "KestrovaEngine/platform/EngineError.h"
@@ -125,6 +129,19 @@ TEST(SQLiteDatabase, FailuresCarryTheirCodeAndSQLitesOwnText) {
     EXPECT_EQ(compile.code(), 3);
     EXPECT_EQ(compile.description(), "no such column: nope");
     EXPECT_FALSE(db.prepare("  -- only a comment").has_value());
+}
+
+TEST(SQLiteDatabase, AFileThatIsNotADatabaseFailsToOpenAndIsLeftAsItWas) {
+    TempDir dir;
+    const std::string text(2048, 'x');
+    const auto path = dir.write("notes.sqlite", text);
+    EngineError error = errorOf([&] { SQLiteDatabase db(path.string()); });
+    EXPECT_EQ(error.code(), 2);
+    EXPECT_EQ(error.description(), "file is not a database");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << "no journal or log is left beside it";
 }
 
 TEST(SQLiteDatabase, AFailedTransactionLeavesNoTraceAndPassesTheBodysError) {

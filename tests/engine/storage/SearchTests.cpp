@@ -215,6 +215,29 @@ TEST_F(SearchTest, CachedSearchesAnswerExactlyAsUncachedOnesAcrossWrites) {
     compare("after a write by another connection");
 }
 
+TEST_F(SearchTest, ALargeCacheScoredInPartsAnswersAsOneUncachedPass) {
+    // Enough vectors for the cache to be scored on several threads; a few shapes, so that ties
+    // fall across the parts, some pointing away from the query, some of another length.
+    VectorStore uncached(db, 0);
+    const std::vector<std::vector<float>> shapes = {
+        {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {-1, 0, 0}, {1, 1}, {2, 1, 0}, {0, 0, 0}};
+    for (const char* doc : {"d1", "d2", "d3"}) {
+        store.saveDocument(makeDocument(doc));
+        std::vector<DocumentChunk> chunks;
+        for (int i = 0; i < 15000; ++i) {
+            chunks.push_back(makeChunk(doc, i, "t", shapes[(i * 7 + doc[1]) % shapes.size()]));
+        }
+        store.saveChunks(chunks);
+    }
+    const std::vector<float> query = {2, 1, 0};
+    for (int limit : {1, 20, 50000}) {
+        const auto expected = uncached.searchVector(query, {}, std::nullopt, std::nullopt, limit);
+        store.searchVector(query, {}, std::nullopt, std::nullopt, 1); // fills the cache
+        EXPECT_EQ(store.searchVector(query, {}, std::nullopt, std::nullopt, limit), expected)
+            << limit;
+    }
+}
+
 namespace {
 
 // Counts the statements that read candidate vectors from the file.
@@ -369,8 +392,8 @@ TEST_F(SearchTest, TermCountsAreTheRowsHoldingEachWordAsTheTableTokenizesIt) {
         std::optional<std::int64_t> rows;
     };
     const Case cases[] = {
-        {"agreement", 3},  // stemmed and case-folded as the index is
-        {"AGREEMENTS", 3}, //
+        {"agreement", 2},  // stemmed and case-folded as the index is; 3 of 4 rows hold it, but
+        {"AGREEMENTS", 2}, // from half the rows on every count weighs the same: counted up to 2
         {"agreed", 1},     // its own stem
         {"cafe", 1},       // diacritics removed
         {"notices", 1},    // the replaced row counts once
@@ -389,8 +412,7 @@ TEST_F(SearchTest, TermCountsAreTheRowsHoldingEachWordAsTheTableTokenizesIt) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         EXPECT_EQ(counts.rowsHoldingWord[i], cases[i].rows) << words[i];
     }
-    // The vocabulary table of the connection exists now: reading the counts again writes
-    // nothing, so the vector cache stays valid.
+    // Reading the counts writes nothing, so the vector cache stays valid.
     store.fullTextTermCounts(words);
     EXPECT_EQ(db.writeGeneration(), generation);
     EXPECT_EQ(queryInt(db, "SELECT count(*) FROM sqlite_schema WHERE name LIKE 'kestrova%';"), 0);

@@ -1,4 +1,4 @@
-#include "KestrovaEngine/inference/TextWords.h"
+#include "KestrovaEngine/platform/TextWords.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -1,0 +1,44 @@
+// Read-only connections of their own to the library file, so that ranges of chunks_fts can be
+// ranked on several threads at once. They only read: the file keeps one connection that writes
+// or checkpoints. Opened on first use and kept for the store's life; none for a file without a
+// path (a memory or temporary database) or one that cannot be opened read-only.
+// Thread rules: the set is used only under the database's lock; each connection by one thread
+// at a time.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KestrovaEngine/storage/SQLiteDatabase.h"
+
+namespace kestrova {
+
+class FullTextReaders final {
+public:
+    // `setUp` runs once on each connection opened; a connection it refuses is not used.
+    FullTextReaders(SQLiteDatabase& database, std::function<bool(sqlite3*)> setUp)
+        : m_database(database), m_setUp(std::move(setUp)) {}
+    ~FullTextReaders();
+    FullTextReaders(const FullTextReaders&) = delete;
+    FullTextReaders& operator=(const FullTextReaders&) = delete;
+
+    // `count` connections, or none when they cannot all be had.
+    std::vector<sqlite3*> connections(std::size_t count);
+
+private:
+    SQLiteDatabase& m_database;
+    std::function<bool(sqlite3*)> m_setUp;
+    std::vector<sqlite3*> m_connections;
+    bool m_unavailable = false;
+};
+
+// What identifies the state of chunks_fts's index: its structure record, which every write of
+// the table replaces, and its totals record. Absent when they cannot be read.
+std::optional<std::string> fullTextIndexState(sqlite3* connection);
+
+} // namespace kestrova

@@ -1,0 +1,53 @@
+// What the store reads about chunks_fts itself rather than its rows: the table's tokenizer, the
+// totals FTS5 keeps for its ranking, and the FTS5 string form of a plain word.
+// Internal to storage. Thread rules: use only while holding the database's lock.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "KestrovaEngine/storage/SQLiteDatabase.h"
+#include "KestrovaEngine/storage/StoredRows.h"
+
+namespace kestrova::fulltext {
+
+// The tokenizer of chunks_fts ("porter unicode61"), as FTS5 itself builds it for the table.
+// Throws the operation's error when FTS5 or the tokenizer is not available.
+class TableTokenizer final {
+public:
+    TableTokenizer(SQLiteDatabase& database, const rows::Operation& op);
+    ~TableTokenizer();
+    TableTokenizer(const TableTokenizer&) = delete;
+    TableTokenizer& operator=(const TableTokenizer&) = delete;
+
+    // The tokens of a quoted word of a query.
+    std::vector<std::string> tokens(const std::string& word);
+
+private:
+    fts5_tokenizer m_methods{};
+    Fts5Tokenizer* m_tokenizer = nullptr;
+};
+
+// The FTS5 API of the connection, or null when FTS5 is missing.
+fts5_api* fts5Api(SQLiteDatabase& database, const rows::Operation& op);
+
+// FTS5's averages record (rowid 1 of the index's data table): the row count and the token count
+// over every column, the figures its BM25 ranking is given. Zero for an empty table or a record
+// that cannot be read.
+struct Totals {
+    std::int64_t rowCount = 0;
+    std::int64_t tokenCount = 0;
+};
+Totals readTotals(SQLiteDatabase& database, const rows::Operation& op);
+
+// `word` as an FTS5 string: in double quotes, each double quote doubled.
+std::string quoted(std::string_view word);
+
+// The query `"w1" OR "w2" OR ...` of the words, each quoted.
+std::string anyOfQuery(const std::vector<std::string>& words);
+
+} // namespace kestrova::fulltext

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Measures the peak memory of ingesting large inputs, one bench run per file (the bench's own
+# peakRssMiB, the process's peak resident memory):
+#   1. plain text, Markdown and CSV of 200 MB each, made from the corpus contracts: one line
+#      with spaces, one line of letters alone, text without white space, Markdown under
+#      headings, CSV rows; each figure is also given as a multiple of the file's size;
+#   2. a PDF of 12 scanned pages near the page-size bound (the corpus scan linn.pdf on
+#      4390 x 5680-point pages), recognised with the default workers and with 1 worker.
+# Usage: bench/ingest/measure-memory.sh BUILD_DIR [CORPUS_DIR]
+# Needs Ghostscript (gs), pdftoppm (poppler-utils), iconv and bc; none is needed by the build
+# or the tests. Use a Release build.
+set -euo pipefail
+build="${1:?usage: measure-memory.sh BUILD_DIR [CORPUS_DIR]}"
+corpus="${2:-$(dirname "$0")/../../../shared/corpus}"
+bench="$build/bench/ingest/vantorel-ingest-bench"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+size=200000000
+
+# Repeats a file's contents up to the size; the cut may split a character, which iconv drops,
+# so every file stays valid UTF-8 (and a few bytes short of the size at most).
+repeat() {
+    # The endless copy stops when head has enough (its cat then fails on the closed pipe).
+    (while :; do cat "$1" || exit 0; done) | head -c "$size" | iconv -f UTF-8 -t UTF-8 -c
+}
+
+cat "$corpus"/contracts-cuad-sample/*.txt > "$work/contracts.txt"
+tr -s '[:space:]' ' ' < "$work/contracts.txt" > "$work/one-line"
+repeat "$work/one-line" > "$work/one-line.txt"
+tr -cd 'A-Za-z' < "$work/contracts.txt" > "$work/letters"
+repeat "$work/letters" > "$work/letters.txt"
+tr -d '[:space:]' < "$work/contracts.txt" > "$work/no-space"
+repeat "$work/no-space" > "$work/no-space.txt"
+awk 'NF { if (n++ % 40 == 0) print "## Clause " n "\n"; print $0 "\n" }' "$work/contracts.txt" \
+    > "$work/sections"
+repeat "$work/sections" > "$work/sections.md"
+awk 'NF { gsub(/"/, "\"\""); print NR ",\"" $0 "\"," length($0) }' "$work/contracts.txt" \
+    > "$work/rows"
+repeat "$work/rows" > "$work/rows.csv"
+
+pdftoppm -gray -r 300 -singlefile "$corpus/pdf-scans-ocrmypdf/tests/resources/linn.pdf" \
+    "$work/page"
+read -r width height < <(head -c 64 "$work/page.pgm" | sed -n 2p)
+cat > "$work/scan.ps" <<PS
+%!PS
+<< /PageSize [4390 5680] >> setpagedevice
+12 { gsave 4390 5680 scale
+  /pgm ($work/page.pgm) (r) file def
+  3 { pgm 256 string readline pop pop } repeat
+  $width $height 8 [$width 0 0 -$height 0 $height] pgm image
+  grestore showpage } repeat
+PS
+gs -q -dBATCH -dNOPAUSE --permit-file-read="$work/" -sDEVICE=pdfwrite \
+    -sOutputFile="$work/scan12.pdf" "$work/scan.ps"
+
+# Prints the file, the options and the peak resident memory in MiB; for a text also that
+# peak as a multiple of the file's size.
+measure() {
+    local file="$1"
+    shift
+    local summary mib multiple=""
+    summary=$("$bench" "$@" "$file" 2> /dev/null | tail -n 1)
+    mib=$(echo "$summary" | sed -n 's/.*"peakRssMiB":\([0-9.]*\).*/\1/p')
+    if [[ "$file" != *.pdf ]]; then
+        multiple=" = $(echo "scale=2; $mib * 1048576 / $(stat -c %s "$file")" | bc) x its size"
+    fi
+    echo "$(basename "$file") $* peak $mib MiB$multiple; $summary"
+}
+
+echo "== 200 MB texts"
+for f in one-line.txt letters.txt no-space.txt sections.md rows.csv; do
+    measure "$work/$f"
+done
+echo "== 12 scanned pages at the page-size bound on $(nproc) cores"
+measure "$work/scan12.pdf"
+measure "$work/scan12.pdf" --recognition-threads 1
