@@ -95,9 +95,13 @@ bool SingleInstance::handOff(const QStringList& paths) {
         return false;
     }
     // The running instance answers once it holds the files, so this start does not exit
-    // before they are taken.
-    return socket.waitForReadyRead(kHandOffMilliseconds) &&
-           socket.read(1) == QByteArray(1, kAcknowledgement);
+    // before they are taken. Once written they are handed over even without the answer:
+    // sending them again would import them twice.
+    if (!socket.waitForReadyRead(kHandOffMilliseconds) ||
+        socket.read(1) != QByteArray(1, kAcknowledgement)) {
+        qWarning("The running Vantorel did not confirm the files handed to it");
+    }
+    return true;
 }
 
 QByteArray SingleInstance::encodeMessage(const QStringList& paths) {
