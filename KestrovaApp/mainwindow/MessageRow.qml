@@ -16,6 +16,8 @@ Item {
     property string thinkingContent
     property bool hasThinking: false
     property var citations: []
+    // The answer that is still arriving (the last row while its session generates).
+    property bool isStreaming: false
 
     readonly property bool isUser: role === "user"
     readonly property bool showsThinking: hasThinking && thinkingContent.trim().length > 0
@@ -89,17 +91,36 @@ Item {
                     isActivelyThinking: row.content.length === 0 && row.controller.isGenerating
                 }
 
-                TextEdit {
-                    objectName: "answerText"
+                // A selectable answer re-lays out its whole text on every change: while it
+                // streams it is shown as light text, and becomes selectable when it is complete.
+                Loader {
                     visible: row.content.length > 0
                     Layout.fillWidth: true
-                    text: row.content
-                    textFormat: TextEdit.PlainText
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.Wrap
-                    font.pixelSize: Theme.bodySize
-                    color: Theme.primaryText
+                    sourceComponent: row.isStreaming ? streamingAnswer : finishedAnswer
+                }
+                Component {
+                    id: streamingAnswer
+                    Text {
+                        objectName: "answerText"
+                        text: row.content
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.primaryText
+                    }
+                }
+                Component {
+                    id: finishedAnswer
+                    TextEdit {
+                        objectName: "answerText"
+                        text: row.content
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        font.pixelSize: Theme.bodySize
+                        color: Theme.primaryText
+                    }
                 }
 
                 Text {

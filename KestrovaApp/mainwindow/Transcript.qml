@@ -34,6 +34,7 @@ ListView {
         thinkingContent: model.thinkingContent
         hasThinking: model.hasThinking
         citations: model.citations
+        isStreaming: model.index === transcript.count - 1 && transcript.controller.isGenerating
     }
 
     footer: Item {
