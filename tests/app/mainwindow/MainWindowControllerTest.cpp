@@ -3,6 +3,7 @@
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/SessionState.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -95,6 +96,34 @@ private slots:
         QVERIFY(!controller.draftInputBySession().count(session));
         QTRY_VERIFY_WITH_TIMEOUT(!state.messages(session).empty(), 10000);
         QCOMPARE(state.messages(session).front().content, std::string("Who are the parties?"));
+    }
+
+    void cancellingAHeldQuestionRestoresItOnlyIntoAnEmptyField_data() {
+        QTest::addColumn<QString>("typedMeanwhile");
+        QTest::addColumn<QString>("fieldAfterCancel");
+        QTest::newRow("empty field") << "" << "Which party may terminate?";
+        QTest::newRow("blank field") << "  " << "Which party may terminate?";
+        QTest::newRow("new text kept") << "notice period" << "notice period";
+    }
+    void cancellingAHeldQuestionRestoresItOnlyIntoAnEmptyField() {
+        QFETCH(QString, typedMeanwhile);
+        QFETCH(QString, fieldAfterCancel);
+        test::ScriptedAppState scripted;
+        // Every question waits at the confirmation card.
+        scripted.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", 0);
+        AppState& state = scripted.build();
+        MainWindowController controller(state, {});
+        controller.resolveInitialWindowSession();
+        controller.setInputText("Which party may terminate?");
+        controller.submitMessage();
+        QTRY_VERIFY(controller.sessionState()->hasPendingPreflight());
+
+        controller.setInputText(typedMeanwhile);
+        controller.cancelPending();
+
+        QVERIFY(!controller.sessionState()->hasPendingPreflight());
+        QCOMPARE(controller.inputText(), fieldAfterCancel);
+        QVERIFY(state.messages(controller.activeSessionId()).empty());
     }
 
     void placeholderWithoutDocuments() {
