@@ -70,11 +70,29 @@ ListView {
         controller: transcript.controller
     }
 
+    // Set by every scroll to the end, cleared while the user scrolls away: rows that grow or
+    // settle their height after a scroll (a finished answer, a delegate made late) keep the
+    // end in view only while it is followed.
+    property bool followsEnd: true
+
     function scrollToBottom() {
         if (count > 0) {
-            Qt.callLater(positionViewAtEnd)
+            followsEnd = true
+            Qt.callLater(jumpToEnd)
         }
     }
+    function jumpToEnd() {
+        positionViewAtEnd()
+        // positionViewAtEnd stops short of the bottom margin.
+        const end = originY + contentHeight + bottomMargin - height
+        if (end > contentY) {
+            contentY = end
+        }
+    }
+
+    onMovementStarted: followsEnd = false
+    onMovementEnded: followsEnd = atYEnd
+    onContentHeightChanged: if (followsEnd && !moving) scrollToBottom()
 
     onCountChanged: scrollToBottom()
     onPendingRequestIdChanged: if (pendingRequestId.length > 0) scrollToBottom()
