@@ -42,11 +42,15 @@ struct Piece {
     }
 };
 
+// Images nest in their alt texts without end; deeper brackets are shown as text, so no answer
+// can exhaust the stack.
+constexpr int maximumNesting = 16;
+
 class InlineParser {
 public:
     // `plain` drops every tag: the alt text of an image is text only.
-    InlineParser(const QString& source, bool plain, bool insideLink)
-        : m_s(source), m_plain(plain), m_insideLink(insideLink) {}
+    InlineParser(const QString& source, bool plain, bool insideLink, int depth = 0)
+        : m_s(source), m_plain(plain), m_insideLink(insideLink), m_depth(depth) {}
 
     QString render(qsizetype begin, qsizetype end) {
         std::vector<Piece> pieces = parse(begin, end);
@@ -337,19 +341,20 @@ private:
             } else if (c == u'[' || (c == u'!' && at(i + 1) == u'[')) {
                 const bool image = c == u'!';
                 const qsizetype open = image ? i + 1 : i;
-                const auto close = closingBracket(open, end);
+                const bool allowed = (image || !m_insideLink) && m_depth < maximumNesting;
+                const auto close = allowed ? closingBracket(open, end) : std::optional<qsizetype>();
                 const auto destination =
                     close ? inlineDestination(*close + 1, end) : std::optional<Destination>();
-                if (!destination || (!image && m_insideLink)) {
+                if (!destination) {
                     appendText(pieces, image ? QStringLiteral("![") : QStringLiteral("["));
                     i = open + 1;
                     continue;
                 }
                 if (image) {
-                    InlineParser alt(m_s, true, true);
+                    InlineParser alt(m_s, true, true, m_depth + 1);
                     pieces.push_back(Piece::of(Piece::Kind::html, alt.render(open + 1, *close)));
                 } else {
-                    InlineParser text(m_s, m_plain, true);
+                    InlineParser text(m_s, m_plain, true, m_depth + 1);
                     pieces.push_back(Piece::of(
                         Piece::Kind::html,
                         linkHtml(destination->target, text.render(open + 1, *close))));
@@ -428,6 +433,7 @@ private:
     const QString& m_s;
     bool m_plain;
     bool m_insideLink;
+    int m_depth; // images inside images: each level parses its text anew
 };
 
 } // namespace

@@ -112,6 +112,17 @@ private Q_SLOTS:
         QCOMPARE(describe(document), shown);
     }
 
+    // Images nested in alt texts thousands deep render, their innermost brackets as text.
+    void deepNestingRenders() {
+        const int depth = 5000;
+        const QString markdown = QString("![").repeated(depth) + "core" + QString("](x)").repeated(depth);
+        QTextDocument document;
+        document.setHtml(vantorel::renderInlineMarkdown(markdown));
+        const QString shown = describe(document);
+        QVERIFY(shown.contains("core"));
+        QVERIFY(shown.startsWith("![")); // the levels beyond the limit stay text
+    }
+
     void nothingRenderedLoadsAResource_data() {
         QTest::addColumn<QString>("markdown");
         QTest::newRow("image") << "![x](http://127.0.0.1:9/a.png)";
