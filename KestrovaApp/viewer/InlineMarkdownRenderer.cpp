@@ -1,5 +1,6 @@
 #include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <optional>
@@ -42,6 +43,96 @@ struct Piece {
     }
 };
 
+// The end (past the closing run) of a code span opened by the backtick run at i: the next run
+// of the same length within the limit.
+qsizetype backtickRun(const QString& s, qsizetype at) {
+    qsizetype n = 0;
+    while (at + n < s.size() && s[at + n] == u'`') {
+        ++n;
+    }
+    return n;
+}
+
+std::optional<qsizetype> scanCodeSpanEnd(const QString& s, qsizetype i, qsizetype limit) {
+    const auto runAt = [&](qsizetype at) { return backtickRun(s, at); };
+    const qsizetype open = runAt(i);
+    for (qsizetype j = i + open; j < limit;) {
+        if (s[j] != u'`') {
+            ++j;
+            continue;
+        }
+        const qsizetype run = runAt(j);
+        if (run == open && j + run <= limit) {
+            return j + run;
+        }
+        j += run;
+    }
+    return std::nullopt;
+}
+
+// Where each code span and each link text ends, found in one pass over the whole text so that
+// a text of unmatched "[" and "`" costs linear time, not a scan to the end from each of them.
+// Link texts nest, so the pairs found over the whole text hold within every part of it too.
+struct Closers {
+    static constexpr qsizetype notARunStart = -2;
+    static constexpr qsizetype none = -1;
+    std::vector<qsizetype> codeSpanEnd; // at a backtick run's start: past the closing run
+    std::vector<qsizetype> bracket;     // at a "[": the "]" that closes it
+
+    explicit Closers(const QString& s)
+        : codeSpanEnd(static_cast<std::size_t>(s.size()), notARunStart),
+          bracket(static_cast<std::size_t>(s.size()), none) {
+        // Every maximal backtick run closes at the next run of the same length.
+        QHash<qsizetype, qsizetype> nextOfLength;
+        for (qsizetype i = s.size() - 1; i >= 0;) {
+            if (s[i] != u'`') {
+                --i;
+                continue;
+            }
+            qsizetype start = i;
+            while (start > 0 && s[start - 1] == u'`') {
+                --start;
+            }
+            const qsizetype length = i - start + 1;
+            const auto next = nextOfLength.constFind(length);
+            codeSpanEnd[static_cast<std::size_t>(start)] =
+                next != nextOfLength.constEnd() ? next.value() + length : none;
+            nextOfLength.insert(length, start);
+            i = start - 1;
+        }
+        std::vector<qsizetype> open;
+        for (qsizetype i = 0; i < s.size();) {
+            const QChar c = s[i];
+            if (c == u'\\' && i + 1 < s.size() && isAsciiPunctuation(s[i + 1])) {
+                i += 2;
+            } else if (c == u'`') {
+                const auto end = codeSpan(s, i, s.size());
+                i = end ? *end : i + backtickRun(s, i);
+            } else {
+                if (c == u'[') {
+                    open.push_back(i);
+                } else if (c == u']' && !open.empty()) {
+                    bracket[static_cast<std::size_t>(open.back())] = i;
+                    open.pop_back();
+                }
+                ++i;
+            }
+        }
+    }
+
+    // A run's start is looked up; a run entered after an escaped backtick is scanned.
+    std::optional<qsizetype> codeSpan(const QString& s, qsizetype i, qsizetype limit) const {
+        const qsizetype end = codeSpanEnd[static_cast<std::size_t>(i)];
+        if (end == notARunStart) {
+            return scanCodeSpanEnd(s, i, limit);
+        }
+        if (end == none || end > limit) {
+            return std::nullopt;
+        }
+        return end;
+    }
+};
+
 // Images nest in their alt texts without end; deeper brackets are shown as text, so no answer
 // can exhaust the stack.
 constexpr int maximumNesting = 16;
@@ -49,8 +140,10 @@ constexpr int maximumNesting = 16;
 class InlineParser {
 public:
     // `plain` drops every tag: the alt text of an image is text only.
-    InlineParser(const QString& source, bool plain, bool insideLink, int depth = 0)
-        : m_s(source), m_plain(plain), m_insideLink(insideLink), m_depth(depth) {}
+    InlineParser(const QString& source, const Closers& closers, bool plain, bool insideLink,
+                 int depth = 0)
+        : m_s(source), m_closers(closers), m_plain(plain), m_insideLink(insideLink),
+          m_depth(depth) {}
 
     QString render(qsizetype begin, qsizetype end) {
         std::vector<Piece> pieces = parse(begin, end);
@@ -108,19 +201,7 @@ private:
 
     // The end (past the closing run) of a code span opened by the backtick run at i, if closed.
     std::optional<qsizetype> codeSpanEnd(qsizetype i, qsizetype limit) const {
-        const qsizetype open = runLength(i, u'`');
-        for (qsizetype j = i + open; j < limit;) {
-            if (m_s[j] != u'`') {
-                ++j;
-                continue;
-            }
-            const qsizetype run = runLength(j, u'`');
-            if (run == open && j + run <= limit) {
-                return j + run;
-            }
-            j += run;
-        }
-        return std::nullopt;
+        return m_closers.codeSpan(m_s, i, limit);
     }
 
     QString codeSpanHtml(qsizetype begin, qsizetype end) const {
@@ -133,29 +214,13 @@ private:
         return tag(QStringLiteral("<code>")) + escapedHtml(code) + tag(QStringLiteral("</code>"));
     }
 
-    // The position of the "]" that closes the "[" at i, skipping escapes and code spans.
+    // The position of the "]" that closes the "[" at i, escapes and code spans skipped.
     std::optional<qsizetype> closingBracket(qsizetype i, qsizetype limit) const {
-        int depth = 0;
-        for (qsizetype j = i; j < limit;) {
-            const QChar c = m_s[j];
-            if (c == u'\\' && j + 1 < limit && isAsciiPunctuation(m_s[j + 1])) {
-                j += 2;
-            } else if (c == u'`') {
-                const auto end = codeSpanEnd(j, limit);
-                j = end ? *end : j + runLength(j, u'`');
-            } else if (c == u'[') {
-                ++depth;
-                ++j;
-            } else if (c == u']') {
-                if (--depth == 0) {
-                    return j;
-                }
-                ++j;
-            } else {
-                ++j;
-            }
+        const qsizetype close = m_closers.bracket[static_cast<std::size_t>(i)];
+        if (close < 0 || close >= limit) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        return close;
     }
 
     qsizetype skipSpaces(qsizetype j, qsizetype limit) const {
@@ -351,10 +416,10 @@ private:
                     continue;
                 }
                 if (image) {
-                    InlineParser alt(m_s, true, true, m_depth + 1);
+                    InlineParser alt(m_s, m_closers, true, true, m_depth + 1);
                     pieces.push_back(Piece::of(Piece::Kind::html, alt.render(open + 1, *close)));
                 } else {
-                    InlineParser text(m_s, m_plain, true, m_depth + 1);
+                    InlineParser text(m_s, m_closers, m_plain, true, m_depth + 1);
                     pieces.push_back(Piece::of(
                         Piece::Kind::html,
                         linkHtml(destination->target, text.render(open + 1, *close))));
@@ -431,6 +496,7 @@ private:
     }
 
     const QString& m_s;
+    const Closers& m_closers;
     bool m_plain;
     bool m_insideLink;
     int m_depth; // images inside images: each level parses its text anew
@@ -457,7 +523,8 @@ QString renderInlineMarkdown(const QString& markdown) {
     QString text = markdown;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    InlineParser parser(text, false, false);
+    const Closers closers(text);
+    InlineParser parser(text, closers, false, false);
     return QStringLiteral("<span style=\"white-space: pre-wrap;\">") + parser.render(0, text.size()) +
            QStringLiteral("</span>");
 }

@@ -87,6 +87,9 @@ private Q_SLOTS:
         QTest::newRow("code span with a backtick") << "``a ` b``" << "`a ` b`";
         QTest::newRow("code span keeps markup as text") << "`<img src=x>`" << "`<img src=x>`";
         QTest::newRow("unclosed backtick") << "`open" << "`open";
+        QTest::newRow("escaped backtick, then a code span") << "\\``a`" << "``a`";
+        QTest::newRow("a code span hides a bracket") << "`[x`](y)" << "`[x`](y)";
+        QTest::newRow("a bracket in code inside a link") << "[a `]` b](u)" << "[a ](u)[`]`](u)[ b](u)";
         QTest::newRow("backslash escapes") << "\\*not\\* \\[1\\]" << "*not* [1]";
         QTest::newRow("link target as written")
             << "[site](HTTPS://Example.COM/A%20b?x=1)" << "[site](HTTPS://Example.COM/A%20b?x=1)";
