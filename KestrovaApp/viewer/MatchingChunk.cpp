@@ -24,24 +24,42 @@ const kestrova::DocumentChunk* firstWithAnchor(const std::vector<kestrova::Docum
     return nullptr;
 }
 
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Composed form and full case folding, so "CAFÉ" finds "café" written with a combining accent
-// and "STRASSE" finds "Straße".
+// and "STRASSE" finds "Straße". ASCII text, the usual case, needs neither.
 std::string comparable(const std::string& text) {
+    if (isAscii(text)) {
+        std::string lower = text;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        return lower;
+    }
     const QString composed =
         QString::fromStdString(text).normalized(QString::NormalizationForm_C);
     return kestrova::unicode::caseFolded(composed.toStdString());
 }
 
 // A hit counts only when it starts and ends between user-perceived characters: "ge" is not in
-// "gé" even though its bytes are.
+// "gé" even though its bytes are. In ASCII text only "\r\n" is one character of two bytes.
 bool containsWholeCharacters(const std::string& text, const std::string& probe) {
+    const bool ascii = isAscii(text);
     std::vector<std::size_t> boundaries;
-    for (auto at = text.find(probe); at != std::string::npos; at = text.find(probe, at + 1)) {
+    const auto isBoundary = [&](std::size_t at) {
+        if (ascii) {
+            return at == 0 || at >= text.size() || !(text[at - 1] == '\r' && text[at] == '\n');
+        }
         if (boundaries.empty()) {
             boundaries = kestrova::unicode::graphemeBoundaries(text);
         }
-        if (std::binary_search(boundaries.begin(), boundaries.end(), at) &&
-            std::binary_search(boundaries.begin(), boundaries.end(), at + probe.size())) {
+        return std::binary_search(boundaries.begin(), boundaries.end(), at);
+    };
+    for (auto at = text.find(probe); at != std::string::npos; at = text.find(probe, at + 1)) {
+        if (isBoundary(at) && isBoundary(at + probe.size())) {
             return true;
         }
     }
