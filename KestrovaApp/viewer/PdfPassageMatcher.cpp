@@ -5,6 +5,13 @@
 #include <QRegularExpression>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define VANTOREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTOREL_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(VANTOREL_LEAK_CHECKED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -47,13 +54,13 @@ QString PdfPassageMatcher::pageText(int page) const {
     }
     auto& cached = m_pageTexts[static_cast<std::size_t>(page)];
     if (!cached) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VANTOREL_LEAK_CHECKED)
         // Qt 6.4 returns early for a page without characters and never closes the page it
         // opened; the cache keeps that to once per page, and the checked build stays quiet.
         __lsan_disable();
 #endif
         cached = m_document.getAllText(page).text();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VANTOREL_LEAK_CHECKED)
         __lsan_enable();
 #endif
     }
