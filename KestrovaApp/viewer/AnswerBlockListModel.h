@@ -11,13 +11,18 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
 namespace vantorel {
 
-class AnswerBlockListModel final : public QAbstractListModel {
+// In QML: AnswerBlockListModel { content: message.content; citations: message.citations }, its
+// rows shown by a Repeater or ListView, each Text's onLinkActivated calling activateLink(link).
+// Not final: QML creates it through a wrapper type derived from it.
+class AnswerBlockListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
     // The answer's Markdown as stored in its message.
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
     // The answer's citations as the message rows hold them (maps with "sourceIndex"): the
