@@ -32,7 +32,7 @@ if(VANTOREL_BUILD_BENCH)
 endif()
 
 # The application layer: Qt 6.4 Quick (Debian 12's qt6-base-dev and qt6-declarative-dev).
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Qml Quick QuickControls2)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Network Qml Quick QuickControls2 Pdf)
 if(VANTOREL_BUILD_TESTS)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Test QuickTest)
 endif()

@@ -1,0 +1,125 @@
+// Measures what the viewer's pure pieces cost the main thread:
+//   answer_stream   an answer of about 8,000 characters (prose with citations, a code block)
+//                   streamed into its block model 4 characters at a time: the time per piece
+//                   (mean, 99th percentile, largest), which bounds how often a streaming answer
+//                   can be re-rendered within a frame;
+//   hostile_prose   10,000 characters of unmatched brackets, stars and backticks rendered once;
+//   pdf_heading     a heading search that fails on the title and finds its snippet on the last
+//                   page of a 10-page contract, with a fresh matcher (every page read once);
+//   cited_section   matchingChunkId over 2,000 sections of about 2,000 characters of contract
+//                   prose, the probe (with an accented letter) in the last one.
+// Usage: vantorel-viewer-bench [corpus folder]
+#include "KestrovaApp/viewer/AnswerBlockListModel.h"
+#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
+#include "KestrovaApp/viewer/MatchingChunk.h"
+#include "KestrovaApp/viewer/PdfPassageMatcher.h"
+
+#include <QGuiApplication>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+QString longAnswer() {
+    QString answer;
+    for (int i = 0; i < 40; ++i) {
+        answer += QString("The **lessee** shall keep the premises in _good repair_ [%1], and `notice` "
+                          "goes to [the landlord](https://example.com/notice) within %2 days [1, 2].\n")
+                      .arg(i % 3 + 1)
+                      .arg(i);
+        if (i == 20) {
+            answer += "```cpp\n";
+            for (int line = 0; line < 30; ++line) {
+                answer += QString("int value%1 = compute(%1); // keep it\n").arg(line);
+            }
+            answer += "```\n";
+        }
+    }
+    return answer;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const std::string corpus = argc > 1 ? argv[1] : VANTOREL_BENCH_CORPUS_DIR;
+
+    {
+        const QString answer = longAnswer();
+        vantorel::AnswerBlockListModel model;
+        model.setCitations({QVariantMap{{"sourceIndex", 1}}, QVariantMap{{"sourceIndex", 2}}});
+        std::vector<double> pieces;
+        for (qsizetype end = 4; end < answer.size() + 4; end += 4) {
+            const auto start = Clock::now();
+            model.setContent(answer.left(end));
+            pieces.push_back(msSince(start));
+        }
+        std::vector<double> sorted = pieces;
+        std::sort(sorted.begin(), sorted.end());
+        double total = 0;
+        for (double p : pieces) {
+            total += p;
+        }
+        std::printf("{\"bench\":\"answer_stream\",\"characters\":%lld,\"pieces\":%zu,\"mean_ms\":%.4f,"
+                    "\"p99_ms\":%.4f,\"max_ms\":%.4f,\"blocks\":%d}\n",
+                    static_cast<long long>(answer.size()), pieces.size(), total / pieces.size(),
+                    sorted[sorted.size() * 99 / 100], sorted.back(), model.count());
+    }
+    {
+        QString hostile;
+        for (int i = 0; i < 2500; ++i) {
+            hostile += "[*`_";
+        }
+        const auto start = Clock::now();
+        const QString html = vantorel::renderInlineMarkdown(hostile);
+        std::printf("{\"bench\":\"hostile_prose\",\"characters\":%lld,\"ms\":%.3f,\"html_chars\":%lld}\n",
+                    static_cast<long long>(hostile.size()), msSince(start),
+                    static_cast<long long>(html.size()));
+    }
+    {
+        QPdfDocument document;
+        const std::string path = corpus +
+            "/contracts-cuad-sample/Cerus Corporation - FIRST AMEND TO SUPPLY AND MANUFACTURING AGREEMENT.PDF";
+        if (document.load(QString::fromStdString(path)) == QPdfDocument::Error::None) {
+            const auto start = Clock::now();
+            const auto match = vantorel::PdfPassageMatcher(document).findHeading(
+                "A Heading Not In The Contract",
+                "The term of this Statement of Work will begin on");
+            std::printf("{\"bench\":\"pdf_heading\",\"pages\":%d,\"found_page\":%d,\"ms\":%.3f}\n",
+                        document.pageCount(), match ? match->page + 1 : 0, msSince(start));
+        } else {
+            std::printf("{\"bench\":\"pdf_heading\",\"error\":\"cannot open %s\"}\n", path.c_str());
+        }
+    }
+    {
+        std::vector<kestrova::DocumentChunk> chunks;
+        std::string filler;
+        while (filler.size() < 1990) {
+            filler += "The tenant shall pay the rent on the first day of each month. ";
+        }
+        for (int i = 0; i < 2000; ++i) {
+            kestrova::DocumentChunk chunk;
+            chunk.id = "c" + std::to_string(i);
+            chunk.anchor = kestrova::SemanticAnchor::page(i / 4 + 1);
+            chunk.textContent = filler + (i == 1999 ? "Café clause" : "Other clause");
+            chunks.push_back(std::move(chunk));
+        }
+        const auto start = Clock::now();
+        const auto id = vantorel::matchingChunkId(chunks, kestrova::SemanticAnchor::page(1),
+                                                  std::string("EACH MONTH. Café clause"));
+        std::printf("{\"bench\":\"cited_section\",\"sections\":%zu,\"found\":\"%s\",\"ms\":%.3f}\n",
+                    chunks.size(), id ? id->c_str() : "", msSince(start));
+    }
+    return 0;
+}
