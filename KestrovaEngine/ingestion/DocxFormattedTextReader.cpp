@@ -7,8 +7,9 @@
 
 namespace kestrova {
 
-std::optional<FormattedDocument> DocxFormattedTextReader::readBody(const Bytes& documentXml) {
-    DocxRunsXMLDelegate handler;
+std::optional<FormattedDocument> DocxFormattedTextReader::readBody(const Bytes& documentXml,
+                                                                   const DocxStyleSheet& styles) {
+    DocxRunsXMLDelegate handler(styles);
     MarkupCompatibilityFilter filter(handler);
     if (!XmlEventParser::parse(documentXml, filter).succeeded) {
         return std::nullopt;
@@ -22,7 +23,10 @@ FormattedDocument DocxFormattedTextReader::read(const std::filesystem::path& fil
 
 FormattedDocument DocxFormattedTextReader::read(const ZipArchive& archive) {
     PackagePartReader parts = OfficePackage::partReader(archive);
-    DocxRunsXMLDelegate bodyHandler;
+    std::optional<Bytes> stylesXml = parts.readOnce("word/styles.xml");
+    DocxStyleSheet styles = stylesXml ? DocxStyleSheet::read(*stylesXml) : DocxStyleSheet();
+    stylesXml.reset();
+    DocxRunsXMLDelegate bodyHandler(styles);
     MarkupCompatibilityFilter bodyFilter(bodyHandler);
     OfficePackage::parseRequiredPart(parts, "word/document.xml", bodyFilter);
     FormattedDocument document{std::move(bodyHandler.blocks)};

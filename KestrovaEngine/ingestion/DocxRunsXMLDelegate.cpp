@@ -7,52 +7,8 @@
 namespace kestrova {
 namespace {
 
-// The name without Word's "w:" prefix; empty for a name under any other prefix, which the
-// importer does not read either.
-std::string wordLocalName(std::string_view name) {
-    std::string lower = PackageXml::lowercasedName(name);
-    if (lower.starts_with("w:")) {
-        lower.erase(0, 2);
-    }
-    return lower.find(':') == std::string::npos ? lower : std::string();
-}
-
 std::optional<std::string_view> value(const XmlAttributes& attributes) {
     return PackageXml::attribute(attributes, "w:val", "val");
-}
-
-// An on/off property: on unless its value turns it off.
-bool isOn(const XmlAttributes& attributes) {
-    std::optional<std::string_view> v = value(attributes);
-    return !v || !(*v == "0" || *v == "false" || *v == "off" || *v == "none");
-}
-
-std::optional<RGBColor> highlightColor(std::string_view name) {
-    struct Named {
-        const char* name;
-        RGBColor color;
-    };
-    static const Named kColors[] = {
-        {"yellow", {255, 255, 0}},     {"green", {0, 255, 0}},
-        {"cyan", {0, 255, 255}},       {"magenta", {255, 0, 255}},
-        {"blue", {0, 0, 255}},         {"red", {255, 0, 0}},
-        {"darkBlue", {0, 0, 128}},     {"darkCyan", {0, 128, 128}},
-        {"darkGreen", {0, 128, 0}},    {"darkMagenta", {128, 0, 128}},
-        {"darkRed", {128, 0, 0}},      {"darkYellow", {128, 128, 0}},
-        {"darkGray", {128, 128, 128}}, {"lightGray", {192, 192, 192}},
-        {"black", {0, 0, 0}},          {"white", {255, 255, 255}},
-    };
-    for (const Named& named : kColors) {
-        if (name == named.name) {
-            return named.color;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<RGBColor> shadingFill(const XmlAttributes& attributes) {
-    return RGBColor::fromHex(
-        PackageXml::attribute(attributes, "w:fill", "fill").value_or(std::string_view()));
 }
 
 bool isRevisionRecord(std::string_view local) {
@@ -62,8 +18,8 @@ bool isRevisionRecord(std::string_view local) {
 
 } // namespace
 
-int DocxRunsXMLDelegate::headingLevel(std::string_view styleId) {
-    std::string lower = unicode::lowercased(styleId);
+int DocxRunsXMLDelegate::headingLevel(std::string_view styleNameOrId) {
+    std::string lower = unicode::lowercased(styleNameOrId);
     if (!DocxXMLDelegate::isHeadingStyle(lower)) {
         return 0;
     }
@@ -76,7 +32,7 @@ int DocxRunsXMLDelegate::headingLevel(std::string_view styleId) {
 }
 
 void DocxRunsXMLDelegate::didStartElement(std::string_view name, const XmlAttributes& attributes) {
-    std::string local = wordLocalName(name);
+    std::string local = docxLocalName(name);
     if (m_revisionDepth > 0 || isRevisionRecord(local)) {
         ++m_revisionDepth;
         return;
@@ -118,65 +74,51 @@ void DocxRunsXMLDelegate::startInParagraph(OpenParagraph& open, std::string_view
         }
         if (local == "pstyle") {
             open.paragraph.styleId = std::string(value(attributes).value_or(std::string_view()));
-            open.paragraph.headingLevel = headingLevel(open.paragraph.styleId);
         } else if (local == "outlinelvl") {
-            int level = -1;
             std::string_view v = value(attributes).value_or(std::string_view());
             if (v.size() == 1 && v[0] >= '0' && v[0] <= '9') {
-                level = v[0] - '0';
-            }
-            if (level >= 0) {
-                open.paragraph.headingLevel = level < 9 ? level + 1 : 0;
+                open.outlineLevel = v[0] - '0';
             }
         } else if (local == "shd") {
-            open.paragraph.shading = shadingFill(attributes);
+            open.paragraph.shading = docxShadingFill(attributes);
+            open.hasOwnShading = true;
         }
         return;
     }
     if (local == "ppr") {
         open.propertiesDepth = 1;
     } else if (local == "r") {
-        open.format = TextRun{};
-        open.highlight.reset();
-        open.runShading.reset();
+        open.run = DocxRunProperties{};
+        open.runStyle.clear();
         open.inRunProperties = false;
     } else if (local == "rpr") {
         open.inRunProperties = true;
     } else if (open.inRunProperties) {
-        if (local == "b") {
-            open.format.bold = isOn(attributes);
-        } else if (local == "i") {
-            open.format.italic = isOn(attributes);
-        } else if (local == "u") {
-            open.format.underline = isOn(attributes);
-        } else if (local == "strike" || local == "dstrike") {
-            open.format.strike = isOn(attributes);
-        } else if (local == "color") {
-            open.format.color = RGBColor::fromHex(value(attributes).value_or(std::string_view()));
-        } else if (local == "highlight") {
-            open.highlight = highlightColor(value(attributes).value_or(std::string_view()));
-        } else if (local == "shd") {
-            open.runShading = shadingFill(attributes);
+        if (local == "rstyle") {
+            open.runStyle = std::string(value(attributes).value_or(std::string_view()));
+        } else {
+            open.run.read(local, attributes);
         }
     } else if (local == "t") {
         open.inText = true;
     } else if (local == "tab" || local == "br") {
-        TextRun mark = open.format;
-        mark.background = open.highlight ? open.highlight : open.runShading;
-        mark.text = local == "tab" ? "\t" : "\n";
-        open.paragraph.append(std::move(mark));
+        append(open, local == "tab" ? "\t" : "\n");
     }
+}
+
+void DocxRunsXMLDelegate::append(OpenParagraph& open, std::string text) {
+    TextRun run = m_styles.runProperties(open.paragraph.styleId, open.runStyle)
+                      .overlaidWith(open.run)
+                      .format();
+    run.text = std::move(text);
+    open.paragraph.append(std::move(run));
 }
 
 void DocxRunsXMLDelegate::foundCharacters(std::string_view characters) {
     if (m_revisionDepth > 0 || m_open.empty() || !m_open.back().inText) {
         return;
     }
-    OpenParagraph& open = m_open.back();
-    TextRun run = open.format;
-    run.background = open.highlight ? open.highlight : open.runShading;
-    run.text = std::string(characters);
-    open.paragraph.append(std::move(run));
+    append(m_open.back(), std::string(characters));
 }
 
 void DocxRunsXMLDelegate::didEndElement(std::string_view name) {
@@ -188,10 +130,10 @@ void DocxRunsXMLDelegate::didEndElement(std::string_view name) {
         --m_open.back().propertiesDepth;
         return;
     }
-    std::string local = wordLocalName(name);
+    std::string local = docxLocalName(name);
     if (local == "p") {
         if (!m_open.empty()) {
-            FormattedParagraph finished = std::move(m_open.back().paragraph);
+            OpenParagraph finished = std::move(m_open.back());
             m_open.pop_back();
             finish(std::move(finished));
         }
@@ -209,7 +151,16 @@ void DocxRunsXMLDelegate::didEndElement(std::string_view name) {
     }
 }
 
-void DocxRunsXMLDelegate::finish(FormattedParagraph paragraph) {
+void DocxRunsXMLDelegate::finish(OpenParagraph open) {
+    FormattedParagraph paragraph = std::move(open.paragraph);
+    if (open.outlineLevel) {
+        paragraph.headingLevel = *open.outlineLevel < 9 ? *open.outlineLevel + 1 : 0;
+    } else {
+        paragraph.headingLevel = m_styles.headingLevel(paragraph.styleId);
+    }
+    if (!open.hasOwnShading) {
+        paragraph.shading = m_styles.paragraphShading(paragraph.styleId);
+    }
     if (m_tableDepth == 0 || !m_table) {
         blocks.emplace_back(std::move(paragraph));
         return;

@@ -108,7 +108,11 @@ TEST(DocxFormattedTextReader, ReadsTheFormattingRealWordFilesCarry) {
         {"underline.docx", "The {b}Sunset{b u} Tree{b}"},
         {"strikethrough.docx", "Today's Special: Salmon{s} Sold out"},
         {"tables.docx", "Above / T(Top left | Top right ; Bottom left | Bottom right) / Below"},
-        {"par-known-paragraphs.docx", "[Heading1:1] Heading Paragraph / Normal paragraph"},
+        {"par-known-paragraphs.docx",
+         "[Heading1:1] Heading Paragraph{b c=365F91} / Normal paragraph"},
+        {"run-char-style.docx", "First run having no directly-applied character style. Next "
+                                "run having Emphasis character style. {i}Last run having "
+                                "Strong style.{b}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -194,6 +198,63 @@ TEST(DocxFormattedTextReader, ReadsRunAndParagraphProperties) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(describeBody(c.body), c.expected);
+    }
+}
+
+TEST(DocxFormattedTextReader, TakesWhatTheStylesSayUnderTheRunsOwnProperties) {
+    const std::string styles =
+        R"(<?xml version="1.0"?><w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:color w:val=\"111111\"/></w:rPr></w:rPrDefault>"
+        "</w:docDefaults>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name "
+        "w:val=\"Normal\"/><w:pPr><w:shd w:fill=\"EEEEEE\"/></w:pPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"berschrift2\"><w:name w:val=\"heading 2\"/>"
+        "<w:basedOn w:val=\"Standard\"/><w:rPr><w:b/><w:color w:val=\"2E74B5\"/></w:rPr>"
+        "</w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Zitat\"><w:basedOn w:val=\"berschrift2\"/>"
+        "<w:pPr><w:outlineLvl w:val=\"9\"/></w:pPr><w:rPr><w:i/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/><w:rPr><w:u "
+        "w:val=\"single\"/></w:rPr></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/><w:rPr>"
+        "<w:strike/></w:rPr></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"Fett\"><w:rPr><w:b/></w:rPr></w:style>"
+        "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:tblStylePr w:type=\"firstRow\">"
+        "<w:rPr><w:b/></w:rPr></w:tblStylePr></w:style></w:styles>";
+    struct Case {
+        const char* what;
+        std::string body;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the default paragraph style and the document defaults",
+         "<w:p><w:r><w:t>n</w:t></w:r></w:p>", "[^EEEEEE] n{c=111111}"},
+        {"a heading known by its name, its base folded in, the run's own property on top",
+         "<w:p><w:pPr><w:pStyle w:val=\"berschrift2\"/></w:pPr><w:r><w:t>h</w:t></w:r><w:r>"
+         "<w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>x</w:t></w:r></w:p>",
+         "[berschrift2:2 ^EEEEEE] h{b c=2E74B5}x{c=2E74B5}"},
+        {"an outline level of body text ends the heading its base makes",
+         "<w:p><w:pPr><w:pStyle w:val=\"Zitat\"/><w:shd w:fill=\"auto\"/></w:pPr><w:r>"
+         "<w:t>q</w:t></w:r></w:p>",
+         "[Zitat:0] q{b i c=2E74B5}"},
+        {"styles based on each other in a circle",
+         "<w:p><w:pPr><w:pStyle w:val=\"A\"/></w:pPr><w:r><w:t>c</w:t></w:r></w:p>",
+         "[A:0] c{u s c=111111}"},
+        {"a character style under the run's own properties, a missing one adds nothing",
+         "<w:p><w:r><w:rPr><w:rStyle w:val=\"Fett\"/><w:i/></w:rPr><w:t>f</w:t></w:r><w:r><w:rPr>"
+         "<w:rStyle w:val=\"Missing\"/></w:rPr><w:t>m</w:t></w:r></w:p>",
+         "[^EEEEEE] f{b i c=111111}m{c=111111}"},
+        {"a table style's conditional formatting is not read",
+         "<w:tbl><w:tblPr><w:tblStyle w:val=\"Grid\"/></w:tblPr><w:tr><w:tc><w:p><w:r><w:t>t"
+         "</w:t></w:r></w:p></w:tc></w:tr></w:tbl>",
+         "T([^EEEEEE] t{c=111111})"},
+    };
+    DocxStyleSheet sheet = DocxStyleSheet::read(bytes(styles));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<FormattedDocument> read =
+            DocxFormattedTextReader::readBody(bytes(document(c.body)), sheet);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(describe(*read), c.expected);
     }
 }
 
