@@ -106,19 +106,18 @@ void DocxRunsXMLDelegate::startInParagraph(OpenParagraph& open, std::string_view
     }
 }
 
-void DocxRunsXMLDelegate::append(OpenParagraph& open, std::string text) {
-    TextRun run = m_styles.runProperties(open.paragraph.styleId, open.runStyle)
-                      .overlaidWith(open.run)
-                      .format();
-    run.text = std::move(text);
-    open.paragraph.append(std::move(run));
+void DocxRunsXMLDelegate::append(OpenParagraph& open, std::string_view text) {
+    open.paragraph.append(m_styles.runProperties(open.paragraph.styleId, open.runStyle)
+                              .overlaidWith(open.run)
+                              .format(),
+                          text);
 }
 
 void DocxRunsXMLDelegate::foundCharacters(std::string_view characters) {
     if (m_revisionDepth > 0 || m_open.empty() || !m_open.back().inText) {
         return;
     }
-    append(m_open.back(), std::string(characters));
+    append(m_open.back(), characters);
 }
 
 void DocxRunsXMLDelegate::didEndElement(std::string_view name) {

@@ -49,7 +49,7 @@ private:
 
     void startInParagraph(OpenParagraph& open, std::string_view local,
                           const XmlAttributes& attributes);
-    void append(OpenParagraph& open, std::string text);
+    void append(OpenParagraph& open, std::string_view text);
     void finish(OpenParagraph open);
 
     const DocxStyleSheet& m_styles;

@@ -47,6 +47,19 @@ void FormattedParagraph::append(TextRun run) {
     runs.push_back(std::move(run));
 }
 
+void FormattedParagraph::append(const TextRun& format, std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    if (!runs.empty() && runs.back().hasSameFormat(format)) {
+        runs.back().text += text;
+        return;
+    }
+    TextRun run = format;
+    run.text = std::string(text);
+    runs.push_back(std::move(run));
+}
+
 std::string FormattedParagraph::text() const {
     std::string out;
     for (const TextRun& run : runs) {

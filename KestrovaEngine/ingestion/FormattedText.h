@@ -46,6 +46,8 @@ struct FormattedParagraph {
 
     // Adds the run, joined to the last one when their formats agree; an empty run is dropped.
     void append(TextRun run);
+    // The same for text in the format of `format` (whose own text is ignored).
+    void append(const TextRun& format, std::string_view text);
     std::string text() const;
 };
 

@@ -29,9 +29,7 @@ public:
     FormattedDocument document;
 
     void text(std::string_view utf8) override {
-        TextRun run = m_format.run;
-        run.text = std::string(utf8);
-        m_paragraph.append(std::move(run));
+        m_paragraph.append(m_format.run, utf8);
         takeParagraphFormat();
     }
 
@@ -132,7 +130,9 @@ private:
 
     // A paragraph takes the paragraph properties in force at its end.
     void takeParagraphFormat() {
-        m_paragraph.styleId = m_format.styleId;
+        if (m_paragraph.styleId != m_format.styleId) {
+            m_paragraph.styleId = m_format.styleId;
+        }
         m_paragraph.headingLevel = m_format.headingLevel;
         m_paragraph.shading = m_format.shading;
     }
