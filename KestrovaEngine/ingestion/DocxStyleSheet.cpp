@@ -1,5 +1,7 @@
 #include "KestrovaEngine/ingestion/DocxStyleSheet.h"
 
+#include <vector>
+
 #include "KestrovaEngine/ingestion/DocxRunsXMLDelegate.h"
 #include "KestrovaEngine/ingestion/DocxStylesXMLDelegate.h"
 

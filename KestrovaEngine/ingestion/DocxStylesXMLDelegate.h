@@ -3,6 +3,8 @@
 // conditional formatting is not read). One handler per part; used on one thread.
 #pragma once
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
