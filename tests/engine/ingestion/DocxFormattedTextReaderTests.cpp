@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "KestrovaEngine/ingestion/DocxFormattedTextReader.h"
 #include "KestrovaEngine/ingestion/DocxRunsXMLDelegate.h"
 #include "KestrovaEngine/ingestion/DocxXMLDelegate.h"
 #include "KestrovaEngine/ingestion/MarkupCompatibilityFilter.h"
+#include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
 #include "KestrovaEngine/ingestion/OfficePackage.h"
 #include "KestrovaEngine/ingestion/OfficeParserError.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
@@ -274,20 +276,42 @@ TEST(DocxFormattedTextReader, AppendsTheNotesAsTheImporterLabelsThem) {
     EXPECT_TRUE(paragraphs.back().starts_with("[Footnote ")) << paragraphs.back();
 }
 
-TEST(DocxFormattedTextReader, RefusesWhatTheImporterRefuses) {
-    test::TempDir dir;
+TEST(DocxFormattedTextReader, RefusesWhatTheImporterRefusesWithTheSameError) {
     EXPECT_FALSE(DocxFormattedTextReader::readBody(bytes("<w:document><w:body><w:p>")));
     EXPECT_FALSE(DocxFormattedTextReader::readBody(
         bytes(test::billionLaughsDoctype("w:document") + "<w:document>&lol9;</w:document>")));
 
-    fs::path noBody = test::ZipWriter().add("word/other.xml", "<x/>").writeTo(dir.file("a.docx"));
-    std::optional<OfficeParserError> missing =
-        test::thrownError<OfficeParserError>([&] { DocxFormattedTextReader::read(noBody); });
-    ASSERT_TRUE(missing);
-    EXPECT_EQ(missing->code(), OfficeParserError::Code::missingContent);
-
-    std::optional<OfficeParserError> notFound = test::thrownError<OfficeParserError>(
-        [&] { DocxFormattedTextReader::read(dir.file("none.docx")); });
-    ASSERT_TRUE(notFound);
-    EXPECT_EQ(notFound->code(), OfficeParserError::Code::fileNotFound);
+    test::TempDir dir;
+    test::ZipWriter overlapping;
+    overlapping.add("word/styles.xml", "<w:styles/>");
+    test::ZipWriter::Entry body("word/document.xml", document(""));
+    body.dataOfEntry = 0; // its record names the styles part's data
+    overlapping.add(body);
+    struct Case {
+        const char* what;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"no body", test::ZipWriter().add("word/other.xml", "<x/>").writeTo(dir.file("a.docx"))},
+        {"a malformed body",
+         test::ZipWriter().add("word/document.xml", "<w:document><w:p>").writeTo(dir.file("b"))},
+        {"a body sharing another part's data", overlapping.writeTo(dir.file("c.docx"))},
+        {"no ZIP archive",
+         [&] {
+             std::ofstream(dir.file("d.docx")) << "not a zip";
+             return dir.file("d.docx");
+         }()},
+        {"no file", dir.file("none.docx")},
+    };
+    OfficeDocumentParser importer(500, 50, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<OfficeParserError> imported =
+            test::thrownError<OfficeParserError>([&] { importer.parseDocx(c.file, "d"); });
+        std::optional<OfficeParserError> shown =
+            test::thrownError<OfficeParserError>([&] { DocxFormattedTextReader::read(c.file); });
+        ASSERT_TRUE(imported);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(*shown, *imported);
+    }
 }
