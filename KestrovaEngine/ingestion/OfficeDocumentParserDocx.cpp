@@ -46,17 +46,9 @@ std::vector<DocumentChunk> OfficeDocumentParser::parseDocx(const ZipArchive& arc
                                                            const std::string& documentId,
                                                            std::stop_token stop) const {
     PackagePartReader parts = OfficePackage::partReader(archive);
-    std::optional<Bytes> body = parts.readOnce("word/document.xml");
-    if (!body) {
-        throw OfficeParserError::missingContent("word/document.xml not found");
-    }
     DocxXMLDelegate bodyHandler;
     MarkupCompatibilityFilter bodyFilter(bodyHandler);
-    XmlParseResult parsed = XmlEventParser::parse(*body, bodyFilter);
-    if (!parsed.succeeded) {
-        throw OfficeParserError::parsingFailed(parsed.errorDescription.value_or("XML parse error"));
-    }
-    body.reset();
+    OfficePackage::parseRequiredPart(parts, "word/document.xml", bodyFilter);
     std::vector<Section> sections = bodySections(bodyHandler.paragraphs);
 
     struct NotesPart {

@@ -36,6 +36,18 @@ bool OfficePackage::parsePart(PackagePartReader& parts, std::string_view partNam
     return part && XmlEventParser::parse(*part, handler).succeeded;
 }
 
+void OfficePackage::parseRequiredPart(PackagePartReader& parts, std::string_view partName,
+                                      XmlEventHandler& handler) {
+    std::optional<Bytes> part = parts.readOnce(partName);
+    if (!part) {
+        throw OfficeParserError::missingContent(std::string(partName) + " not found");
+    }
+    XmlParseResult parsed = XmlEventParser::parse(*part, handler);
+    if (!parsed.succeeded) {
+        throw OfficeParserError::parsingFailed(parsed.errorDescription.value_or("XML parse error"));
+    }
+}
+
 std::optional<std::unordered_map<std::string, std::string>>
 OfficePackage::relationships(PackagePartReader& parts, std::string_view relsPartName) {
     OpenXMLRelsDelegate rels;

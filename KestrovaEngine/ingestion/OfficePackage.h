@@ -29,6 +29,11 @@ struct OfficePackage {
     static bool parsePart(PackagePartReader& parts, std::string_view partName,
                           XmlEventHandler& handler);
 
+    // Runs the handler over a part the document cannot do without: throws missingContent
+    // ("<part> not found") when it cannot be read and parsingFailed when it is not well-formed.
+    static void parseRequiredPart(PackagePartReader& parts, std::string_view partName,
+                                  XmlEventHandler& handler);
+
     // The relationships of a ".rels" part; absent when the part is missing or malformed.
     static std::optional<std::unordered_map<std::string, std::string>>
     relationships(PackagePartReader& parts, std::string_view relsPartName);

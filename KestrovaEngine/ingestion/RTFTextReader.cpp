@@ -135,13 +135,14 @@ struct GroupState {
     int fallbackChars = 1; // \ucN: characters that follow each \uN as its fallback
     int font = -1;
     bool inFontTable = false;
+    bool inColorTable = false;
 };
 
 class Reader {
 public:
-    explicit Reader(std::string_view rtf) : m_in(rtf) {}
+    Reader(std::string_view rtf, RTFEventHandler& handler) : m_in(rtf), m_handler(handler) {}
 
-    std::string run() {
+    void run() {
         m_groups.push_back(GroupState{});
         while (m_pos < m_in.size()) {
             char c = m_in[m_pos];
@@ -151,6 +152,7 @@ public:
                 flushBytes();
                 GroupState inner = m_groups.back();
                 m_groups.push_back(inner);
+                m_handler.groupOpened();
                 m_groupStart = true;
                 continue;
             }
@@ -162,6 +164,7 @@ public:
                     break;
                 }
                 m_groups.pop_back();
+                m_handler.groupClosed();
                 if (m_groups.size() == 1) {
                     break; // the document's own group has closed
                 }
@@ -181,6 +184,12 @@ public:
                 --m_pendingSkip;
                 continue;
             }
+            if (state().inColorTable) {
+                if (c == ';') {
+                    endColorEntry();
+                }
+                continue;
+            }
             if (static_cast<unsigned char>(c) >= 0x80) {
                 // Eight-bit characters written as they are belong to the code page too.
                 byte(static_cast<unsigned char>(c));
@@ -189,7 +198,6 @@ public:
             }
         }
         flushBytes();
-        return std::move(m_out);
     }
 
 private:
@@ -200,7 +208,7 @@ private:
             return;
         }
         flushBytes();
-        m_out += s;
+        m_handler.text(s);
     }
 
     void codePoint(char32_t c) {
@@ -208,7 +216,24 @@ private:
             return;
         }
         flushBytes();
-        appendCodePoint(m_out, c);
+        std::string encoded;
+        appendCodePoint(encoded, c);
+        m_handler.text(encoded);
+    }
+
+    void paragraphEnd() {
+        if (state().skip) {
+            return;
+        }
+        flushBytes();
+        m_handler.paragraphEnd();
+    }
+
+    void endColorEntry() {
+        m_handler.colorTableEntry(m_colorHasComponent ? std::optional<unsigned long>(m_color)
+                                                      : std::nullopt);
+        m_color = 0;
+        m_colorHasComponent = false;
     }
 
     int currentCodePage() {
@@ -233,8 +258,9 @@ private:
         if (m_bytes.empty()) {
             return;
         }
-        m_out += decodeCodePage(m_bytes, m_bytesCodePage);
+        std::string decoded = decodeCodePage(m_bytes, m_bytesCodePage);
         m_bytes.clear();
+        m_handler.text(decoded);
     }
 
     void controlWord() {
@@ -312,7 +338,8 @@ private:
         }
         case '\n':
         case '\r':
-            consumeFallbackOr([&] { text("\n"); });
+            // An escaped line end is a paragraph mark (TextEdit ends its paragraphs so).
+            consumeFallbackOr([&] { paragraphEnd(); });
             return;
         default:
             return; // \- \| \: and others carry no text
@@ -344,6 +371,7 @@ private:
         if (groupStart && isSkippedDestination(word)) {
             state().skip = true;
             state().inFontTable = word == "fonttbl";
+            state().inColorTable = word == "colortbl";
             return;
         }
         if (state().inFontTable) {
@@ -356,6 +384,10 @@ private:
             } else if (word == "cpg" && hasParameter && m_tableFont >= 0) {
                 m_fontCodePages[m_tableFont] = static_cast<int>(parameter);
             }
+            return;
+        }
+        if (state().inColorTable) {
+            colorComponent(word, hasParameter, parameter);
             return;
         }
         if (word == "uc" && hasParameter) {
@@ -378,14 +410,29 @@ private:
         } else if (word == "u" && hasParameter) {
             unicodeCharacter(parameter);
             m_pendingSkip = state().fallbackChars;
-        } else if (word == "par" || word == "line" || word == "sect" || word == "page" ||
-                   word == "row") {
+        } else if (word == "par" || word == "sect" || word == "page" || word == "row") {
+            paragraphEnd();
+        } else if (word == "line") {
             text("\n");
         } else if (word == "tab" || word == "cell") {
             text("\t");
         } else if (const char32_t symbol = symbolFor(word)) {
             codePoint(symbol);
+        } else {
+            flushBytes();
+            m_handler.controlWord(word, hasParameter ? std::optional<long long>(parameter)
+                                                     : std::nullopt);
         }
+    }
+
+    void colorComponent(std::string_view word, bool hasParameter, long long parameter) {
+        int shift = word == "red" ? 16 : word == "green" ? 8 : word == "blue" ? 0 : -1;
+        if (shift < 0 || !hasParameter) {
+            return;
+        }
+        auto component = static_cast<unsigned long>(std::clamp(parameter, 0LL, 255LL));
+        m_color = (m_color & ~(0xFFUL << shift)) | (component << shift);
+        m_colorHasComponent = true;
     }
 
     void unicodeCharacter(long long n) {
@@ -448,21 +495,39 @@ private:
     char32_t m_highSurrogate = 0;
     std::string m_bytes;
     int m_bytesCodePage = 1252;
-    std::string m_out;
+    RTFEventHandler& m_handler;
+    unsigned long m_color = 0; // the colour table entry being read
+    bool m_colorHasComponent = false;
+};
+
+class PlainTextCollector final : public RTFEventHandler {
+public:
+    std::string out;
+    void text(std::string_view utf8) override { out += utf8; }
+    void paragraphEnd() override { out += '\n'; }
 };
 
 } // namespace
 
 std::optional<std::string> RTFTextReader::plainText(std::string_view rtf) {
+    PlainTextCollector collector;
+    if (!read(rtf, collector)) {
+        return std::nullopt;
+    }
+    return std::move(collector.out);
+}
+
+bool RTFTextReader::read(std::string_view rtf, RTFEventHandler& handler) {
     std::size_t start = 0;
     while (start < rtf.size() &&
            (rtf[start] == ' ' || rtf[start] == '\t' || rtf[start] == '\r' || rtf[start] == '\n')) {
         ++start;
     }
     if (rtf.substr(start, 5) != "{\\rtf") {
-        return std::nullopt;
+        return false;
     }
-    return Reader(rtf.substr(start)).run();
+    Reader(rtf.substr(start), handler).run();
+    return true;
 }
 
 } // namespace kestrova
