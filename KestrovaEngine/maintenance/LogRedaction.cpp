@@ -77,8 +77,10 @@ std::string withoutHomeFolder(std::string text, const std::filesystem::path& hom
     if (folder.size() <= 1) {
         return text;
     }
-    Regex pattern(u"(?<![^\\s:\"'=(\\[])" + Regex::escapedPattern(unicode::toUtf16(folder)) +
-                  u"(?![^/\\s:\"')\\]])");
+    // Not inside a longer name: no path character may touch it on the left, and on the right
+    // only the end of a path component may follow.
+    Regex pattern(u"(?<![A-Za-z0-9._~/\\-])" + Regex::escapedPattern(unicode::toUtf16(folder)) +
+                  u"(?![A-Za-z0-9._~\\-])");
     return unicode::toUtf8(replaceAll({pattern, u"[REDACTED_HOME]"}, unicode::toUtf16(text)));
 }
 

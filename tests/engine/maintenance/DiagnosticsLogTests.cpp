@@ -50,6 +50,7 @@ TEST(DiagnosticsLogRedaction, RemovesSecretsUserNamesAndPersonalData) {
         {"open /home/bob/.ollama/models: ok", "open /home/[REDACTED_USER]/.ollama/models: ok"},
         {"cwd=/srv/people/carol/work", "cwd=[REDACTED_HOME]/work"},
         {"cwd=/srv/people/carolyn/work", "cwd=/srv/people/carolyn/work"},
+        {"files:[/srv/people/carol,/x/srv/people/carol]", "files:[[REDACTED_HOME],/x/srv/people/carol]"},
         {"Authorization: bearer abcdEFGH1234._-+/=", "Authorization: Bearer [REDACTED_TOKEN]"},
         {"Authorization: Bearer short12", "Authorization: Bearer short12"},
         {"Authorization: Basic dXNlcjpwYXNz", "Authorization: Basic [REDACTED_TOKEN]"},
