@@ -59,16 +59,19 @@ AppUpdateCheckResult AppUpdateChecker::checkForUpdates(std::string_view currentV
         return secure;
     };
 
-    HttpResponse response = [&] {
-        try {
-            return session.send(request, stop);
-        } catch (const HttpTransportError& error) {
-            if (error.code() == HttpTransportError::dataLengthExceedsMaximum) {
-                throw AppUpdateError::invalidFeedResponse();
-            }
-            throw;
+    HttpResponse response;
+    try {
+        response = session.send(request, stop);
+    } catch (const HttpTransportError& error) {
+        // A refused redirect's own answer may fail to read; the refusal is what counts.
+        if (refusedRedirect->load()) {
+            throw AppUpdateError::insecureFeedURL();
         }
-    }();
+        if (error.code() == HttpTransportError::dataLengthExceedsMaximum) {
+            throw AppUpdateError::invalidFeedResponse();
+        }
+        throw;
+    }
     if (refusedRedirect->load()) {
         throw AppUpdateError::insecureFeedURL();
     }

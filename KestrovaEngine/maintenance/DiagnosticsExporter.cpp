@@ -8,6 +8,7 @@
 
 #include "KestrovaEngine/platform/AtomicFile.h"
 #include "KestrovaEngine/platform/TextEncoding.h"
+#include "KestrovaEngine/platform/TextWords.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/platform/WebAddress.h"
 #include "KestrovaEngine/storage/VectorStore.h"
@@ -46,23 +47,6 @@ std::string joinedOrNone(const std::vector<std::string>& names) {
         joined += joined.empty() ? name : ", " + name;
     }
     return joined;
-}
-
-// The pieces of `text` between any of `separators`, empty ones dropped.
-std::vector<std::string_view> nonEmptyPieces(std::string_view text, std::string_view separators) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find_first_of(separators, start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        if (end > start) {
-            pieces.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return pieces;
 }
 
 // PRETTY_NAME of os-release, unquoted; empty when there is none.
@@ -137,9 +121,9 @@ std::optional<std::string> sanitizeHostOnly(const std::optional<std::string>& en
     if (auto url = WebAddress::parse(withScheme); url && url->host() && !url->host()->empty()) {
         return *url->host();
     }
-    auto afterAt = nonEmptyPieces(trimmed, "@");
+    auto afterAt = words::splitAtAny(trimmed, "@");
     std::string_view last = afterAt.empty() ? std::string_view(trimmed) : afterAt.back();
-    auto pieces = nonEmptyPieces(last, "/?#:");
+    auto pieces = words::splitAtAny(last, "/?#:");
     if (pieces.empty()) {
         return std::nullopt;
     }

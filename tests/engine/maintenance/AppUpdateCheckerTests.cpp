@@ -103,6 +103,12 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
              host.serveFile("/plain.json", R"({"tag_name":"9.0.0"})");
          },
          "1.0.0", insecure},
+        {"a refused redirect with a page beyond the body cap",
+         [](auto& host) {
+             host.redirect("/feed.json", "http://example.org/feed.json", 302,
+                           std::string(5000, 'p'));
+         },
+         "1.0.0", insecure},
         {"a redirect to https is followed",
          [](auto& host) {
              host.redirect("/feed.json", host.url("localhost", "/moved.json"), 301);
