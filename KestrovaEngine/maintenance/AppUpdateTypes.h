@@ -16,7 +16,7 @@ namespace kestrova {
 
 struct AppUpdateInfo {
     SemanticVersion latestVersion;
-    std::string versionString; // latestVersion's text form, not the feed's raw text
+    std::string versionString;             // latestVersion's text form, not the feed's raw text
     std::optional<WebAddress> downloadURL; // only an https address with a host
     std::string releaseNotes;              // plain text; empty when the feed has none
     bool operator==(const AppUpdateInfo&) const = default;

@@ -45,7 +45,8 @@ protected:
 };
 
 TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
-    const std::string invalid = "error: Update feed returned an invalid or unrecognized JSON payload.";
+    const std::string invalid =
+        "error: Update feed returned an invalid or unrecognized JSON payload.";
     const std::string insecure = "error: Update feed URL must use HTTPS with a valid host.";
     struct Case {
         const char* name;
@@ -66,20 +67,19 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
                                           R"("body":"From body.","extra":[1]})");
          },
          "2.0.0", "update 2.1.0, download https://example.org/r, notes 'From body.'"},
-        {"equal", [](auto& host) { host.serveFile("/feed.json", R"({"version":"1.0.0"})"); },
-         "1.0", "up to date, latest 1.0.0"},
+        {"equal", [](auto& host) { host.serveFile("/feed.json", R"({"version":"1.0.0"})"); }, "1.0",
+         "up to date, latest 1.0.0"},
         {"pre-release of the running version",
-         [](auto& host) { host.serveFile("/feed.json", R"({"tag_name":"2.0.0-beta"})"); },
-         "2.0.0", "up to date, latest 2.0.0"},
+         [](auto& host) { host.serveFile("/feed.json", R"({"tag_name":"2.0.0-beta"})"); }, "2.0.0",
+         "up to date, latest 2.0.0"},
         {"older", [](auto& host) { host.serveFile("/feed.json", R"({"tag_name":"1.9.9"})"); },
          "1.10.0", "up to date, latest 1.9.9"},
         {"404", [](auto& host) { host.status("/feed.json", 404, "missing"); }, "1.0.0",
          "error: Update check failed with HTTP status 404."},
         {"not JSON", [](auto& host) { host.serveFile("/feed.json", "<html>hello</html>"); },
          "1.0.0", invalid},
-        {"an array",
-         [](auto& host) { host.serveFile("/feed.json", R"([{"tag_name":"3.0.0"}])"); }, "1.0.0",
-         invalid},
+        {"an array", [](auto& host) { host.serveFile("/feed.json", R"([{"tag_name":"3.0.0"}])"); },
+         "1.0.0", invalid},
         {"a number tag falls back to version",
          [](auto& host) { host.serveFile("/feed.json", R"({"tag_name":3,"version":"1.5.0"})"); },
          "1.0.0", "update 1.5.0, download none, notes ''"},
@@ -98,8 +98,8 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
          "1.0.0", "update 3.0.0, download none, notes ''"},
         {"a redirect to http is refused",
          [](auto& host) {
-             host.redirect("/feed.json", "http://127.0.0.1:" + std::to_string(host.port()) +
-                                             "/plain.json");
+             host.redirect("/feed.json",
+                           "http://127.0.0.1:" + std::to_string(host.port()) + "/plain.json");
              host.serveFile("/plain.json", R"({"tag_name":"9.0.0"})");
          },
          "1.0.0", insecure},
@@ -120,8 +120,8 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
          "transport error -1050"},
         {"an oversized announced body",
          [](auto& host) {
-             host.serveFile("/feed.json", R"({"tag_name":"9.0.0","notes":")" +
-                                              std::string(5000, 'x') + "\"}");
+             host.serveFile("/feed.json",
+                            R"({"tag_name":"9.0.0","notes":")" + std::string(5000, 'x') + "\"}");
          },
          "1.0.0", invalid},
         {"an oversized chunked body",
@@ -136,8 +136,8 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
     for (const Case& c : cases) {
         c.serve(m_host);
         std::string outcome = outcomeOf([&] {
-            return checker.checkForUpdates(c.running, address(m_host.url("127.0.0.1", "/feed.json")),
-                                           false, m_session);
+            return checker.checkForUpdates(
+                c.running, address(m_host.url("127.0.0.1", "/feed.json")), false, m_session);
         });
         EXPECT_EQ(outcome, c.expected) << c.name;
     }
@@ -165,8 +165,9 @@ TEST_F(UpdateCheck, RefusesBeforeAnyRequestExists) {
     m_host.serveFile("/feed.json", R"({"tag_name":"9.0.0"})");
     AppUpdateChecker checker;
     for (const Case& c : cases) {
-        std::string outcome = outcomeOf(
-            [&] { return checker.checkForUpdates(c.running, address(c.feed), c.strict, m_session); });
+        std::string outcome = outcomeOf([&] {
+            return checker.checkForUpdates(c.running, address(c.feed), c.strict, m_session);
+        });
         EXPECT_EQ(outcome, c.expected) << c.feed;
     }
     EXPECT_TRUE(m_host.requestedPaths().empty());

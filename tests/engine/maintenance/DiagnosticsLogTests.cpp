@@ -50,7 +50,8 @@ TEST(DiagnosticsLogRedaction, RemovesSecretsUserNamesAndPersonalData) {
         {"open /home/bob/.ollama/models: ok", "open /home/[REDACTED_USER]/.ollama/models: ok"},
         {"cwd=/srv/people/carol/work", "cwd=[REDACTED_HOME]/work"},
         {"cwd=/srv/people/carolyn/work", "cwd=/srv/people/carolyn/work"},
-        {"files:[/srv/people/carol,/x/srv/people/carol]", "files:[[REDACTED_HOME],/x/srv/people/carol]"},
+        {"files:[/srv/people/carol,/x/srv/people/carol]",
+         "files:[[REDACTED_HOME],/x/srv/people/carol]"},
         {"Authorization: bearer abcdEFGH1234._-+/=", "Authorization: Bearer [REDACTED_TOKEN]"},
         {"Authorization: Bearer short12", "Authorization: Bearer short12"},
         {"Authorization: Basic dXNlcjpwYXNz", "Authorization: Basic [REDACTED_TOKEN]"},
@@ -65,8 +66,9 @@ TEST(DiagnosticsLogRedaction, RemovesSecretsUserNamesAndPersonalData) {
         {"peer 192.168.20.31 closed", "peer [IP_1] closed"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DiagnosticsExporter::scrubLogText(c.line, std::filesystem::path("/srv/people/carol/")),
-                  c.redacted)
+        EXPECT_EQ(
+            DiagnosticsExporter::scrubLogText(c.line, std::filesystem::path("/srv/people/carol/")),
+            c.redacted)
             << c.line;
     }
 }

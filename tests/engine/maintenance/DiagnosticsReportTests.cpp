@@ -30,8 +30,8 @@ DiagnosticsInputs cloudInputs(const test::TempDir& dir) {
     in.sessionCount = 6;
     in.embeddingModel = "nomic-embed-text";
     in.installedOllamaModels = {"qwen3:8b", "llama3:8b"};
-    in.ollamaLogURL = dir.write("ollama.log",
-                                "time=1 msg=\"key loaded\" api_key=sk-live-PLANTEDKEY\n"
+    in.ollamaLogURL =
+        dir.write("ollama.log", "time=1 msg=\"key loaded\" api_key=sk-live-PLANTEDKEY\n"
                                 "time=2 POST {\"password\": \"PLANTED-PASSWORD\"}\n"
                                 "time=3 model at /home/dana/.ollama\n");
     in.homeFolder = "/home/dana";
@@ -83,8 +83,7 @@ TEST(DiagnosticsReport, MissingValuesReadNone) {
         {"no log given", std::nullopt, "## Redacted Ollama Log Tail\nUnavailable"},
         {"a missing log", dir.file("absent.log"), "## Redacted Ollama Log Tail\nUnavailable"},
         {"an empty log", dir.write("empty.log", ""), "## Redacted Ollama Log Tail\nUnavailable"},
-        {"a blank log", dir.write("blank.log", "\n \n"),
-         "## Redacted Ollama Log Tail\n```\n\n```"},
+        {"a blank log", dir.write("blank.log", "\n \n"), "## Redacted Ollama Log Tail\n```\n\n```"},
     };
     for (const Case& c : cases) {
         DiagnosticsInputs in;
@@ -111,7 +110,8 @@ TEST(DiagnosticsReport, CountsChunksInTheDatabaseAndSkipsAFailingCount) {
     store.saveDocumentWithChunks(test::makeDocument("empty"), {});
     EXPECT_EQ(DiagnosticsExporter::countChunks(store, {"d1", "d2", "empty", "unknown"}), 3);
 
-    sqlite3_progress_handler(db.rawHandle(), 1, [](void*) { return 1; }, nullptr);
+    sqlite3_progress_handler(
+        db.rawHandle(), 1, [](void*) { return 1; }, nullptr);
     EXPECT_EQ(DiagnosticsExporter::countChunks(store, {"d1", "d2"}), 0);
     sqlite3_progress_handler(db.rawHandle(), 0, nullptr, nullptr);
 }

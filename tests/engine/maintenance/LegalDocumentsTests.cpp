@@ -12,7 +12,7 @@ namespace {
 TEST(LegalDocuments, FilesInTheShareFolderReplaceTheBuiltInTexts) {
     struct Case {
         const char* name;
-        std::optional<std::string> file; // absent: no file
+        std::optional<std::string> file;  // absent: no file
         std::optional<std::string> shown; // absent: the built-in text
     };
     const Case cases[] = {
@@ -50,7 +50,8 @@ TEST(LegalDocuments, EveryAccessReadsTheFileAgain) {
     dir.write("TERMS.md", "# Second wording");
     EXPECT_EQ(LegalDocuments::termsOfUseMarkdown(source), "# Second wording");
     std::filesystem::remove(dir.file("TERMS.md"));
-    EXPECT_TRUE(LegalDocuments::termsOfUseMarkdown(source).starts_with("# Vantorel Terms of Use\n"));
+    EXPECT_TRUE(
+        LegalDocuments::termsOfUseMarkdown(source).starts_with("# Vantorel Terms of Use\n"));
 }
 
 // The sheet renders the texts line by line: a title, section headings, bullets, empty lines and
@@ -67,8 +68,8 @@ TEST(LegalDocuments, BuiltInTextsKeepTheRenderedLineForms) {
         {LegalDocuments::termsOfUseMarkdown(source), "# Vantorel Terms of Use", 5},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(c.text.starts_with(std::string(c.title) +
-                                       "\n\n**Effective Date:** November 2026\n\n"));
+        EXPECT_TRUE(
+            c.text.starts_with(std::string(c.title) + "\n\n**Effective Date:** November 2026\n\n"));
         EXPECT_NE(c.text.find("**Torvik Inc.** at help@example.org."), std::string::npos);
         EXPECT_EQ(c.text.find("{{"), std::string::npos);
         EXPECT_EQ(c.text.find("Mac"), std::string::npos);
@@ -82,8 +83,8 @@ TEST(LegalDocuments, BuiltInTextsKeepTheRenderedLineForms) {
                 ++sections;
                 EXPECT_TRUE(line.starts_with("## " + std::to_string(sections) + ". ")) << line;
             }
-            EXPECT_FALSE(line.starts_with(" ") || line.starts_with("* ") || line.starts_with("```") ||
-                         line.starts_with("### "))
+            EXPECT_FALSE(line.starts_with(" ") || line.starts_with("* ") ||
+                         line.starts_with("```") || line.starts_with("### "))
                 << line;
         }
         EXPECT_EQ(sections, c.sections) << c.title;
