@@ -53,6 +53,7 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
         std::function<void(test::FakeReleaseHost&)> serve; // serves /feed.json
         const char* running;
         std::string expected;
+        bool shortDeadline = false; // for the peer that never finishes
     };
     const Case cases[] = {
         {"newer",
@@ -117,7 +118,7 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
          "1.0.0", "update 9.0.0, download none, notes ''"},
         {"a trickling peer is ended by the deadline",
          [](auto& host) { host.trickle("/feed.json", " ", 100ms); }, "1.0.0",
-         "transport error -1050"},
+         "transport error -1050", true},
         {"an oversized announced body",
          [](auto& host) {
              host.serveFile("/feed.json",
@@ -132,12 +133,15 @@ TEST_F(UpdateCheck, JudgesWhatTheFeedAnswers) {
          },
          "1.0.0", invalid},
     };
-    AppUpdateChecker checker(AppUpdateChecker::Limits{1500ms, 4096});
+    // The real deadline, but a body cap small enough for small fixtures.
+    AppUpdateChecker checker(AppUpdateChecker::Limits{10s, 4096});
+    AppUpdateChecker impatient(AppUpdateChecker::Limits{1500ms, 4096});
     for (const Case& c : cases) {
         c.serve(m_host);
         std::string outcome = outcomeOf([&] {
-            return checker.checkForUpdates(
-                c.running, address(m_host.url("127.0.0.1", "/feed.json")), false, m_session);
+            return (c.shortDeadline ? impatient : checker)
+                .checkForUpdates(c.running, address(m_host.url("127.0.0.1", "/feed.json")), false,
+                                 m_session);
         });
         EXPECT_EQ(outcome, c.expected) << c.name;
     }
