@@ -29,12 +29,14 @@ struct FakeReleaseHost::Impl {
     mutable std::mutex mutex;
     std::map<std::string, Route> routes;
     std::vector<std::string> requested;
+    httplib::Headers lastHeaders;
 
     void handle(const httplib::Request& request, httplib::Response& response) {
         Route route;
         {
             std::lock_guard lock(mutex);
             requested.push_back(request.path);
+            lastHeaders = request.headers;
             auto found = routes.find(request.path);
             if (found == routes.end()) {
                 response.status = 404;
@@ -204,6 +206,15 @@ void FakeReleaseHost::trickle(const std::string& path, std::string piece,
 std::vector<std::string> FakeReleaseHost::requestedPaths() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->requested;
+}
+
+std::optional<std::string> FakeReleaseHost::lastRequestHeader(const std::string& name) const {
+    std::lock_guard lock(m_impl->mutex);
+    auto found = m_impl->lastHeaders.find(name); // httplib compares header names without case
+    if (found == m_impl->lastHeaders.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 } // namespace kestrova::test

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
 
     // The paths requested so far, in order.
     std::vector<std::string> requestedPaths() const;
+    // The value of the named header (letter case ignored) of the latest request, if it had one.
+    std::optional<std::string> lastRequestHeader(const std::string& name) const;
 
 private:
     struct Impl;

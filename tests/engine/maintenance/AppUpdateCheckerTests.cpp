@@ -177,6 +177,13 @@ TEST_F(UpdateCheck, RefusesBeforeAnyRequestExists) {
     EXPECT_TRUE(m_host.requestedPaths().empty());
 }
 
+TEST_F(UpdateCheck, AsksForJson) {
+    m_host.serveFile("/feed.json", R"({"tag_name":"0.1"})");
+    AppUpdateChecker().checkForUpdates("1.0.0", address(m_host.url("localhost", "/feed.json")),
+                                       false, m_session);
+    EXPECT_EQ(m_host.lastRequestHeader("accept"), "application/json");
+}
+
 TEST_F(UpdateCheck, SchemeTestIgnoresLetterCase) {
     m_host.serveFile("/feed.json", R"({"tag_name":"0.1"})");
     std::string feed = m_host.url("127.0.0.1", "/feed.json");
