@@ -68,10 +68,14 @@ std::vector<std::string_view> splitLettersAndNumbers(std::string_view text) {
 }
 
 std::vector<std::string_view> splitAtSpaces(std::string_view text) {
+    return splitAtAny(text, " ");
+}
+
+std::vector<std::string_view> splitAtAny(std::string_view text, std::string_view separators) {
     std::vector<std::string_view> pieces;
     std::size_t start = 0;
     while (start <= text.size()) {
-        std::size_t end = text.find(' ', start);
+        std::size_t end = text.find_first_of(separators, start);
         if (end == std::string_view::npos) {
             end = text.size();
         }

@@ -20,5 +20,7 @@ std::vector<std::string_view> splitLettersAndNumbers(std::string_view text);
 
 // Pieces of the text between space characters (U+0020 only), empty pieces dropped.
 std::vector<std::string_view> splitAtSpaces(std::string_view text);
+// Pieces of the text between any of the given bytes, empty pieces dropped.
+std::vector<std::string_view> splitAtAny(std::string_view text, std::string_view separators);
 
 } // namespace kestrova::words

@@ -1,5 +1,6 @@
 #include "tests/support/FakeReleaseHost.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -11,7 +12,7 @@ namespace kestrova::test {
 
 struct FakeReleaseHost::Impl {
     struct Route {
-        enum class Kind { file, redirect, status, truncated } kind = Kind::status;
+        enum class Kind { file, redirect, status, truncated, trickle } kind = Kind::status;
         std::string body;
         std::string location;
         int status = 404;
@@ -24,15 +25,18 @@ struct FakeReleaseHost::Impl {
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
     int port = 0;
+    std::atomic<bool> stopping{false};
     mutable std::mutex mutex;
     std::map<std::string, Route> routes;
     std::vector<std::string> requested;
+    httplib::Headers lastHeaders;
 
     void handle(const httplib::Request& request, httplib::Response& response) {
         Route route;
         {
             std::lock_guard lock(mutex);
             requested.push_back(request.path);
+            lastHeaders = request.headers;
             auto found = routes.find(request.path);
             if (found == routes.end()) {
                 response.status = 404;
@@ -90,6 +94,21 @@ struct FakeReleaseHost::Impl {
                 });
             return;
         }
+        case Route::Kind::trickle: {
+            response.status = 200;
+            auto piece = std::make_shared<std::string>(route.body);
+            auto interval = route.bodyDelay;
+            response.set_chunked_content_provider(
+                "application/json",
+                [this, piece, interval](std::size_t, httplib::DataSink& sink) {
+                    if (stopping || !sink.write(piece->data(), piece->size())) {
+                        return false;
+                    }
+                    std::this_thread::sleep_for(interval);
+                    return true;
+                });
+            return;
+        }
         }
     }
 };
@@ -116,6 +135,7 @@ FakeReleaseHost::FakeReleaseHost(const std::filesystem::path& folder)
 }
 
 FakeReleaseHost::~FakeReleaseHost() {
+    m_impl->stopping = true;
     m_impl->server->stop();
     if (m_impl->thread.joinable()) {
         m_impl->thread.join();
@@ -173,9 +193,28 @@ void FakeReleaseHost::truncated(const std::string& path, std::string body, std::
     m_impl->routes[path] = std::move(route);
 }
 
+void FakeReleaseHost::trickle(const std::string& path, std::string piece,
+                              std::chrono::milliseconds interval) {
+    std::lock_guard lock(m_impl->mutex);
+    Impl::Route route;
+    route.kind = Impl::Route::Kind::trickle;
+    route.body = std::move(piece);
+    route.bodyDelay = interval;
+    m_impl->routes[path] = std::move(route);
+}
+
 std::vector<std::string> FakeReleaseHost::requestedPaths() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->requested;
+}
+
+std::optional<std::string> FakeReleaseHost::lastRequestHeader(const std::string& name) const {
+    std::lock_guard lock(m_impl->mutex);
+    auto found = m_impl->lastHeaders.find(name); // httplib compares header names without case
+    if (found == m_impl->lastHeaders.end()) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 } // namespace kestrova::test

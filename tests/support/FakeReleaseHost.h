@@ -1,7 +1,7 @@
 // A fake release download host for tests: a real HTTPS server on 127.0.0.1 with a certificate
 // made at test time, reachable as "https://localhost:<port>" and "https://127.0.0.1:<port>"
 // (two host names, one server). It answers GET requests from fixed routes: a file, a redirect,
-// a status, or a body cut short of the length it announces.
+// a status, a body cut short of the length it announces, or a body that trickles for ever.
 //
 // Thread rules: configure from the test thread before requests; requests are served on the
 // server's threads; one mutex guards the routes and the record.
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,14 @@ public:
     // Announces `body`'s full length but sends only its first `sent` bytes, then closes.
     void truncated(const std::string& path, std::string body, std::size_t sent);
 
+    // A 200 answer whose chunked body never ends: `piece` every `interval` until the client
+    // goes away.
+    void trickle(const std::string& path, std::string piece, std::chrono::milliseconds interval);
+
     // The paths requested so far, in order.
     std::vector<std::string> requestedPaths() const;
+    // The value of the named header (letter case ignored) of the latest request, if it had one.
+    std::optional<std::string> lastRequestHeader(const std::string& name) const;
 
 private:
     struct Impl;
