@@ -128,6 +128,8 @@ class AppState final : public QObject {
     Q_PROPERTY(QStringList installedOllamaModels READ installedOllamaModels NOTIFY installedOllamaModelsChanged)
     // The answers cut at an output limit that a retry may raise (message ids, oldest first).
     Q_PROPERTY(QStringList retryableMessageIds READ retryableMessageIds NOTIFY retryableMessagesChanged)
+    // Message id -> the output limit its cut answer used; a message with an entry has the offer.
+    Q_PROPERTY(QVariantMap truncatedMessageMaxTokens READ truncatedMessageMaxTokens NOTIFY retryableMessagesChanged)
     // Cloud settings
     Q_PROPERTY(QString selectedCloudProvider READ selectedCloudProviderText NOTIFY cloudSettingsChanged)
     Q_PROPERTY(QString cloudBaseURL READ cloudBaseURL NOTIFY cloudSettingsChanged)
@@ -317,6 +319,11 @@ public:
     // Whether the answer stopped at an output limit that a retry may raise.
     Q_INVOKABLE bool isRetryable(const QString& messageId) const;
     QStringList retryableMessageIds() const;
+    QVariantMap truncatedMessageMaxTokens() const;
+    // Runs the answer's request again into the same message with a doubled output limit (held
+    // at the gate first when it is now bound for the cloud and cloud requests are confirmed).
+    // Returns at once.
+    Q_INVOKABLE void retryWithExpandedBudget(const QString& sessionId, const QString& messageId);
 
     // --- Import ---
     // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
@@ -369,6 +376,8 @@ Q_SIGNALS:
     void documentDeleted(const QString& documentId);
     // A chat run ended (answer stored, failed, stopped, held at the gate or superseded).
     void chatRunEnded(const QString& sessionId);
+    // The background embedding upgrade ended (done, failed or stopped).
+    void reembeddingFinished();
 
 private:
     friend class ChatRun;
@@ -424,6 +433,7 @@ private:
     void clearRetryableEntry(const std::string& messageId);
     void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
                                         const PendingPreflightRequest& request);
+    void runRetryInPlace(PendingPreflightRequest request, const OutputLimitRetry& retry);
     void dropRequestsCarryingDocument(const std::string& documentId);
 
     // chat runs: gate and held requests
