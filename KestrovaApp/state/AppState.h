@@ -332,6 +332,12 @@ public:
     Q_INVOKABLE void importDocuments(const QStringList& paths, const QString& attachToSessionId);
     Q_INVOKABLE void addDocuments(const QStringList& paths, const QString& attachToSessionId);
 
+    // --- Background embedding upgrade ---
+    // Re-embeds, on a worker, every stored chunk made by another embedding model than the
+    // current one. Returns at once; reembeddingFinished() fires when it has ended (a failure
+    // is shown as a banner unless one is already shown).
+    Q_INVOKABLE void reembedMismatchedDocumentsIfNeeded();
+
     // --- Shell ---
     // Stops every run and import, waits (bounded) for the workers, saves answers cut short and
     // stops the Ollama servers this process started. Call once, before destruction.
