@@ -238,7 +238,8 @@ void ChatRun::restoreReplacedMessage(std::exception_ptr error) {
         m_state.setErrorMessage(qs("Error: " + kestrova::describeException(error)));
         break;
     }
-    if (const auto& retry = m_start.request.retry) {
+    const auto& retry = m_start.request.retry;
+    if (retry && m_state.session(m_start.request.sessionId)) {
         m_state.registerTruncationIfExpandable(m_start.replacedMessage->id, retry->usedMaxTokens,
                                                m_start.request);
     }
