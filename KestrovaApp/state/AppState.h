@@ -49,6 +49,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +72,8 @@ struct DocumentChunk;
 } // namespace kestrova
 
 namespace vantorel {
+
+struct LocalEngineProbe;
 
 class ChatSessionListModel;
 class DocumentListModel;
@@ -338,6 +342,14 @@ public:
     // is shown as a banner unless one is already shown).
     Q_INVOKABLE void reembedMismatchedDocumentsIfNeeded();
 
+    // --- Launch ---
+    // The launch check of the local engine: makes sure a local Ollama server runs when its
+    // executable is installed, takes stock of its models, corrects the model tag, explains in
+    // the banner why the local engine cannot be used, opens the onboarding or the setup wizard
+    // when due, and ends with the background embedding upgrade. Returns at once; construction
+    // starts it once (unless the environment says otherwise).
+    Q_INVOKABLE void bootstrapLocalOllama();
+
     // --- Shell ---
     // Stops every run and import, waits (bounded) for the workers, saves answers cut short and
     // stops the Ollama servers this process started. Call once, before destruction.
@@ -442,6 +454,10 @@ private:
     void runRetryInPlace(PendingPreflightRequest request, const OutputLimitRetry& retry);
     void dropRequestsCarryingDocument(const std::string& documentId);
 
+    // launch check: the probe runs on a worker, its outcome is applied here
+    void applyLocalEngineProbe(const LocalEngineProbe& probe, std::uint64_t setupRunsAtStart);
+    void showEngineMessage(const std::string& text);
+
     // chat runs: gate and held requests
     std::optional<std::string> strictLocalValidationErrorIfBlocked() const;
     bool gateLetsRun(const PendingPreflightRequest& request, bool bypassPreflightGate) const;
@@ -531,6 +547,9 @@ private:
     std::optional<kestrova::CloudProvider> m_loadedKeychainProvider;
     bool m_settingsWriteFailureShown = false;
     bool m_isShutDown = false;
+    std::chrono::milliseconds m_serverReadyTimeout{10000};
+    // Setup runs begun so far: the launch check leaves the model tag to a run begun meanwhile.
+    std::uint64_t m_setupRunsBegun = 0;
     // Stops every import of this object's life at shutdown.
     std::stop_source m_importStop;
 };
