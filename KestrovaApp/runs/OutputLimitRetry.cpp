@@ -14,7 +14,19 @@ namespace {
 constexpr int smallestRetryLimit = 4096;
 constexpr int largestRetryLimit = 32768;
 
+int expandedLimit(int used) {
+    return std::min(largestRetryLimit, std::max(smallestRetryLimit, 2 * used));
+}
+
 } // namespace
+
+int AppState::retryOutputLimit(const QString& messageId) const {
+    const auto used = m_truncatedMessageMaxTokens.find(ss(messageId));
+    if (used == m_truncatedMessageMaxTokens.end() || used->second >= largestRetryLimit) {
+        return 0;
+    }
+    return expandedLimit(used->second);
+}
 
 void AppState::retryWithExpandedBudget(const QString& sessionId, const QString& messageId) {
     const std::string id = ss(sessionId);
@@ -53,7 +65,7 @@ void AppState::runRetryInPlace(PendingPreflightRequest request, const OutputLimi
     if (retry.usedMaxTokens >= largestRetryLimit) {
         return;
     }
-    const int limit = std::min(largestRetryLimit, std::max(smallestRetryLimit, 2 * retry.usedMaxTokens));
+    const int limit = expandedLimit(retry.usedMaxTokens);
     refreshPendingRequest(request, std::nullopt);
     // The run carries what it retries: failing before any new text, it gives the offer back.
     request.retry = retry;

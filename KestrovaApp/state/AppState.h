@@ -324,6 +324,8 @@ public:
     Q_INVOKABLE bool isRetryable(const QString& messageId) const;
     QStringList retryableMessageIds() const;
     QVariantMap truncatedMessageMaxTokens() const;
+    // The output limit a retry of the answer would run with; 0 when it has no retry offer.
+    Q_INVOKABLE int retryOutputLimit(const QString& messageId) const;
     // Runs the answer's request again into the same message with a doubled output limit (held
     // at the gate first when it is now bound for the cloud and cloud requests are confirmed).
     // Returns at once.

@@ -97,6 +97,7 @@ private Q_SLOTS:
         const ChatMessage first = transcript().back();
         const QString id = QString::fromStdString(first.id);
         QCOMPARE(state.isRetryable(id), raised > 0);
+        QCOMPARE(state.retryOutputLimit(id), raised);
         if (raised == 0) {
             state.retryWithExpandedBudget(sid(), id);
             QCOMPARE(service().requestCount(), std::size_t(1));
