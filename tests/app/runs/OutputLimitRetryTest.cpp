@@ -154,6 +154,10 @@ private Q_SLOTS:
         const QString id = QString::fromStdString(first.id);
 
         state.setEngine(EngineType::cloud, std::nullopt);
+        // Cancelled, a held retry puts nothing back into the composer and keeps the offer.
+        state.retryWithExpandedBudget(sid(), id);
+        QVERIFY(!state.cancelPendingPreflight(sid()).isValid());
+        QVERIFY(state.isRetryable(id));
         state.retryWithExpandedBudget(sid(), id);
         const auto& held = state.pendingPreflight(sid().toStdString());
         QVERIFY(held);
