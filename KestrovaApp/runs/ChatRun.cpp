@@ -218,8 +218,40 @@ void ChatRun::finishNormally() {
     finish();
 }
 
+bool ChatRun::hasNewText() const {
+    const auto& message = m_start.assistantMessage;
+    return !message.content.empty() || !message.thinkingContent.value_or("").empty();
+}
+
+void ChatRun::restoreReplacedMessage(std::exception_ptr error) {
+    // Nothing new was shown: the earlier answer is still in the transcript and in the store.
+    switch (classifyStreamFailure(error, m_start.run->isCancelled(), m_start.engine)) {
+    case StreamFailureKind::stopped:
+        break;
+    case StreamFailureKind::connection:
+        m_state.setErrorMessage(qs(connectionFailureBanner()));
+        break;
+    case StreamFailureKind::missingModel:
+        m_state.setErrorMessage(qs(missingModelBanner(m_start.modelTag)));
+        break;
+    case StreamFailureKind::other:
+        m_state.setErrorMessage(qs("Error: " + kestrova::describeException(error)));
+        break;
+    }
+    const auto& retry = m_start.request.retry;
+    if (retry && m_state.session(m_start.request.sessionId)) {
+        m_state.registerTruncationIfExpandable(m_start.replacedMessage->id, retry->usedMaxTokens,
+                                               m_start.request);
+    }
+    finish();
+}
+
 void ChatRun::fail(std::exception_ptr error) {
     flushRestorers();
+    if (m_start.replacedMessage && !hasNewText()) {
+        restoreReplacedMessage(error);
+        return;
+    }
     auto& message = m_start.assistantMessage;
     switch (classifyStreamFailure(error, m_start.run->isCancelled(), m_start.engine)) {
     case StreamFailureKind::stopped:

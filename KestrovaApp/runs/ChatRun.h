@@ -38,6 +38,9 @@ public:
         PendingPreflightRequest request;
         std::shared_ptr<RunToken> run;
         kestrova::ChatMessage assistantMessage;
+        // The answer this run replaces, as shown before it; restored when the run fails or is
+        // stopped before any new text.
+        std::optional<kestrova::ChatMessage> replacedMessage;
         int outputLimit = 0;
         // The engine and model tag the stream was asked of: failures are classified by these.
         EngineType engine = EngineType::ollama;
@@ -61,6 +64,8 @@ private:
     void streamEnded(const QUuid& runId, std::exception_ptr error);
     void finishNormally();
     void fail(std::exception_ptr error);
+    bool hasNewText() const;
+    void restoreReplacedMessage(std::exception_ptr error);
     void flushRestorers();
     void appendText(bool thinking, const std::string& text);
     void schedulePublish();

@@ -79,12 +79,15 @@ void AppState::executePreparedRequest(PendingPreflightRequest request,
     auto& transcript = ensureSessionState(sessionId)->messages();
     kestrova::ChatMessage assistant(messageId, sessionId, kestrova::ChatMessage::Role::assistant, "",
                                     std::nullopt, {}, kestrova::Date::now());
-    const bool reused = replacingMessageId &&
-                        transcript.update(messageId, [&](kestrova::ChatMessage& shown) {
-                            assistant.createdAt = shown.createdAt;
-                            shown = assistant;
-                        });
-    if (!reused) {
+    // A replaced answer stays shown as it was until the first new text arrives: a run that
+    // fails or is stopped before then leaves it unchanged.
+    if (replacingMessageId) {
+        transcript.update(messageId, [&](kestrova::ChatMessage& shown) {
+            assistant.createdAt = shown.createdAt;
+            start.replacedMessage = shown;
+        });
+    }
+    if (!start.replacedMessage) {
         transcript.append(assistant);
     }
 
@@ -136,7 +139,9 @@ void AppState::registerTruncationIfExpandable(const std::string& messageId, int 
         m_retryableMessageOrder.end());
     m_retryableMessageOrder.push_back(messageId);
     m_truncatedMessageMaxTokens[messageId] = usedMaxTokens;
-    m_retryableRequestsByMessageId[messageId] = request;
+    auto& kept = m_retryableRequestsByMessageId[messageId];
+    kept = request;
+    kept.retry.reset();
     while (m_retryableMessageOrder.size() > retryableLimit) {
         const std::string oldest = m_retryableMessageOrder.front();
         m_retryableMessageOrder.erase(m_retryableMessageOrder.begin());

@@ -8,10 +8,20 @@
 #include "KestrovaEngine/retrieval/BudgetSettings.h"
 #include "KestrovaEngine/retrieval/PreflightEstimate.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vantorel {
+
+// A retry of an answer cut at its output limit: it runs into that answer, without a new user
+// turn, with a limit raised from the one the answer used.
+struct OutputLimitRetry {
+    std::string messageId;
+    int usedMaxTokens = 0;
+
+    bool operator==(const OutputLimitRetry&) const = default;
+};
 
 struct PendingPreflightRequest {
     std::string id;
@@ -34,6 +44,8 @@ struct PendingPreflightRequest {
     kestrova::PreflightEstimate estimate;
     bool obfuscateCloudPII = false;
     int redactedPIIEntityCount = 0;
+    // Set while a retry waits at the gate, and for the run of a retry.
+    std::optional<OutputLimitRetry> retry;
 
     bool operator==(const PendingPreflightRequest&) const = default;
     // Whether any of its passages comes from the document.

@@ -132,6 +132,11 @@ void AppState::confirmPendingPreflight(const QString& sessionId, const QVariant&
         setPendingPreflight(id, std::move(request));
         return;
     }
+    if (request->retry) {
+        const OutputLimitRetry retry = *request->retry;
+        runRetryInPlace(std::move(*request), retry);
+        return;
+    }
     auto run = startSessionTask(id);
     executePreparedRequest(std::move(*request), std::nullopt, std::nullopt, true, std::move(run));
 }
@@ -142,7 +147,8 @@ QVariant AppState::cancelPendingPreflight(const QString& sessionId) {
     if (!request) {
         return {};
     }
-    const QString query = qs(request->userQuery);
+    // A held retry was never typed into the composer: nothing goes back there.
+    const QVariant query = request->retry ? QVariant() : QVariant(qs(request->userQuery));
     setPendingPreflight(id, std::nullopt);
     return query;
 }

@@ -3,6 +3,9 @@
 // temporary settings file, a fake credential store, scripted services and local fake servers.
 #pragma once
 
+#include "KestrovaEngine/localengine/OllamaManager.h"
+
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,6 +51,12 @@ struct AppEnvironment {
         std::string lmStudioRoot = "http://127.0.0.1:1234";
     };
     Endpoints endpoints;
+    // Where the local Ollama executable is looked for; absent: this machine's standard places.
+    std::optional<kestrova::OllamaManager::Locations> ollamaLocations;
+    // Whether construction starts the launch check of the local engine (tests start it
+    // themselves), and how long that check waits for a server it started to answer.
+    bool startsLaunchCheck = true;
+    std::chrono::milliseconds serverReadyTimeout{10000};
 };
 
 } // namespace vantorel

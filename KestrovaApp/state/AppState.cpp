@@ -27,6 +27,7 @@
 
 #include <QQmlEngine>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace vantorel {
 
@@ -54,7 +55,9 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     auto ollamaRoot = kestrova::WebAddress::parse(m_endpoints.ollamaRoot);
     m_ollamaManager = std::make_unique<kestrova::OllamaManager>(
         ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
-        kestrova::HttpSession::shared());
+        kestrova::HttpSession::shared(),
+        environment.ollamaLocations.value_or(kestrova::OllamaManager::Locations::standard()));
+    m_serverReadyTimeout = environment.serverReadyTimeout;
     m_credentialStore = environment.credentialStore
                             ? environment.credentialStore
                             : std::make_shared<kestrova::KeychainService>();
@@ -104,6 +107,10 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
         m_errorMessage = qs(*m_persistenceWarningMessage);
     }
     loadLibrary();
+    if (environment.startsLaunchCheck) {
+        // The launch task: after construction, and never once this object is gone.
+        QTimer::singleShot(0, this, [this] { bootstrapLocalOllama(); });
+    }
 }
 
 AppState::~AppState() {
@@ -402,7 +409,11 @@ void AppState::setActiveCommercialSheet(const QString& tab) {
 // --- setup state ---
 
 void AppState::applySetupState(const std::function<void()>& change) {
+    const bool wasSettingUp = m_isSettingUpOllama;
     change();
+    if (!wasSettingUp && m_isSettingUpOllama) {
+        ++m_setupRunsBegun;
+    }
     Q_EMIT setupStateChanged();
 }
 

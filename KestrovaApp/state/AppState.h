@@ -49,6 +49,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -70,6 +72,8 @@ struct DocumentChunk;
 } // namespace kestrova
 
 namespace vantorel {
+
+struct LocalEngineProbe;
 
 class ChatSessionListModel;
 class DocumentListModel;
@@ -128,6 +132,8 @@ class AppState final : public QObject {
     Q_PROPERTY(QStringList installedOllamaModels READ installedOllamaModels NOTIFY installedOllamaModelsChanged)
     // The answers cut at an output limit that a retry may raise (message ids, oldest first).
     Q_PROPERTY(QStringList retryableMessageIds READ retryableMessageIds NOTIFY retryableMessagesChanged)
+    // Message id -> the output limit its cut answer used; a message with an entry has the offer.
+    Q_PROPERTY(QVariantMap truncatedMessageMaxTokens READ truncatedMessageMaxTokens NOTIFY retryableMessagesChanged)
     // Cloud settings
     Q_PROPERTY(QString selectedCloudProvider READ selectedCloudProviderText NOTIFY cloudSettingsChanged)
     Q_PROPERTY(QString cloudBaseURL READ cloudBaseURL NOTIFY cloudSettingsChanged)
@@ -317,6 +323,13 @@ public:
     // Whether the answer stopped at an output limit that a retry may raise.
     Q_INVOKABLE bool isRetryable(const QString& messageId) const;
     QStringList retryableMessageIds() const;
+    QVariantMap truncatedMessageMaxTokens() const;
+    // The output limit a retry of the answer would run with; 0 when it has no retry offer.
+    Q_INVOKABLE int retryOutputLimit(const QString& messageId) const;
+    // Runs the answer's request again into the same message with a doubled output limit (held
+    // at the gate first when it is now bound for the cloud and cloud requests are confirmed).
+    // Returns at once.
+    Q_INVOKABLE void retryWithExpandedBudget(const QString& sessionId, const QString& messageId);
 
     // --- Import ---
     // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
@@ -324,6 +337,20 @@ public:
     // and importFinished() fires with the id of the last document imported ("" for none).
     Q_INVOKABLE void importDocuments(const QStringList& paths, const QString& attachToSessionId);
     Q_INVOKABLE void addDocuments(const QStringList& paths, const QString& attachToSessionId);
+
+    // --- Background embedding upgrade ---
+    // Re-embeds, on a worker, every stored chunk made by another embedding model than the
+    // current one. Returns at once; reembeddingFinished() fires when it has ended (a failure
+    // is shown as a banner unless one is already shown).
+    Q_INVOKABLE void reembedMismatchedDocumentsIfNeeded();
+
+    // --- Launch ---
+    // The launch check of the local engine: makes sure a local Ollama server runs when its
+    // executable is installed, takes stock of its models, corrects the model tag, explains in
+    // the banner why the local engine cannot be used, opens the onboarding or the setup wizard
+    // when due, and ends with the background embedding upgrade. Returns at once; construction
+    // starts it once (unless the environment says otherwise).
+    Q_INVOKABLE void bootstrapLocalOllama();
 
     // --- Shell ---
     // Stops every run and import, waits (bounded) for the workers, saves answers cut short and
@@ -369,6 +396,8 @@ Q_SIGNALS:
     void documentDeleted(const QString& documentId);
     // A chat run ended (answer stored, failed, stopped, held at the gate or superseded).
     void chatRunEnded(const QString& sessionId);
+    // The background embedding upgrade ended (done, failed or stopped).
+    void reembeddingFinished();
 
 private:
     friend class ChatRun;
@@ -424,7 +453,12 @@ private:
     void clearRetryableEntry(const std::string& messageId);
     void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
                                         const PendingPreflightRequest& request);
+    void runRetryInPlace(PendingPreflightRequest request, const OutputLimitRetry& retry);
     void dropRequestsCarryingDocument(const std::string& documentId);
+
+    // launch check: the probe runs on a worker, its outcome is applied here
+    void applyLocalEngineProbe(const LocalEngineProbe& probe, std::uint64_t setupRunsAtStart);
+    void showEngineMessage(const std::string& text);
 
     // chat runs: gate and held requests
     std::optional<std::string> strictLocalValidationErrorIfBlocked() const;
@@ -515,6 +549,9 @@ private:
     std::optional<kestrova::CloudProvider> m_loadedKeychainProvider;
     bool m_settingsWriteFailureShown = false;
     bool m_isShutDown = false;
+    std::chrono::milliseconds m_serverReadyTimeout{10000};
+    // Setup runs begun so far: the launch check leaves the model tag to a run begun meanwhile.
+    std::uint64_t m_setupRunsBegun = 0;
     // Stops every import of this object's life at shutdown.
     std::stop_source m_importStop;
 };

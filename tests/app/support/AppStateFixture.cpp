@@ -17,6 +17,10 @@ AppStateFixture::AppStateFixture()
     // by mistake fails at once instead of talking to whatever runs on this machine.
     m_environment.endpoints.ollamaRoot = "http://127.0.0.1:9";
     m_environment.endpoints.lmStudioRoot = "http://127.0.0.1:9";
+    // The launch check would look for this machine's own Ollama: tests that want it point it
+    // at a folder of their own and start it themselves.
+    m_environment.startsLaunchCheck = false;
+    m_environment.ollamaLocations = kestrova::OllamaManager::Locations{folder() / "support", {}, "", {}};
 }
 
 AppStateFixture::~AppStateFixture() {
@@ -37,6 +41,9 @@ AppState& AppStateFixture::build() {
     environment.credentialStore = m_environment.credentialStore;
     environment.physicalMemoryBytes = m_environment.physicalMemoryBytes;
     environment.endpoints = m_environment.endpoints;
+    environment.ollamaLocations = m_environment.ollamaLocations;
+    environment.startsLaunchCheck = m_environment.startsLaunchCheck;
+    environment.serverReadyTimeout = m_environment.serverReadyTimeout;
     m_state = std::make_unique<AppState>(std::move(environment));
     return *m_state;
 }

@@ -1,0 +1,44 @@
+// The background re-embedding at launch: on a worker, its failure shown as a banner unless
+// another one is already shown.
+#include "KestrovaApp/state/AppState.h"
+
+#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/runs/Reembedding.h"
+#include "KestrovaApp/state/RecordMaps.h"
+
+#include "KestrovaEngine/inference/InferenceService.h"
+#include "KestrovaEngine/platform/EngineError.h"
+
+#include <QThreadPool>
+
+namespace vantorel {
+
+void AppState::reembedMismatchedDocumentsIfNeeded() {
+    if (m_isShutDown) {
+        Q_EMIT reembeddingFinished();
+        return;
+    }
+    auto service = m_embeddingService;
+    kestrova::VectorStore* store = m_vectorStore.get();
+    const std::string target = service->embeddingModelIdentifier().value_or("apple-nlembedding");
+    const std::stop_token stop = m_importStop.get_token();
+    const QPointer<AppState> self(this);
+    // Shutdown stops the worker and waits for it before the store goes away.
+    QThreadPool::globalInstance()->start([self, service, store, target, stop] {
+        std::optional<std::string> failure;
+        try {
+            performReembedding(*store, *service, target, stop);
+        } catch (const kestrova::CancellationError&) {
+        } catch (...) {
+            failure = kestrova::describeException(std::current_exception());
+        }
+        postToMainThread(self, [failure](AppState& state) {
+            if (failure && state.errorMessage().isEmpty()) {
+                state.setErrorMessage(qs("Background embedding upgrade incomplete: " + *failure));
+            }
+            Q_EMIT state.reembeddingFinished();
+        });
+    });
+}
+
+} // namespace vantorel
