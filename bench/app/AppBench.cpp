@@ -98,6 +98,8 @@ vantorel::AppEnvironment environmentOver(const std::filesystem::path& folder,
     environment.credentialStore = std::make_shared<NoCredentials>();
     environment.endpoints.ollamaRoot = "http://127.0.0.1:9";
     environment.endpoints.lmStudioRoot = "http://127.0.0.1:9";
+    // Measured without the local engine's launch check, which would look for and start a server.
+    environment.startsLaunchCheck = false;
     return environment;
 }
 
