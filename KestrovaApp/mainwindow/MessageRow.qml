@@ -22,6 +22,10 @@ Item {
     readonly property bool isUser: role === "user"
     readonly property bool showsThinking: hasThinking && thinkingContent.trim().length > 0
     readonly property bool isCopied: controller.copiedMessageId === messageId
+    // The output limit the answer was cut off at (0: not cut off), and the limit a retry would
+    // raise it to (0: no retry offer).
+    readonly property int cutAtLimit: AppState.truncatedMessageMaxTokens[messageId] || 0
+    readonly property int retryLimit: cutAtLimit > 0 ? AppState.retryOutputLimit(messageId) : 0
 
     implicitHeight: isUser ? userBubble.height : assistantRow.implicitHeight
 
@@ -129,6 +133,17 @@ Item {
                     text: "..."
                     font.pixelSize: Theme.bodySize
                     color: Theme.secondaryText
+                }
+
+                RetryOffer {
+                    objectName: "retryOffer"
+                    visible: row.role === "assistant" && row.retryLimit > 0
+                    Layout.fillWidth: true
+                    usedLimit: row.cutAtLimit
+                    retryLimit: row.retryLimit
+                    canRetry: !row.controller.isGenerating
+                    onRetryClicked: AppState.retryWithExpandedBudget(row.controller.activeSessionId,
+                                                                     row.messageId)
                 }
 
                 ColumnLayout {

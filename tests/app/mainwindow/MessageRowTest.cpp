@@ -1,5 +1,6 @@
 // A message row as the transcript shows it: what an answer shows while its reasoning and its
-// text arrive, and which of two copied answers carries the mark.
+// text arrive, which of two copied answers carries the mark, and the retry offered under an
+// answer cut off at its output limit.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
@@ -9,7 +10,9 @@
 #include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -28,6 +31,19 @@ bool shown(QQuickItem* root, const char* name) {
         }
     }
     return false;
+}
+
+// Screenshots for a person to look at; never part of the repository.
+void saveScreenshot(QQuickWindow* window, const QString& name) {
+    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-") + name + ".png");
+    QVERIFY(window->grabWindow().save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+// A press and release at the centre of the item, as the user clicks it.
+void clickAtCentre(QQuickWindow* window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 QStringList shownTexts(QQuickWindow* window, const char* name) {
@@ -153,6 +169,51 @@ private slots:
         // The mark goes by itself.
         QTRY_COMPARE_WITH_TIMEOUT(shownTexts(w.window, "copyLabel"), (QStringList{"Copy", "Copy"}),
                                   5000);
+    }
+
+    void cutAnswerOffersARetryThatReplacesIt() {
+        Window w;
+        QVERIFY(w.window);
+        AppState& state = w.scripted.state();
+        state.setTokenBudgetMode(kestrova::TokenBudgetMode::manual);
+        state.setManualMaxOutputTokens(8192);
+        w.scripted.service().enqueue(InferenceScript()
+                                         .content("The notice period is")
+                                         .finish(kestrova::StreamFinishReason::length));
+        // The retry waits, so the test sees the offer leave while it runs.
+        w.scripted.service().enqueue(
+            InferenceScript().hold().content("The notice period is thirty days."));
+        const std::string session = w.controller->activeSessionId();
+        w.ask("How much notice?");
+        QTRY_VERIFY(!w.controller->isGenerating() &&
+                    shownTexts(w.window, "answerText") == QStringList{"The notice period is"});
+
+        const QLocale locale;
+        QTRY_VERIFY(QmlHarness::shownItem(w.window, "retryOffer"));
+        QCOMPARE(shownTexts(w.window, "retryNotice"),
+                 QStringList{"Reached " + locale.toString(8192) + "-token output limit"});
+        QQuickItem* button = QmlHarness::shownItem(w.window, "retryButton");
+        QVERIFY(button);
+        QCOMPARE(shownTexts(w.window, "retryButtonLabel"),
+                 QStringList{"Increase Limit & Retry (" + locale.toString(16384) + ")"});
+        QVERIFY(button->isEnabled());
+        saveScreenshot(w.window, "retry-offer");
+
+        clickAtCentre(w.window, button);
+        QVERIFY(w.scripted.service().waitUntilHeld(1, std::chrono::seconds(30)));
+        QTRY_VERIFY(w.controller->isGenerating());
+        QTRY_VERIFY(!QmlHarness::shownItem(w.window, "retryOffer"));
+        w.scripted.service().release();
+        QTRY_VERIFY(!w.controller->isGenerating());
+
+        // The same answer, rewritten with the doubled limit; no second question.
+        QTRY_COMPARE(shownTexts(w.window, "answerText"),
+                     QStringList{"The notice period is thirty days."});
+        QCOMPARE(state.messages(session).size(), 2u);
+        const auto requests = w.scripted.service().requests();
+        QCOMPARE(requests.size(), 2u);
+        QCOMPARE(requests.back().parameters.maxTokens, std::int64_t(16384));
+        QVERIFY(!QmlHarness::shownItem(w.window, "retryOffer"));
     }
 };
 
