@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Vantorel
 
 // One message of the transcript: the user's question as a bubble on the right, or the answer
-// on the left with its reasoning, its sources as citation chips and a copy button. All text is
-// shown as plain text: answers may repeat markup planted in the documents they quote.
+// on the left with its reasoning, its sources as citation chips and a copy button. Only the
+// answer's own Markdown is rendered (escaped first); everything else is shown as plain text.
 Item {
     id: row
 
@@ -16,8 +16,6 @@ Item {
     property string thinkingContent
     property bool hasThinking: false
     property var citations: []
-    // The answer that is still arriving (the last row while its session generates).
-    property bool isStreaming: false
 
     readonly property bool isUser: role === "user"
     readonly property bool showsThinking: hasThinking && thinkingContent.trim().length > 0
@@ -26,6 +24,17 @@ Item {
     // raise it to (0: no retry offer).
     readonly property int cutAtLimit: AppState.truncatedMessageMaxTokens[messageId] || 0
     readonly property int retryLimit: cutAtLimit > 0 ? AppState.retryOutputLimit(messageId) : 0
+
+    // A citation link of the answer opens its passage as the chip of the same citation does.
+    function openCitation(citation) {
+        const all = row.citations || []
+        for (let i = 0; i < all.length; ++i) {
+            if (all[i].sourceIndex === citation.sourceIndex) {
+                row.controller.clickCitation(row.messageId, i)
+                return
+            }
+        }
+    }
 
     implicitHeight: isUser ? userBubble.height : assistantRow.implicitHeight
 
@@ -95,36 +104,13 @@ Item {
                     isActivelyThinking: row.content.length === 0 && row.controller.isGenerating
                 }
 
-                // A selectable answer re-lays out its whole text on every change: while it
-                // streams it is shown as light text, and becomes selectable when it is complete.
-                Loader {
+                AnswerView {
+                    objectName: "answerText"
                     visible: row.content.length > 0
                     Layout.fillWidth: true
-                    sourceComponent: row.isStreaming ? streamingAnswer : finishedAnswer
-                }
-                Component {
-                    id: streamingAnswer
-                    Text {
-                        objectName: "answerText"
-                        text: row.content
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.pixelSize: Theme.bodySize
-                        color: Theme.primaryText
-                    }
-                }
-                Component {
-                    id: finishedAnswer
-                    TextEdit {
-                        objectName: "answerText"
-                        text: row.content
-                        textFormat: TextEdit.PlainText
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.Wrap
-                        font.pixelSize: Theme.bodySize
-                        color: Theme.primaryText
-                    }
+                    text: row.isUser ? "" : row.content
+                    citations: row.citations
+                    onCitationActivated: (citation) => row.openCitation(citation)
                 }
 
                 Text {

@@ -34,7 +34,6 @@ ListView {
         thinkingContent: model.thinkingContent
         hasThinking: model.hasThinking
         citations: model.citations
-        isStreaming: model.index === transcript.count - 1 && transcript.controller.isGenerating
     }
 
     footer: Item {

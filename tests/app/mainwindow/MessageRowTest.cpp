@@ -1,9 +1,11 @@
 // A message row as the transcript shows it: what an answer shows while its reasoning and its
 // text arrive, which of two copied answers carries the mark, and the retry offered under an
-// answer cut off at its output limit.
+// answer cut off at its output limit; an answer's Markdown rendered with its code block and a
+// citation link that opens the passage.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
@@ -214,6 +216,66 @@ private slots:
         QCOMPARE(requests.size(), 2u);
         QCOMPARE(requests.back().parameters.maxTokens, std::int64_t(16384));
         QVERIFY(!QmlHarness::shownItem(w.window, "retryOffer"));
+    }
+
+    void answerRendersItsMarkdownAndItsCitationLinkOpensThePassage() {
+        Window w;
+        QVERIFY(w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        AppState& state = w.scripted.state();
+        QVERIFY(!test::importAndWait(
+                     state,
+                     {QString::fromStdString(test::corpusFile(test::corpus::jointFiling).string())})
+                     .isEmpty());
+        w.scripted.service().enqueue(InferenceScript().content(
+            "The parties file **jointly** [1].\n\n```text\nSchedule 13D\n```\nNothing else."));
+        const std::string session = w.controller->activeSessionId();
+        w.ask("Who files?");
+        QTRY_VERIFY(!w.controller->isGenerating() && state.messages(session).size() == 2);
+        const kestrova::ChatMessage answer = state.messages(session).back();
+        QCOMPARE(answer.citations.size(), std::size_t(1));
+
+        // Prose, code, prose: the strong text and the citation as rich text, the code as written.
+        QTRY_COMPARE(QmlHarness::items(w.window->contentItem(), "answerCode").size(), qsizetype(3));
+        QStringList kinds;
+        for (QQuickItem* block : QmlHarness::items(w.window->contentItem(), "answerProse")) {
+            kinds.append(block->isVisible() ? "prose" : "code");
+        }
+        QCOMPARE(kinds, (QStringList{"prose", "code", "prose"}));
+        QQuickItem* prose = QmlHarness::shownItem(w.window, "answerProse");
+        const QString html = prose->property("text").toString();
+        QVERIFY2(html.contains("<b>jointly</b>"), qPrintable(html));
+        QVERIFY2(html.contains("href=\"kestrova://cite/1\""), qPrintable(html));
+        QCOMPARE(shownTexts(w.window, "codeLanguage"), QStringList{"text"});
+        QCOMPARE(shownTexts(w.window, "codeText"), QStringList{"Schedule 13D"});
+        QTRY_VERIFY(QmlHarness::shownItem(w.window, "transcript")->property("atYEnd").toBool());
+        saveScreenshot(w.window, "rendered-answer");
+
+        // The code's own copy button takes the code alone.
+        clickAtCentre(w.window, QmlHarness::shownItem(w.window, "codeCopyButton"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("Schedule 13D"));
+        QCOMPARE(shownTexts(w.window, "codeCopyLabel"), QStringList{"Copied"});
+        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(w.window, "codeCopyLabel"), QStringList{"Copy"}, 5000);
+
+        // A click where the laid-out text has the citation link opens the passage.
+        QPointF onLink(-1, -1);
+        for (qreal y = 1; y < prose->height() && onLink.x() < 0; y += 2) {
+            for (qreal x = 1; x < prose->width(); x += 2) {
+                QString link;
+                QMetaObject::invokeMethod(prose, "linkAt", Q_RETURN_ARG(QString, link),
+                                          Q_ARG(qreal, x), Q_ARG(qreal, y));
+                if (link == "kestrova://cite/1") {
+                    onLink = QPointF(x, y);
+                    break;
+                }
+            }
+        }
+        QVERIFY(onLink.x() >= 0);
+        QVERIFY(!w.controller->viewState()->activeCitationTarget());
+        QTest::mouseClick(w.window, Qt::LeftButton, Qt::NoModifier,
+                          prose->mapToScene(onLink).toPoint());
+        QTRY_COMPARE(w.controller->viewState()->activeCitationTarget(),
+                     std::optional(answer.citations.front().anchor));
     }
 };
 

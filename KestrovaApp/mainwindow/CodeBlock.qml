@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// One fenced code block of an answer: a header with the fence's language and a copy button,
+// then the code as written, unwrapped, scrolling sideways when a line is long.
+Rectangle {
+    id: block
+
+    property string language
+    property string code
+    // Shown as "Copied" for 1.5 s after a press; a later press does not extend it.
+    property bool copied: false
+    signal copyClicked()
+
+    implicitHeight: column.implicitHeight
+    radius: 8
+    clip: true
+    color: Qt.rgba(Theme.textBackground.r, Theme.textBackground.g, Theme.textBackground.b, 0.75)
+    border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.2)
+    border.width: 1
+
+    Timer {
+        id: copiedReset
+        interval: 1500
+        onTriggered: block.copied = false
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.left: parent.left
+        anchors.right: parent.right
+        spacing: 0
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: header.implicitHeight + 12
+            color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.08)
+            RowLayout {
+                id: header
+                anchors.fill: parent
+                anchors.leftMargin: 10
+                anchors.rightMargin: 10
+                spacing: 8
+                Text {
+                    objectName: "codeLanguage"
+                    visible: block.language.length > 0
+                    text: block.language
+                    textFormat: Text.PlainText
+                    font.family: "monospace"
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: Theme.secondaryText
+                }
+                Item { Layout.fillWidth: true }
+                AbstractButton {
+                    objectName: "codeCopyButton"
+                    implicitWidth: copyLabel.implicitWidth
+                    implicitHeight: copyLabel.implicitHeight
+                    onClicked: {
+                        block.copyClicked()
+                        block.copied = true
+                        if (!copiedReset.running) {
+                            copiedReset.start()
+                        }
+                    }
+                    contentItem: Row {
+                        id: copyLabel
+                        spacing: 3
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: block.copied ? "checkmark" : "doc.on.doc"
+                            size: 11
+                            color: block.copied ? Theme.green : Theme.secondaryText
+                        }
+                        Text {
+                            objectName: "codeCopyLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: block.copied ? "Copied" : "Copy"
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            color: block.copied ? Theme.green : Theme.secondaryText
+                        }
+                    }
+                }
+            }
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        Flickable {
+            Layout.fillWidth: true
+            implicitHeight: codeText.implicitHeight + 20
+            contentWidth: codeText.implicitWidth + 20
+            contentHeight: implicitHeight
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+            TextEdit {
+                id: codeText
+                objectName: "codeText"
+                x: 10
+                y: 10
+                text: block.code
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.NoWrap
+                font.family: "monospace"
+                font.pixelSize: 12
+                color: Theme.primaryText
+            }
+        }
+    }
+}
