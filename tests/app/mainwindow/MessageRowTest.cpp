@@ -1,7 +1,8 @@
 // A message row as the transcript shows it: what an answer shows while its reasoning and its
 // text arrive, which of two copied answers carries the mark, and the retry offered under an
 // answer cut off at its output limit; an answer's Markdown rendered with its code block and a
-// citation link that opens the passage.
+// citation link that opens the passage, and a code block whose "Copied" outlives the answer's
+// growth.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
@@ -26,14 +27,18 @@ using test::QmlHarness;
 
 namespace {
 
-bool shown(QQuickItem* root, const char* name) {
+// The first item of that name under `root` that is shown (every row keeps both parts of a
+// block, one hidden).
+QQuickItem* shownIn(QQuickItem* root, const char* name) {
     for (QQuickItem* item : QmlHarness::items(root, name)) {
         if (item->isVisible()) {
-            return true;
+            return item;
         }
     }
-    return false;
+    return nullptr;
 }
+
+bool shown(QQuickItem* root, const char* name) { return shownIn(root, name) != nullptr; }
 
 // Screenshots for a person to look at; never part of the repository.
 void saveScreenshot(QQuickWindow* window, const QString& name) {
@@ -276,6 +281,36 @@ private slots:
                           prose->mapToScene(onLink).toPoint());
         QTRY_COMPARE(w.controller->viewState()->activeCitationTarget(),
                      std::optional(answer.citations.front().anchor));
+    }
+
+    void copiedCodeKeepsItsMarkWhileTheAnswerGrows() {
+        Window w;
+        QVERIFY(w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        std::unique_ptr<QObject> made(w.harness->create(
+            "MessageRow.qml",
+            {{"controller", QVariant::fromValue(w.controller)},
+             {"messageId", "m1"},
+             {"role", "assistant"},
+             {"content", "Run:\n\n```sh\nmake"},
+             {"citations", QVariantList{}}},
+            w.window->contentItem()));
+        auto* row = qobject_cast<QQuickItem*>(made.get());
+        QVERIFY(row);
+        row->setWidth(600);
+        // A fence still open is already a code block.
+        QTRY_VERIFY(shownIn(row, "codeCopyButton"));
+        clickAtCentre(w.window, shownIn(row, "codeCopyButton"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("make"));
+
+        row->setProperty("content", "Run:\n\n```sh\nmake test\n```\nThen look.");
+        QCOMPARE(shownIn(row, "codeText")->property("text").toString(),
+                 QString("make test"));
+        QCOMPARE(shownIn(row, "codeCopyLabel")->property("text").toString(),
+                 QString("Copied"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownIn(row, "codeCopyLabel")->property("text").toString(), QString("Copy"),
+            5000);
     }
 };
 
