@@ -37,22 +37,26 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: kind === "code" ? codeBlock.implicitHeight : prose.implicitHeight
 
-            Text {
+            // Read-only and selectable, so a passage of the answer can be quoted.
+            TextEdit {
                 id: prose
                 objectName: "answerProse"
+                // The rich text it was given, before the document normalises it.
+                readonly property string sourceHtml: visible ? block.html : ""
                 visible: block.kind === "prose"
                 width: parent.width
-                text: visible ? block.html : ""
-                textFormat: Text.RichText
-                wrapMode: Text.Wrap
-                lineHeight: 1.2
+                text: sourceHtml
+                textFormat: TextEdit.RichText
+                wrapMode: TextEdit.Wrap
+                readOnly: true
+                selectByMouse: true
                 font.pixelSize: Theme.bodySize
                 color: Theme.primaryText
-                linkColor: Theme.accent
+                selectionColor: Theme.accent
                 onLinkActivated: (link) => blocks.activateLink(link)
                 HoverHandler {
                     cursorShape: prose.hoveredLink.length > 0 ? Qt.PointingHandCursor
-                                                              : Qt.ArrowCursor
+                                                              : Qt.IBeamCursor
                 }
             }
             CodeBlock {

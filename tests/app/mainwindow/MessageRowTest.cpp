@@ -248,7 +248,7 @@ private slots:
         }
         QCOMPARE(kinds, (QStringList{"prose", "code", "prose"}));
         QQuickItem* prose = QmlHarness::shownItem(w.window, "answerProse");
-        const QString html = prose->property("text").toString();
+        const QString html = prose->property("sourceHtml").toString();
         QVERIFY2(html.contains("<b>jointly</b>"), qPrintable(html));
         QVERIFY2(html.contains("href=\"kestrova://cite/1\""), qPrintable(html));
         QCOMPARE(shownTexts(w.window, "codeLanguage"), QStringList{"text"});
