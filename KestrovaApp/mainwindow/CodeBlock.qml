@@ -75,6 +75,7 @@ Rectangle {
                             color: block.copied ? Theme.green : Theme.secondaryText
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "codeCopyLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: block.copied ? "Copied" : "Copy"

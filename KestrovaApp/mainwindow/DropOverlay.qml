@@ -53,6 +53,7 @@ Item {
                 color: Theme.primaryText
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Drop files or folders to import"
                 font.pixelSize: Theme.headlineSize

@@ -16,6 +16,7 @@ ColumnLayout {
         color: Theme.accent
     }
     Text {
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignHCenter
         text: "Start a Focused Chat"
         font.pixelSize: 17
@@ -23,6 +24,7 @@ ColumnLayout {
         color: Theme.primaryText
     }
     Text {
+        textFormat: Text.PlainText
         Layout.alignment: Qt.AlignHCenter
         Layout.maximumWidth: 360
         horizontalAlignment: Text.AlignHCenter

@@ -25,6 +25,7 @@ Button {
             color: Theme.primaryText
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             visible: button.text.length > 0
             text: button.text

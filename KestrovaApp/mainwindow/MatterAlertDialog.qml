@@ -31,6 +31,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: 10
         Text {
+            textFormat: Text.PlainText
             objectName: "alertMessage"
             visible: alert.message.length > 0
             Layout.fillWidth: true

@@ -114,6 +114,7 @@ Item {
                 }
 
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "answerPlaceholder"
                     visible: row.content.length === 0 && !row.hasThinking
                     text: "..."
@@ -140,6 +141,7 @@ Item {
                     spacing: 4
 
                     Text {
+                        textFormat: Text.PlainText
                         text: "Sources:"
                         font.pixelSize: Theme.caption2Size
                         font.weight: Font.DemiBold
@@ -189,6 +191,7 @@ Item {
                                 color: row.isCopied ? Theme.green : Theme.secondaryText
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 objectName: "copyLabel"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: row.isCopied ? "Copied" : "Copy"

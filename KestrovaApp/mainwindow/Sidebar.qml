@@ -52,6 +52,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             visible: AppState.isIngesting
             text: "Importing..."
             font.pixelSize: Theme.captionSize

@@ -44,6 +44,7 @@ Rectangle {
                     color: Theme.purple
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "thinkingTitle"
                     text: disclosure.isActivelyThinking ? "Thinking..." : "Thought Process"
                     font.pixelSize: Theme.captionSize

@@ -55,6 +55,7 @@ ListView {
                 padding: 0
             }
             Text {
+                textFormat: Text.PlainText
                 text: "Vantorel is responding..."
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText

@@ -11,6 +11,7 @@ Row {
 
     spacing: 4
     Text {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: "Max Output"
         font.pixelSize: Theme.captionSize

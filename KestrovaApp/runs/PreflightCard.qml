@@ -49,6 +49,7 @@ Rectangle {
                 color: card.tint
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "cardTitle"
                 text: card.isCloud ? "Confirm Cloud API Request" : "Heavy Query — Confirm Run"
                 font.pixelSize: Theme.subheadlineSize
@@ -63,6 +64,7 @@ Rectangle {
                 color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.14)
                 Text {
                     id: badgeText
+                    textFormat: Text.PlainText
                     objectName: "complexityBadge"
                     anchors.centerIn: parent
                     text: PreflightCardText.complexityBadge(card.estimate.complexity || "")
@@ -98,6 +100,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 3
             Text {
+                textFormat: Text.PlainText
                 objectName: "contextSummary"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -106,6 +109,7 @@ Rectangle {
                 color: Theme.primaryText
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "expectedOutput"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -172,6 +176,7 @@ Rectangle {
                 color: parent.masked ? Theme.teal : Theme.orange
             }
             Text {
+                textFormat: Text.PlainText
                 text: PreflightCardText.maskingLine(card.pending)
                 font.pixelSize: Theme.captionSize
                 color: parent.masked ? Theme.teal : Theme.orange
@@ -184,6 +189,7 @@ Rectangle {
             spacing: 6
             Icon { name: "exclamationmark.shield.fill"; size: Theme.captionSize + 2; color: Theme.red }
             Text {
+                textFormat: Text.PlainText
                 text: "Blocked by Strict Local Mode (external endpoint)"
                 font.pixelSize: Theme.captionSize
                 color: Theme.red
