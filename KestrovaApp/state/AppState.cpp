@@ -248,22 +248,25 @@ void AppState::reportStoreFailure(const QString& description) {
 
 // --- setting properties ---
 
-void AppState::setIsStrictLocalMode(bool value) {
-    const bool changed = m_isStrictLocalMode != value;
-    m_isStrictLocalMode = value;
-    writeSetting(K::isStrictLocalMode, value);
-    if (changed) {
-        Q_EMIT isStrictLocalModeChanged();
+template <typename T, typename Stored>
+void AppState::persistSetting(T& field, T value, const std::string& key, Stored stored,
+                              void (AppState::*changed)()) {
+    const bool differs = field != value;
+    field = std::move(value);
+    writeSetting(key, std::move(stored));
+    if (differs) {
+        Q_EMIT(this->*changed)();
     }
 }
 
+void AppState::setIsStrictLocalMode(bool value) {
+    persistSetting(m_isStrictLocalMode, value, K::isStrictLocalMode, value,
+                   &AppState::isStrictLocalModeChanged);
+}
+
 void AppState::setEnableThinking(bool value) {
-    const bool changed = m_enableThinking != value;
-    m_enableThinking = value;
-    writeSetting(K::enableThinking, value);
-    if (changed) {
-        Q_EMIT enableThinkingChanged();
-    }
+    persistSetting(m_enableThinking, value, K::enableThinking, value,
+                   &AppState::enableThinkingChanged);
 }
 
 QString AppState::tokenBudgetModeText() const {
@@ -277,30 +280,18 @@ void AppState::setTokenBudgetModeText(const QString& label) {
 }
 
 void AppState::setTokenBudgetMode(kestrova::TokenBudgetMode mode) {
-    const bool changed = m_tokenBudgetMode != mode;
-    m_tokenBudgetMode = mode;
-    writeSetting(K::tokenBudgetMode, std::string(kestrova::rawValue(mode)));
-    if (changed) {
-        Q_EMIT tokenBudgetModeChanged();
-    }
+    persistSetting(m_tokenBudgetMode, mode, K::tokenBudgetMode,
+                   std::string(kestrova::rawValue(mode)), &AppState::tokenBudgetModeChanged);
 }
 
 void AppState::setElasticCeilingTokens(int value) {
-    const bool changed = m_elasticCeilingTokens != value;
-    m_elasticCeilingTokens = value;
-    writeSetting(K::elasticCeilingTokens, static_cast<std::int64_t>(value));
-    if (changed) {
-        Q_EMIT elasticCeilingTokensChanged();
-    }
+    persistSetting(m_elasticCeilingTokens, value, K::elasticCeilingTokens,
+                   static_cast<std::int64_t>(value), &AppState::elasticCeilingTokensChanged);
 }
 
 void AppState::setManualMaxOutputTokens(int value) {
-    const bool changed = m_manualMaxOutputTokens != value;
-    m_manualMaxOutputTokens = value;
-    writeSetting(K::manualMaxOutputTokens, static_cast<std::int64_t>(value));
-    if (changed) {
-        Q_EMIT manualMaxOutputTokensChanged();
-    }
+    persistSetting(m_manualMaxOutputTokens, value, K::manualMaxOutputTokens,
+                   static_cast<std::int64_t>(value), &AppState::manualMaxOutputTokensChanged);
 }
 
 int AppState::preflightThresholdValue() const {
@@ -314,30 +305,19 @@ void AppState::setPreflightThresholdValue(int raw) {
 }
 
 void AppState::setPreflightThreshold(kestrova::PreflightThresholdOption option) {
-    const bool changed = m_preflightThreshold != option;
-    m_preflightThreshold = option;
-    writeSetting(K::preflightThreshold, static_cast<std::int64_t>(kestrova::rawValue(option)));
-    if (changed) {
-        Q_EMIT preflightThresholdChanged();
-    }
+    persistSetting(m_preflightThreshold, option, K::preflightThreshold,
+                   static_cast<std::int64_t>(kestrova::rawValue(option)),
+                   &AppState::preflightThresholdChanged);
 }
 
 void AppState::setConfirmCloudRequests(bool value) {
-    const bool changed = m_confirmCloudRequests != value;
-    m_confirmCloudRequests = value;
-    writeSetting(K::confirmCloudRequests, value);
-    if (changed) {
-        Q_EMIT confirmCloudRequestsChanged();
-    }
+    persistSetting(m_confirmCloudRequests, value, K::confirmCloudRequests, value,
+                   &AppState::confirmCloudRequestsChanged);
 }
 
 void AppState::setObfuscateCloudPII(bool value) {
-    const bool changed = m_obfuscateCloudPII != value;
-    m_obfuscateCloudPII = value;
-    writeSetting(K::obfuscateCloudPII, value);
-    if (changed) {
-        Q_EMIT obfuscateCloudPIIChanged();
-    }
+    persistSetting(m_obfuscateCloudPII, value, K::obfuscateCloudPII, value,
+                   &AppState::obfuscateCloudPIIChanged);
     refreshActivePendingPreflights();
 }
 

@@ -411,6 +411,11 @@ private:
 
     // settings writes: on the settings writer, a failure shown once
     void writeSetting(const std::string& key, std::variant<bool, std::int64_t, std::string> value);
+    // Keeps `value` in `field`, writes it under `key` as `stored`, and emits `changed` when it
+    // differs.
+    template <typename T, typename Stored>
+    void persistSetting(T& field, T value, const std::string& key, Stored stored,
+                        void (AppState::*changed)());
     void showSettingsWriteFailure(const QString& description);
 
     // published-state helpers

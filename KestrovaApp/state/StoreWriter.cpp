@@ -1,10 +1,10 @@
 #include "KestrovaApp/state/StoreWriter.h"
 
+#include "KestrovaApp/runs/MainThreadPost.h"
+
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SerialQueue.h"
 #include "KestrovaEngine/storage/VectorStore.h"
-
-#include <QMetaObject>
 
 #include <future>
 
@@ -49,13 +49,8 @@ void StoreWriter::waitForIdle() {
 }
 
 void StoreWriter::reportFailure(const QString& description) {
-    QPointer<QObject> context = m_context;
-    if (!context) {
-        return;
-    }
-    auto handler = m_onFailure;
-    QMetaObject::invokeMethod(
-        context.data(), [handler, description] { handler(description); }, Qt::QueuedConnection);
+    postToMainThread(m_context,
+                     [handler = m_onFailure, description](QObject&) { handler(description); });
 }
 
 bool StoreWriter::isDropped(const std::string& sessionId, const std::string& documentId,

@@ -505,18 +505,7 @@ private:
 } // namespace
 
 QString escapedHtml(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'>': out += QStringLiteral("&gt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    return text.toHtmlEscaped();
 }
 
 QString renderInlineMarkdown(const QString& markdown) {
