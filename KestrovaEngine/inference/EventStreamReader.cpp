@@ -1,6 +1,7 @@
 #include "KestrovaEngine/inference/EventStreamReader.h"
 
 #include "KestrovaEngine/inference/RunnerSupport.h"
+#include "KestrovaEngine/platform/TextEncoding.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
@@ -19,7 +20,7 @@ void EventStreamReader::take(std::vector<std::string>& lines,
                              std::vector<std::string>& payloads) {
     for (std::string& line : lines) {
         if (!unicode::isValidUtf8(line)) {
-            line = unicode::toUtf8(unicode::toUtf16(line));
+            line = encoding::replacingInvalidUtf8(line);
         }
         if (auto payload = RunnerSupport::dataPayload(line)) {
             payloads.push_back(std::move(*payload));

@@ -6,16 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "KestrovaEngine/platform/UniqueFd.h"
+
 namespace kestrova {
 
 std::optional<std::string> FileContents::read(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         return std::nullopt;
     }
     std::string bytes(info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0, '\0');
@@ -28,12 +29,11 @@ std::optional<std::string> FileContents::read(const std::filesystem::path& file)
         bool full = filled == bytes.size();
         char* into = full ? probe : bytes.data() + filled;
         std::size_t room = full ? sizeof probe : bytes.size() - filled;
-        ssize_t n = ::read(fd, into, room);
+        ssize_t n = ::read(fd.get(), into, room);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0) {
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) {
@@ -44,7 +44,6 @@ std::optional<std::string> FileContents::read(const std::filesystem::path& file)
         }
         filled += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     bytes.resize(filled);
     return bytes;
 }

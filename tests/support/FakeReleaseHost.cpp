@@ -31,6 +31,11 @@ struct FakeReleaseHost::Impl {
     std::vector<std::string> requested;
     httplib::Headers lastHeaders;
 
+    void setRoute(const std::string& path, Route route) {
+        std::lock_guard lock(mutex);
+        routes[path] = std::move(route);
+    }
+
     void handle(const httplib::Request& request, httplib::Response& response) {
         Route route;
         {
@@ -155,52 +160,35 @@ std::string FakeReleaseHost::url(const std::string& host, const std::string& pat
 }
 
 void FakeReleaseHost::serveFile(const std::string& path, std::string body, bool announceLength) {
-    std::lock_guard lock(m_impl->mutex);
-    Impl::Route route;
-    route.kind = Impl::Route::Kind::file;
-    route.body = std::move(body);
-    route.announceLength = announceLength;
-    m_impl->routes[path] = std::move(route);
+    m_impl->setRoute(path, {.kind = Impl::Route::Kind::file,
+                            .body = std::move(body),
+                            .announceLength = announceLength});
 }
 
 void FakeReleaseHost::redirect(const std::string& path, std::string location, int status,
                                std::string body, std::chrono::milliseconds bodyDelay) {
-    std::lock_guard lock(m_impl->mutex);
-    Impl::Route route;
-    route.kind = Impl::Route::Kind::redirect;
-    route.location = std::move(location);
-    route.status = status;
-    route.body = std::move(body);
-    route.bodyDelay = bodyDelay;
-    m_impl->routes[path] = std::move(route);
+    m_impl->setRoute(path, {.kind = Impl::Route::Kind::redirect,
+                            .body = std::move(body),
+                            .location = std::move(location),
+                            .status = status,
+                            .bodyDelay = bodyDelay});
 }
 
 void FakeReleaseHost::status(const std::string& path, int status, std::string body) {
-    std::lock_guard lock(m_impl->mutex);
-    Impl::Route route;
-    route.kind = Impl::Route::Kind::status;
-    route.status = status;
-    route.body = std::move(body);
-    m_impl->routes[path] = std::move(route);
+    m_impl->setRoute(
+        path, {.kind = Impl::Route::Kind::status, .body = std::move(body), .status = status});
 }
 
 void FakeReleaseHost::truncated(const std::string& path, std::string body, std::size_t sent) {
-    std::lock_guard lock(m_impl->mutex);
-    Impl::Route route;
-    route.kind = Impl::Route::Kind::truncated;
-    route.body = std::move(body);
-    route.sent = sent;
-    m_impl->routes[path] = std::move(route);
+    m_impl->setRoute(
+        path, {.kind = Impl::Route::Kind::truncated, .body = std::move(body), .sent = sent});
 }
 
 void FakeReleaseHost::trickle(const std::string& path, std::string piece,
                               std::chrono::milliseconds interval) {
-    std::lock_guard lock(m_impl->mutex);
-    Impl::Route route;
-    route.kind = Impl::Route::Kind::trickle;
-    route.body = std::move(piece);
-    route.bodyDelay = interval;
-    m_impl->routes[path] = std::move(route);
+    m_impl->setRoute(path, {.kind = Impl::Route::Kind::trickle,
+                            .body = std::move(piece),
+                            .bodyDelay = interval});
 }
 
 std::vector<std::string> FakeReleaseHost::requestedPaths() const {
