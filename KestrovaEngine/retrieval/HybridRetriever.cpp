@@ -81,6 +81,10 @@ std::string HybridRetriever::fullTextFallbackQuery(std::string_view trimmedQuery
     return VectorStore::fullTextWordsQuery(fallbackWords(trimmedQuery));
 }
 
+std::vector<std::string> HybridRetriever::fullTextFallbackWords(std::string_view trimmedQuery) {
+    return fallbackWords(trimmedQuery);
+}
+
 std::vector<DocumentChunk>
 HybridRetriever::fullTextRanking(const std::string& trimmed,
                                  const std::vector<std::string>& documentIds,

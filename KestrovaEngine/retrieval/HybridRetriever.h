@@ -58,6 +58,8 @@ public:
     // "the", ...) unless nothing else is left, each quoted as an FTS5 string and joined with
     // " OR ". Empty when the question holds no such piece.
     static std::string fullTextFallbackQuery(std::string_view trimmedQuery);
+    // The words of that query, unquoted, in order.
+    static std::vector<std::string> fullTextFallbackWords(std::string_view trimmedQuery);
 
     // The words BM25 gives a weight, in order: those held by fewer than half the rows
     // (2n < N), those the counts do not know as one token, and all of them when the table's

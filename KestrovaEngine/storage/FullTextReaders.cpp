@@ -2,32 +2,31 @@
 
 namespace kestrova {
 
-FullTextReaders::~FullTextReaders() {
-    for (sqlite3* connection : m_connections) {
-        sqlite3_close(connection);
-    }
-}
-
 std::vector<sqlite3*> FullTextReaders::connections(std::size_t count) {
     if (m_unavailable) {
         return {};
     }
     const char* path = sqlite3_db_filename(m_database.rawHandle(), "main");
     while (m_connections.size() < count) {
-        sqlite3* connection = nullptr;
+        sqlite3* handle = nullptr;
         const int rc = path && *path
-                           ? sqlite3_open_v2(path, &connection,
+                           ? sqlite3_open_v2(path, &handle,
                                              SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
                            : SQLITE_CANTOPEN;
-        if (rc != SQLITE_OK || sqlite3_busy_timeout(connection, 5000) != SQLITE_OK ||
-            !m_setUp(connection)) {
-            sqlite3_close(connection);
+        SQLiteConnection connection(handle); // closed here unless kept below
+        if (rc != SQLITE_OK || sqlite3_busy_timeout(handle, 5000) != SQLITE_OK ||
+            !m_setUp(handle)) {
             m_unavailable = true;
             return {};
         }
-        m_connections.push_back(connection);
+        m_connections.push_back(std::move(connection));
     }
-    return {m_connections.begin(), m_connections.begin() + static_cast<std::ptrdiff_t>(count)};
+    std::vector<sqlite3*> handles;
+    handles.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        handles.push_back(m_connections[i].get());
+    }
+    return handles;
 }
 
 std::optional<std::string> fullTextIndexState(sqlite3* connection) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "KestrovaEngine/storage/SQLiteConnection.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 
 namespace kestrova {
@@ -23,7 +24,6 @@ public:
     // `setUp` runs once on each connection opened; a connection it refuses is not used.
     FullTextReaders(SQLiteDatabase& database, std::function<bool(sqlite3*)> setUp)
         : m_database(database), m_setUp(std::move(setUp)) {}
-    ~FullTextReaders();
     FullTextReaders(const FullTextReaders&) = delete;
     FullTextReaders& operator=(const FullTextReaders&) = delete;
 
@@ -33,7 +33,7 @@ public:
 private:
     SQLiteDatabase& m_database;
     std::function<bool(sqlite3*)> m_setUp;
-    std::vector<sqlite3*> m_connections;
+    std::vector<SQLiteConnection> m_connections;
     bool m_unavailable = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "KestrovaEngine/storage/FullTextTable.h"
+
 namespace kestrova {
 namespace {
 
@@ -12,21 +14,7 @@ std::uint32_t rowLength(const unsigned char* bytes, int size) {
     int at = 0;
     while (at < size) {
         std::uint64_t value = 0;
-        bool ended = false;
-        for (int i = 0; i < 9 && at < size; ++i) {
-            const unsigned char byte = bytes[at++];
-            if (i == 8) {
-                value = (value << 8) | byte;
-                ended = true;
-                break;
-            }
-            value = (value << 7) | (byte & 0x7f);
-            if (!(byte & 0x80)) {
-                ended = true;
-                break;
-            }
-        }
-        if (!ended) {
+        if (!fulltext::readVarint(bytes, size, at, value)) {
             return FullTextRowLengths::unknown;
         }
         total += value;

@@ -1,10 +1,7 @@
 #include "KestrovaEngine/storage/FullTextTable.h"
 
 namespace kestrova::fulltext {
-namespace {
 
-// A SQLite varint: seven bits a byte, high bit set on all but the last, a ninth byte giving all
-// eight bits. False when the record ends inside it.
 bool readVarint(const unsigned char* bytes, int size, int& at, std::uint64_t& value) {
     value = 0;
     for (int i = 0; i < 9; ++i) {
@@ -23,8 +20,6 @@ bool readVarint(const unsigned char* bytes, int size, int& at, std::uint64_t& va
     }
     return true;
 }
-
-} // namespace
 
 fts5_api* fts5Api(SQLiteDatabase& database, const rows::Operation& op) {
     fts5_api* api = nullptr;

@@ -32,6 +32,11 @@ private:
     Fts5Tokenizer* m_tokenizer = nullptr;
 };
 
+// Reads the SQLite varint at `at` into `value` and moves `at` past it: seven bits a byte, high
+// bit set on all but the last, a ninth byte giving all eight bits. False when the record ends
+// inside it.
+bool readVarint(const unsigned char* bytes, int size, int& at, std::uint64_t& value);
+
 // The FTS5 API of the connection, or null when FTS5 is missing.
 fts5_api* fts5Api(SQLiteDatabase& database, const rows::Operation& op);
 

@@ -325,4 +325,23 @@ std::vector<DocumentChunk> readChunks(SQLiteDatabase& database, sqlite3_stmt* st
     return chunks;
 }
 
+std::string placeholders(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += i == 0 ? "?" : ",?";
+    }
+    return text;
+}
+
+std::optional<std::string> matterFilter(const std::optional<std::string>& matterId) {
+    if (!matterId) {
+        return std::nullopt;
+    }
+    std::string trimmed = unicode::trim(*matterId);
+    if (trimmed.empty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
 } // namespace kestrova::rows

@@ -100,4 +100,10 @@ Matter readMatter(sqlite3_stmt* statement);
 std::vector<DocumentChunk> readChunks(SQLiteDatabase& database, sqlite3_stmt* statement,
                                       const Operation& operation);
 
+// `count` SQL placeholders separated by commas ("?,?,?"), for an IN list.
+std::string placeholders(std::size_t count);
+
+// The trimmed Matter id when the Matter filter applies: absent for no id or a blank one.
+std::optional<std::string> matterFilter(const std::optional<std::string>& matterId);
+
 } // namespace kestrova::rows

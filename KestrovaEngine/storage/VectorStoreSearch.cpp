@@ -7,7 +7,6 @@
 #include <cstring>
 #include <thread>
 
-#include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/storage/AcceleratedMath.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
@@ -15,7 +14,9 @@
 namespace kestrova {
 
 using rows::Binder;
+using rows::matterFilter;
 using rows::Operation;
+using rows::placeholders;
 
 namespace {
 
@@ -24,25 +25,6 @@ constexpr Operation searchFtsOp{
 constexpr Operation searchVectorOp{
     17, "Failed to prepare searchVector statement: ", "Failed to prepare searchVector statement: "};
 
-// The trimmed Matter id when the Matter filter applies.
-std::optional<std::string> matterFilter(const std::optional<std::string>& matterId) {
-    if (!matterId) {
-        return std::nullopt;
-    }
-    std::string trimmed = unicode::trim(*matterId);
-    if (trimmed.empty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
-
-std::string placeholders(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += i == 0 ? "?" : ",?";
-    }
-    return text;
-}
 
 // The best `limit` hits by score, ties in row order: the same hits, in the same order, as a
 // stable sort of every kept hit by descending score followed by taking the first `limit`.

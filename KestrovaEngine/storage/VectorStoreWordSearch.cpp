@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/storage/DatabaseVersion.h"
 #include "KestrovaEngine/storage/FullTextRanker.h"
 #include "KestrovaEngine/storage/FullTextRowLengths.h"
@@ -20,6 +19,7 @@ namespace kestrova {
 
 using rows::Binder;
 using rows::Operation;
+using rows::placeholders;
 
 namespace {
 
@@ -31,14 +31,6 @@ constexpr Operation wordSearchOp{
 constexpr std::size_t restrictShare = 4;
 // When the filter turns away too many of the best rows, the next pass keeps this many times more.
 constexpr std::size_t widening = 16;
-
-std::string placeholders(std::size_t count) {
-    std::string text;
-    for (std::size_t i = 0; i < count; ++i) {
-        text += i == 0 ? "?" : ",?";
-    }
-    return text;
-}
 
 std::int64_t countOf(SQLiteDatabase& database, const std::string& sql,
                      const std::optional<std::string>& value) {
@@ -169,10 +161,7 @@ VectorStore::searchFullTextWords(const std::vector<std::string>& words,
     if (words.empty() || limit <= 0) {
         return searchFTS(query, documentIds, matterId, limit);
     }
-    std::optional<std::string> matter;
-    if (matterId && !unicode::trim(*matterId).empty()) {
-        matter = unicode::trim(*matterId);
-    }
+    const std::optional<std::string> matter = rows::matterFilter(matterId);
 
     // One state of the database from the counts to the rows returned.
     std::unique_lock guard = m_database.lock();

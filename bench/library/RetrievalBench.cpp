@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
             titles[d.id] = d.title;
             // Usually settled by the Matter's first document.
             if (!matterHoldsChunks && d.matterId == options.matterId) {
-                matterHoldsChunks = !store->fetchChunks(d.id).empty();
+                matterHoldsChunks = store->chunkCount(d.id) > 0;
             }
         }
     } catch (...) {

@@ -64,30 +64,6 @@ double residentMiB() {
     return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
 }
 
-// The words of an OR query of quoted words, as the retriever's fallback query makes them.
-std::vector<std::string> wordsOf(const std::string& query) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inside = false;
-    for (std::size_t i = 0; i < query.size(); ++i) {
-        if (query[i] != '"') {
-            if (inside) {
-                word += query[i];
-            }
-        } else if (inside && i + 1 < query.size() && query[i + 1] == '"') {
-            word += '"';
-            ++i;
-        } else {
-            if (inside) {
-                words.push_back(word);
-                word.clear();
-            }
-            inside = !inside;
-        }
-    }
-    return words;
-}
-
 std::vector<std::string> chunkIds(const std::vector<DocumentChunk>& chunks) {
     std::vector<std::string> ids;
     for (const DocumentChunk& c : chunks) {
@@ -183,7 +159,7 @@ int main(int argc, char** argv) {
             }
 
             const std::vector<std::string> words =
-                wordsOf(HybridRetriever::fullTextFallbackQuery(unicode::trim(question)));
+                HybridRetriever::fullTextFallbackWords(unicode::trim(question));
             start = Clock::now();
             const std::vector<std::string> weighed =
                 HybridRetriever::wordsWithWeight(words, store.fullTextTermCounts(words));
