@@ -50,9 +50,11 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path) {
         throw databaseError(openFailed, handle ? sqlite3_errmsg(handle) : "Failed to open database");
     }
     // A throw from here on closes the connection: m_db is already a constructed member.
+    // The busy timeout first: switching to WAL takes a lock, and a second process opening the
+    // library at that moment would otherwise fail at once with "database is locked".
+    execute("PRAGMA busy_timeout = 5000;");
     execute("PRAGMA journal_mode = WAL;");
     execute("PRAGMA foreign_keys = ON;");
-    execute("PRAGMA busy_timeout = 5000;");
     // Connection-local page caches, never part of the file: with SQLite's default of 2 MiB
     // each write into a large library reads the chunk table's indexes and the full-text
     // index from the file again, and the full-text row map (a TEMP table of one row per
