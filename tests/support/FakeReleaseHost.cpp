@@ -13,8 +13,8 @@ namespace kestrova::test {
 struct FakeReleaseHost::Impl {
     struct Route {
         enum class Kind { file, redirect, status, truncated, trickle } kind = Kind::status;
-        std::string body;
-        std::string location;
+        std::string body{};
+        std::string location{};
         int status = 404;
         bool announceLength = true;
         std::size_t sent = 0;
