@@ -29,6 +29,7 @@
 #include "bench/common/Arguments.h"
 #include "bench/common/BenchEmbeddingService.h"
 #include "bench/common/JsonLines.h"
+#include "bench/common/Percentile.h"
 
 using namespace kestrova;
 namespace fs = std::filesystem;
@@ -147,15 +148,6 @@ nlohmann::ordered_json rankOrNull(const std::optional<int>& rank) {
     return rank ? nlohmann::ordered_json(*rank) : nlohmann::ordered_json(nullptr);
 }
 
-// The nearest-rank percentile of sorted values.
-double percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) {
-        return 0;
-    }
-    auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -233,8 +225,8 @@ int main(int argc, char** argv) {
     std::sort(times.begin(), times.end());
     nlohmann::ordered_json summary;
     summary["queries"] = times.size();
-    summary["p50Ms"] = bench::rounded(percentile(times, 0.50), 2);
-    summary["p95Ms"] = bench::rounded(percentile(times, 0.95), 2);
+    summary["p50Ms"] = bench::rounded(bench::percentile(times, 0.50), 2);
+    summary["p95Ms"] = bench::rounded(bench::percentile(times, 0.95), 2);
     summary["maxMs"] = bench::rounded(times.empty() ? 0.0 : times.back(), 2);
     bench::printLine(summary);
     return 0;

@@ -29,6 +29,7 @@
 #include "KestrovaEngine/storage/VectorStore.h"
 #include "bench/common/BenchEmbeddingService.h"
 #include "bench/common/JsonLines.h"
+#include "bench/common/Percentile.h"
 
 using namespace kestrova;
 namespace fs = std::filesystem;
@@ -46,15 +47,6 @@ constexpr int kTopK = 5;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// The nearest-rank percentile of sorted values.
-double percentile(const std::vector<double>& sorted, double p) {
-    if (sorted.empty()) {
-        return 0;
-    }
-    auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
 double residentMiB() {
@@ -186,11 +178,11 @@ int main(int argc, char** argv) {
         nlohmann::ordered_json line;
         line["scope"] = scope.name;
         line["queries"] = times.size();
-        line["p50Ms"] = bench::rounded(percentile(times, 0.50), 2);
-        line["p95Ms"] = bench::rounded(percentile(times, 0.95), 2);
+        line["p50Ms"] = bench::rounded(bench::percentile(times, 0.50), 2);
+        line["p95Ms"] = bench::rounded(bench::percentile(times, 0.95), 2);
         line["maxMs"] = bench::rounded(times.empty() ? 0.0 : times.back(), 2);
-        line["fullTextP50Ms"] = bench::rounded(percentile(fullTextTimes, 0.50), 2);
-        line["fullTextP95Ms"] = bench::rounded(percentile(fullTextTimes, 0.95), 2);
+        line["fullTextP50Ms"] = bench::rounded(bench::percentile(fullTextTimes, 0.50), 2);
+        line["fullTextP95Ms"] = bench::rounded(bench::percentile(fullTextTimes, 0.95), 2);
         bench::printLine(line);
     }
     nlohmann::ordered_json check;

@@ -19,6 +19,7 @@
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
 #include "bench/common/Arguments.h"
+#include "bench/common/Percentile.h"
 #include "bench/storage/SyntheticLibrary.h"
 
 using namespace kestrova;
@@ -77,12 +78,6 @@ double millis(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    std::size_t index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 double mean(const std::vector<double>& values) {
     double sum = 0;
     for (double v : values) {
@@ -91,9 +86,10 @@ double mean(const std::vector<double>& values) {
     return sum / static_cast<double>(values.size());
 }
 
-void report(const char* name, const std::vector<double>& values) {
+void report(const char* name, std::vector<double> values) {
+    std::sort(values.begin(), values.end());
     std::printf("  %-34s p50 %8.2f ms   p95 %8.2f ms   mean %8.2f ms\n", name,
-                percentile(values, 0.5), percentile(values, 0.95), mean(values));
+                bench::percentile(values, 0.5), bench::percentile(values, 0.95), mean(values));
 }
 
 // Runs every question through retrieveScored and, apart, through its three parts; prints the
