@@ -51,7 +51,7 @@ public:
         std::size_t start = 0;
         while (true) {
             std::size_t at = text.find("\n\n", start);
-            std::string_view paragraph = trimmedView(
+            std::string_view paragraph = unicode::trimmedView(
                 text.substr(start, at == std::string_view::npos ? text.npos : at - start));
             if (!paragraph.empty()) {
                 addParagraph(paragraph, paragraphNumber++ != 0);
@@ -79,7 +79,7 @@ private:
                 if (!to) {
                     break;
                 }
-                std::string_view sentence = trimmedView(paragraph.substr(*from, *to - *from));
+                std::string_view sentence = unicode::trimmedView(paragraph.substr(*from, *to - *from));
                 if (!sentence.empty()) {
                     addSentence(sentence, !anySentence && isParagraphStart);
                     anySentence = true;
@@ -260,7 +260,7 @@ private:
             joined += m_window[k].isParagraphStart ? "\n\n" : " ";
             joined += m_window[k].text;
         }
-        std::string_view trimmed = trimmedView(joined);
+        std::string_view trimmed = unicode::trimmedView(joined);
         if (trimmed.empty()) {
             return;
         }
@@ -288,7 +288,7 @@ private:
 } // namespace
 
 int SemanticChunker::estimateTokenCount(std::string_view text) {
-    return estimateTrimmed(trimmedView(text));
+    return estimateTrimmed(unicode::trimmedView(text));
 }
 
 std::vector<DocumentChunk> SemanticChunker::chunkText(std::string_view text,
@@ -297,7 +297,7 @@ std::vector<DocumentChunk> SemanticChunker::chunkText(std::string_view text,
                                                       int targetTokens, int overlapTokens,
                                                       std::int64_t& startingIndex) {
     std::vector<DocumentChunk> chunks;
-    std::string_view trimmed = trimmedView(text);
+    std::string_view trimmed = unicode::trimmedView(text);
     if (trimmed.empty()) {
         return chunks;
     }

@@ -92,33 +92,4 @@ std::size_t characterCountUpTo(std::string_view text, std::size_t limit) {
     return unicode::graphemeCount(text);
 }
 
-std::string_view trimmedView(std::string_view text) {
-    // Only the two ends are decoded, however long the text: a trim character is always a
-    // whole, valid sequence, so walking back from the end finds the same last character as
-    // walking forward would.
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t next = start;
-        if (!unicode::isTrimCharacter(unicode::decodeNext(text, next))) {
-            break;
-        }
-        start = next;
-    }
-    std::size_t end = text.size();
-    while (end > start) {
-        // A character takes at most four bytes, so four before the end are enough to decode
-        // the last one (and keep the indexes within 32 bits for any size of text).
-        std::size_t from = end - std::min<std::size_t>(end - start, 4);
-        const auto* window = reinterpret_cast<const uint8_t*>(text.data() + from);
-        auto at = static_cast<int32_t>(end - from);
-        UChar32 c;
-        U8_PREV(window, 0, at, c);
-        if (c < 0 || !unicode::isTrimCharacter(static_cast<char32_t>(c))) {
-            break;
-        }
-        end = from + static_cast<std::size_t>(at);
-    }
-    return text.substr(start, end - start);
-}
-
 } // namespace kestrova

@@ -50,8 +50,4 @@ private:
 // number above `limit`, found without walking the rest of the text.
 std::size_t characterCountUpTo(std::string_view text, std::size_t limit);
 
-// The text without trim characters at either end, as a view of it (the same set as
-// unicode::trim).
-std::string_view trimmedView(std::string_view text);
-
 } // namespace kestrova

@@ -11,7 +11,7 @@
 #include <curl/curl.h>
 
 #include "KestrovaEngine/platform/LineSplitter.h"
-#include "KestrovaEngine/platform/UnicodeText.h"
+#include "KestrovaEngine/platform/TextEncoding.h"
 
 namespace kestrova {
 namespace {
@@ -110,14 +110,6 @@ HttpTransportError bodyTooLargeError(std::size_t maximumBytes) {
     return HttpTransportError(HttpTransportError::dataLengthExceedsMaximum,
                               "The response is larger than the " + std::to_string(maximumBytes) +
                                   " bytes allowed.");
-}
-
-// Line cut on bytes, then made valid UTF-8.
-std::string decodedLine(std::string bytes) {
-    if (unicode::isValidUtf8(bytes)) {
-        return bytes;
-    }
-    return unicode::toUtf8(unicode::toUtf16(bytes));
 }
 
 // The address a redirect answer names in its Location header, resolved against the address
@@ -474,7 +466,11 @@ struct HttpResponseStream::Transfer {
         }
         std::string line = std::move(lines.front());
         lines.pop_front();
-        return decodedLine(std::move(line));
+        // Lines are cut on bytes; a sequence the peer sent broken becomes U+FFFD.
+        if (encoding::isValidUtf8(line)) {
+            return line;
+        }
+        return encoding::replacingInvalidUtf8(line);
     }
 };
 

@@ -13,17 +13,7 @@
 namespace kestrova::encoding {
 
 bool isValidUtf8(std::string_view bytes) {
-    auto length = static_cast<int32_t>(bytes.size());
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(data, i, length, c);
-        if (c < 0) {
-            return false;
-        }
-    }
-    return true;
+    return unicode::isValidUtf8(bytes);
 }
 
 std::string replacingInvalidUtf8(std::string_view bytes) {

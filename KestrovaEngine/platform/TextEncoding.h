@@ -9,7 +9,7 @@
 namespace kestrova::encoding {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values above
-// U+10FFFF).
+// U+10FFFF); the same test as unicode::isValidUtf8, named here beside the decoders.
 bool isValidUtf8(std::string_view bytes);
 
 // The bytes as UTF-8 with every ill-formed sequence replaced by U+FFFD, as a reader told that a

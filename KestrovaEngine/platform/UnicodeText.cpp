@@ -1,5 +1,6 @@
 #include "KestrovaEngine/platform/UnicodeText.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -41,23 +42,37 @@ bool isTrimCharacter(char32_t c) {
     return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
-std::string trim(std::string_view text) {
+std::string_view trimmedView(std::string_view text) {
+    // Only the two ends are decoded, however long the text: a trim character is always a
+    // whole, valid sequence, so walking back from the end finds the same last character as
+    // walking forward would.
     std::size_t start = 0;
-    std::size_t end = 0;
-    bool seenContent = false;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t before = i;
-        char32_t c = nextCodePoint(text, i);
-        if (!isTrimCharacter(c)) {
-            if (!seenContent) {
-                start = before;
-                seenContent = true;
-            }
-            end = i;
+    while (start < text.size()) {
+        std::size_t next = start;
+        if (!isTrimCharacter(nextCodePoint(text, next))) {
+            break;
         }
+        start = next;
     }
-    return seenContent ? std::string(text.substr(start, end - start)) : std::string();
+    std::size_t end = text.size();
+    while (end > start) {
+        // A character takes at most four bytes, so four before the end are enough to decode
+        // the last one (and keep the indexes within 32 bits for any size of text).
+        std::size_t from = end - std::min<std::size_t>(end - start, 4);
+        const auto* window = reinterpret_cast<const uint8_t*>(text.data() + from);
+        auto at = static_cast<int32_t>(end - from);
+        UChar32 c;
+        U8_PREV(window, 0, at, c);
+        if (c < 0 || !isTrimCharacter(static_cast<char32_t>(c))) {
+            break;
+        }
+        end = from + static_cast<std::size_t>(at);
+    }
+    return text.substr(start, end - start);
+}
+
+std::string trim(std::string_view text) {
+    return std::string(trimmedView(text));
 }
 
 bool isBlank(std::string_view text) {

@@ -17,6 +17,8 @@ bool isTrimCharacter(char32_t c);
 
 // The text without trim characters at either end.
 std::string trim(std::string_view text);
+// The same, as a view of the text; decodes only its two ends.
+std::string_view trimmedView(std::string_view text);
 // True when nothing is left after trimming.
 bool isBlank(std::string_view text);
 

@@ -1,7 +1,6 @@
 #include "KestrovaEngine/storage/KeychainService.h"
 
 #include <libsecret/secret.h>
-#include <unicode/ustring.h>
 
 #include <memory>
 
@@ -65,18 +64,6 @@ AttributesPtr baseQuery(const std::string& service, const std::string& account) 
                       std::string(what) + " (" + error->message + ")");
 }
 
-// Strict UTF-8 (no surrogates, no overlong forms); a NUL byte is a valid character.
-bool isValidUtf8(const char* bytes, gsize length) {
-    if (length > static_cast<gsize>(INT32_MAX)) {
-        return false;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    int32_t needed = 0;
-    u_strFromUTF8(nullptr, 0, &needed, bytes, static_cast<int32_t>(length), &status);
-    return status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING ||
-           U_SUCCESS(status);
-}
-
 // Every item matching the query, or none with the search's failure in error.
 ItemListPtr searchItems(GHashTable* query, SecretSearchFlags extraFlags, ErrorPtr& error) {
     GError* rawError = nullptr;
@@ -110,7 +97,7 @@ std::optional<std::string> readKey(const std::string& service, const std::string
         }
         gsize length = 0;
         const gchar* bytes = secret_value_get(value.get(), &length);
-        if (bytes != nullptr && isValidUtf8(bytes, length)) {
+        if (bytes != nullptr && unicode::isValidUtf8(std::string_view(bytes, length))) {
             return std::string(bytes, length);
         }
     }

@@ -106,7 +106,7 @@ TEST(TrimmedView, TrimsAsTheSystemTrims) {
                                             "\xC2\xA0\xA0",
                                             "\x85 y\xC2\x85"};
     for (const std::string& text : texts) {
-        std::string_view view = trimmedView(text);
+        std::string_view view = unicode::trimmedView(text);
         EXPECT_EQ(std::string(view), unicode::trim(text)) << text;
         if (!view.empty()) {
             EXPECT_GE(view.data(), text.data()); // a view of the text itself
