@@ -1,0 +1,265 @@
+// The information sheet in a chat window over a real update check: which parts of the Updates
+// tab show in each state of the check (the check asked of an HTTPS fake release host on
+// 127.0.0.1), Strict Local Mode stopping the check before any request, the Help menu's items,
+// and the sheet opening on the asked tab and closing on Escape.
+#include "KestrovaApp/state/AppState.h"
+#include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestMain.h"
+
+#include "KestrovaEngine/platform/HttpSession.h"
+#include "tests/support/FakeReleaseHost.h"
+
+#include <QDir>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::function<void(kestrova::test::FakeReleaseHost&)>)
+
+using namespace vantorel;
+using test::QmlHarness;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A chat window over an AppState whose update checks trust the fake release host.
+struct SheetSetup {
+    QTemporaryDir certificates;
+    kestrova::test::FakeReleaseHost host{std::filesystem::path(certificates.path().toStdString())};
+    test::AppStateFixture fixture;
+    std::unique_ptr<QmlHarness> harness;
+    QQuickWindow* window = nullptr;
+
+    SheetSetup() {
+        fixture.environment().maintenance.updateSession = std::make_shared<kestrova::HttpSession>(
+            kestrova::HttpSession::Configuration{host.certificates().authority});
+    }
+    AppState& build(bool strictLocalMode) {
+        AppState& state = fixture.build();
+        state.setIsStrictLocalMode(strictLocalMode);
+        harness = std::make_unique<QmlHarness>(state);
+        window = harness->scene().openWindow({});
+        return state;
+    }
+    QString feed() const { return QString::fromStdString(host.url("localhost", "/feed.json")); }
+    bool shown(const char* name) const { return QmlHarness::shownItem(window, name) != nullptr; }
+    QQuickItem* item(const char* name) const { return QmlHarness::item(window, name); }
+};
+
+} // namespace
+
+class InformationSheetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void updatesTabShowsWhatTheCheckReached_data() {
+        using Serve = std::function<void(kestrova::test::FakeReleaseHost&)>;
+        QTest::addColumn<bool>("strict");
+        QTest::addColumn<Serve>("serve"); // null: no check is started
+        QTest::addColumn<bool>("waitsForEnd");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("shownParts");
+        QTest::addColumn<int>("requests");
+
+        const QStringList always{"checkForUpdatesButton", "currentVersionText", "diagnosticsRow"};
+        const Serve feed = [](auto& host) {
+            host.serveFile("/feed.json", "{\"tag_name\":\"v9.1.0\",\"notes\":\"Faster search.\","
+                                         "\"download_url\":\"https://example.org/vantorel-9.1.0\"}");
+        };
+        QTest::newRow("idle") << false << Serve() << true << "" << always << 0;
+        QTest::newRow("idle in Strict Local Mode")
+            << true << Serve() << true << "" << (always + QStringList{"strictLocalNotice"}) << 0;
+        QTest::newRow("blocked by Strict Local Mode")
+            << true << feed << true << "Update checks are blocked while Strict Local Mode is enabled."
+            << (always + QStringList{"strictLocalNotice", "updateStatusBox"}) << 0;
+        QTest::newRow("checking")
+            << false
+            << Serve([](auto& host) { host.trickle("/feed.json", " ", std::chrono::milliseconds(200)); })
+            << false << "" << (always + QStringList{"updateProgress"}) << 1;
+        QTest::newRow("newer version") << false << feed << true << "Version 9.1.0 is available."
+                                       << (always + QStringList{"updateStatusBox", "releaseBox",
+                                                                "downloadButton", "releaseNotesText"})
+                                       << 1;
+        QTest::newRow("newer, http download and blank notes")
+            << false
+            << Serve([](auto& host) {
+                   host.serveFile("/feed.json", "{\"version\":\"9.0\",\"notes\":\" \\n\\t \","
+                                                "\"download_url\":\"http://example.org/get\"}");
+               })
+            << true << "Version 9.0.0 is available."
+            << (always + QStringList{"updateStatusBox", "releaseBox"}) << 1;
+        QTest::newRow("up to date")
+            << false
+            << Serve([](auto& host) { host.serveFile("/feed.json", "{\"tag_name\":\"0.0.1\"}"); })
+            << true << "You're up to date (v" VANTOREL_VERSION "; latest v0.0.1)."
+            << (always + QStringList{"updateStatusBox"}) << 1;
+        QTest::newRow("feed missing")
+            << false << Serve([](auto& host) { host.status("/feed.json", 404); }) << true
+            << "Update check failed with HTTP status 404."
+            << (always + QStringList{"updateStatusBox"}) << 1;
+    }
+
+    void updatesTabShowsWhatTheCheckReached() {
+        using Serve = std::function<void(kestrova::test::FakeReleaseHost&)>;
+        QFETCH(bool, strict);
+        QFETCH(Serve, serve);
+        QFETCH(bool, waitsForEnd);
+        QFETCH(QString, status);
+        QFETCH(QStringList, shownParts);
+        QFETCH(int, requests);
+
+        SheetSetup setup;
+        AppState& state = setup.build(strict);
+        state.setActiveCommercialSheet(QStringLiteral("updates"));
+        QTRY_VERIFY(setup.shown("checkForUpdatesButton"));
+        if (serve) {
+            serve(setup.host);
+            QSignalSpy changed(&state, &AppState::updateStateChanged);
+            state.checkForUpdates(setup.feed());
+            QVERIFY(state.isCheckingForUpdates());
+            if (waitsForEnd) {
+                QTRY_VERIFY_WITH_TIMEOUT(!state.isCheckingForUpdates(), 20000);
+            } else {
+                QTRY_COMPARE(int(setup.host.requestedPaths().size()), 1);
+            }
+        }
+
+        const QStringList parts{"checkForUpdatesButton", "currentVersionText", "diagnosticsRow",
+                                "strictLocalNotice", "updateProgress", "updateStatusBox",
+                                "releaseBox", "downloadButton", "releaseNotesText"};
+        QStringList shown;
+        for (const QString& part : parts) {
+            if (setup.shown(part.toUtf8().constData())) {
+                shown.append(part);
+            }
+        }
+        std::sort(shown.begin(), shown.end());
+        std::sort(shownParts.begin(), shownParts.end());
+        QCOMPARE(shown, shownParts);
+        QCOMPARE(setup.item("updateStatusText")->property("text").toString(), status);
+        QCOMPARE(setup.item("checkForUpdatesButton")->isEnabled(), !state.isCheckingForUpdates());
+        QCOMPARE(int(setup.host.requestedPaths().size()), requests);
+        QCOMPARE(setup.item("currentVersionText")->property("text").toString(),
+                 QStringLiteral("Current version: v" VANTOREL_VERSION));
+    }
+
+    void secondStartWhileCheckingChangesNothing() {
+        SheetSetup setup;
+        AppState& state = setup.build(false);
+        setup.host.trickle("/feed.json", " ", std::chrono::milliseconds(200));
+        state.checkForUpdates(setup.feed());
+        QTRY_COMPARE(int(setup.host.requestedPaths().size()), 1);
+
+        QSignalSpy changed(&state, &AppState::updateStateChanged);
+        state.checkForUpdates(setup.feed());
+        state.checkForUpdates(QStringLiteral("http://example.org/feed.json"));
+
+        QVERIFY(state.isCheckingForUpdates());
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(int(setup.host.requestedPaths().size()), 1);
+    }
+
+    void feedAddressThatIsNotHttpsIsRefusedBeforeAnyCheck_data() {
+        QTest::addColumn<QString>("feed");
+        QTest::newRow("http") << "http://127.0.0.1/feed.json";
+        QTest::newRow("no host") << "https:///feed.json";
+        QTest::newRow("not an address") << "https://exa mple.org/feed.json";
+    }
+    void feedAddressThatIsNotHttpsIsRefusedBeforeAnyCheck() {
+        QFETCH(QString, feed);
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        // Strict Local Mode is on by default: the address is judged first.
+        QVERIFY(state.isStrictLocalMode());
+        state.checkForUpdates(feed);
+        QVERIFY(!state.isCheckingForUpdates());
+        QCOMPARE(state.updateStatusMessage(), QStringLiteral("Update feed URL must use HTTPS."));
+        QVERIFY(state.availableUpdateInfo().isEmpty());
+    }
+
+    void helpMenuHoldsItsItemsInOrderAndChecksOnTheUpdatesTab() {
+        SheetSetup setup;
+        AppState& state = setup.build(true);
+        QObject* menu = setup.harness->create(QStringLiteral("HelpMenu.qml"), {},
+                                              setup.window->contentItem());
+        QVERIFY(menu);
+        menu->setProperty("parent", QVariant::fromValue(setup.window->contentItem()));
+        QCOMPARE(menu->property("title").toString(), QStringLiteral("Help"));
+        QStringList titles;
+        QObject* check = nullptr;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* entry = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                              Q_ARG(int, i)));
+            const QString text = entry->property("text").toString();
+            titles.append(text.isEmpty() ? QStringLiteral("-") : text);
+            if (entry->objectName() == QStringLiteral("checkForUpdatesItem")) {
+                check = entry;
+            }
+        }
+        QCOMPARE(titles, (QStringList{"Welcome Tour...", "-", "Check for Updates...", "-",
+                                      "Export Diagnostics Bundle...", "-", "Privacy Policy",
+                                      "Terms of Use", "-", "About Vantorel"}));
+
+        // Strict Local Mode is on: the check is blocked in the sheet it opened, with no request.
+        QVERIFY(check);
+        QVERIFY(QMetaObject::invokeMethod(check, "triggered"));
+        QCOMPARE(state.activeCommercialSheet(), QStringLiteral("updates"));
+        QTRY_COMPARE(state.updateStatusMessage(),
+                     QStringLiteral("Update checks are blocked while Strict Local Mode is enabled."));
+        QTRY_VERIFY(setup.shown("updateStatusBox"));
+        QVERIFY(setup.host.requestedPaths().empty());
+        delete menu;
+    }
+
+    void sheetOpensOnTheAskedTabAndClosesOnEscape() {
+        SheetSetup setup;
+        AppState& state = setup.build(true);
+        auto* sheet = setup.window->findChild<QObject*>(QStringLiteral("informationSheet"));
+        QVERIFY(sheet);
+        QVERIFY(!sheet->property("opened").toBool());
+
+        state.setActiveCommercialSheet(QStringLiteral("terms"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(QmlHarness::item(setup.window, "tab terms")->property("checked").toBool());
+        QVERIFY(setup.shown("termsTab"));
+
+        // A tab asked for while the sheet is open is selected.
+        state.setActiveCommercialSheet(QStringLiteral("privacy"));
+        QTRY_VERIFY(QmlHarness::item(setup.window, "tab privacy")->property("checked").toBool());
+        QVERIFY(setup.shown("privacyTab"));
+
+        setup.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowExposed(setup.window));
+        QTest::keyClick(setup.window, Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        QCOMPARE(state.activeCommercialSheet(), QString());
+    }
+
+    void updatesTabScreenshot() {
+        SheetSetup setup;
+        AppState& state = setup.build(false);
+        setup.host.serveFile("/feed.json",
+                             "{\"tag_name\":\"v9.1.0\",\"download_url\":\"https://example.org/get\","
+                             "\"notes\":\"Faster search across large Matters.\\n- Fixed citation "
+                             "chips for spreadsheet rows.\\n- The library counts chunks quicker.\"}");
+        state.setActiveCommercialSheet(QStringLiteral("updates"));
+        state.checkForUpdates(setup.feed());
+        QTRY_VERIFY_WITH_TIMEOUT(setup.shown("releaseBox"), 20000);
+        QVERIFY(QTest::qWaitForWindowExposed(setup.window));
+        const QString path = QDir::temp().filePath(QStringLiteral("vantorel-updates.png"));
+        QVERIFY(setup.window->grabWindow().save(path));
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+};
+
+VANTOREL_APP_TEST(InformationSheetTest)
+#include "InformationSheetTest.moc"
