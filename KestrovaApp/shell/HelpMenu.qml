@@ -51,5 +51,7 @@ Menu {
     // The export's own save panel (a property: a menu's contents are its items).
     readonly property DiagnosticsSaveDialog saveDialog: DiagnosticsSaveDialog {
         objectName: "helpMenuSaveDialog"
+        // A menu is no item: the panel opens over the window the menu belongs to.
+        parentWindow: menu.parent ? menu.parent.Window.window : null
     }
 }

@@ -62,7 +62,11 @@ void InformationSheetLegalLines::setMarkdown(const QString& markdown) {
     m_markdown = markdown;
     m_lines.clear();
     if (!markdown.isEmpty()) {
-        for (const QString& raw : markdown.split(u'\n')) {
+        for (QString raw : markdown.split(u'\n')) {
+            // A file written with CRLF line ends reads the same.
+            if (raw.endsWith(u'\r')) {
+                raw.chop(1);
+            }
             m_lines.push_back(lineOf(raw));
         }
     }

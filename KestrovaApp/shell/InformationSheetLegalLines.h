@@ -1,5 +1,5 @@
 // The lines of one legal text as the information sheet lays them out: the text is cut at every
-// line break (empty lines kept), each line trimmed of spaces and tabs, then an empty line is a
+// line break (LF or CRLF; empty lines kept), each line trimmed of spaces and tabs, then an empty line is a
 // spacer, "# " a title, "## " a subheading (both shown verbatim) and any other line body text
 // with inline Markdown, "- " becoming a bullet. Body text goes through our own inline renderer,
 // so nothing in a replaced text file can load a resource; its links open only for http and

@@ -23,6 +23,9 @@
 // - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
 //   resetSystemPrompt, currentModelIdentifier.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
+// - Information sheet and Help menu: appVersionString, checkForUpdates and the update
+//   properties, openAvailableUpdateDownload, presentDiagnosticsSavePanel with
+//   saveDiagnosticsReport / discardDiagnosticsReport, readLegalText.
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //
 // Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back

@@ -15,8 +15,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -50,6 +53,32 @@ struct SheetSetup {
     }
     QString feed() const { return QString::fromStdString(host.url("localhost", "/feed.json")); }
     bool shown(const char* name) const { return QmlHarness::shownItem(window, name) != nullptr; }
+    // A Help menu over the window, as its menu bar holds it.
+    QObject* helpMenu() {
+        QObject* menu = harness->create(QStringLiteral("HelpMenu.qml"), {}, window->contentItem());
+        if (menu) {
+            menu->setProperty("parent", QVariant::fromValue(window->contentItem()));
+        }
+        return menu;
+    }
+    // The menu's entries in order, separators included.
+    static QList<QQuickItem*> entries(QObject* menu) {
+        QList<QQuickItem*> found;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+            found.append(entry);
+        }
+        return found;
+    }
+    static QObject* entry(QObject* menu, const QString& name) {
+        for (QQuickItem* item : entries(menu)) {
+            if (item && item->objectName() == name) {
+                return item;
+            }
+        }
+        return nullptr;
+    }
     QQuickItem* item(const char* name) const { return QmlHarness::item(window, name); }
 };
 
@@ -187,29 +216,21 @@ private slots:
     void helpMenuHoldsItsItemsInOrderAndChecksOnTheUpdatesTab() {
         SheetSetup setup;
         AppState& state = setup.build(true);
-        QObject* menu = setup.harness->create(QStringLiteral("HelpMenu.qml"), {},
-                                              setup.window->contentItem());
+        QObject* menu = setup.helpMenu();
         QVERIFY(menu);
-        menu->setProperty("parent", QVariant::fromValue(setup.window->contentItem()));
         QCOMPARE(menu->property("title").toString(), QStringLiteral("Help"));
         QStringList titles;
-        QObject* check = nullptr;
-        const int count = menu->property("count").toInt();
-        for (int i = 0; i < count; ++i) {
-            QQuickItem* entry = nullptr;
-            QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
-                                              Q_ARG(int, i)));
-            const QString text = entry->property("text").toString();
+        for (QQuickItem* item : SheetSetup::entries(menu)) {
+            QVERIFY(item);
+            const QString text = item->property("text").toString();
             titles.append(text.isEmpty() ? QStringLiteral("-") : text);
-            if (entry->objectName() == QStringLiteral("checkForUpdatesItem")) {
-                check = entry;
-            }
         }
         QCOMPARE(titles, (QStringList{"Welcome Tour...", "-", "Check for Updates...", "-",
                                       "Export Diagnostics Bundle...", "-", "Privacy Policy",
                                       "Terms of Use", "-", "About Vantorel"}));
 
         // Strict Local Mode is on: the check is blocked in the sheet it opened, with no request.
+        QObject* check = SheetSetup::entry(menu, QStringLiteral("checkForUpdatesItem"));
         QVERIFY(check);
         QVERIFY(QMetaObject::invokeMethod(check, "triggered"));
         QCOMPARE(state.activeCommercialSheet(), QStringLiteral("updates"));
@@ -217,6 +238,48 @@ private slots:
                      QStringLiteral("Update checks are blocked while Strict Local Mode is enabled."));
         QTRY_VERIFY(setup.shown("updateStatusBox"));
         QVERIFY(setup.host.requestedPaths().empty());
+        delete menu;
+    }
+
+    void exportFromTheMenuAndTheSheetOpensTheSavePanelOnTheGatheredReport() {
+        SheetSetup setup;
+        AppState& state = setup.build(true);
+        QObject* menu = setup.helpMenu();
+        QVERIFY(menu);
+        auto* menuDialog = menu->property("saveDialog").value<QObject*>();
+        QVERIFY(menuDialog);
+        QObject* exportItem = SheetSetup::entry(menu, QStringLiteral("exportDiagnosticsItem"));
+        QVERIFY(exportItem);
+
+        QSignalSpy ready(&state, &AppState::diagnosticsReportReady);
+        QVERIFY(QMetaObject::invokeMethod(exportItem, "triggered"));
+        // The menu's export opens no sheet, only its panel once the report is there.
+        QVERIFY(ready.wait(20000));
+        QTRY_VERIFY(menuDialog->property("visible").toBool());
+        QCOMPARE(state.activeCommercialSheet(), QString());
+        QVERIFY(QMetaObject::invokeMethod(menuDialog, "reject"));
+        QTRY_VERIFY(!menuDialog->property("visible").toBool());
+
+        // The sheet's button: the panel answered with a file inside a file.
+        const auto folder = setup.fixture.folder() / "out";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "notes.txt") << "kept";
+        state.setActiveCommercialSheet(QStringLiteral("updates"));
+        QTRY_VERIFY(setup.shown("exportDiagnosticsButton"));
+        auto* sheetDialog = setup.window->findChild<QObject*>(QStringLiteral("sheetSaveDialog"));
+        QVERIFY(sheetDialog);
+        sheetDialog->setProperty("currentFile", QUrl::fromLocalFile(QString::fromStdString(
+                                                    (folder / "notes.txt" / "report.txt").string())));
+        QVERIFY(QMetaObject::invokeMethod(setup.item("exportDiagnosticsButton"), "clicked"));
+        QTRY_VERIFY(sheetDialog->property("visible").toBool());
+        QSignalSpy finished(&state, &AppState::diagnosticsExportFinished);
+        QVERIFY(QMetaObject::invokeMethod(sheetDialog, "accept"));
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(state.errorMessage().startsWith(QStringLiteral("Failed to export diagnostics: ")),
+                 qPrintable(state.statusMessage()));
+        QCOMPARE(QDir(QString::fromStdString(folder.string()))
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"notes.txt"});
         delete menu;
     }
 

@@ -96,7 +96,7 @@ private slots:
     void linesFollowTheSheetsRules() {
         InformationSheetLegalLines lines;
         QAbstractItemModelTester tester(&lines);
-        lines.setMarkdown(QStringLiteral("# Title\n\n\n  - **Label:** text\n## Section\n### three\n"
+        lines.setMarkdown(QStringLiteral("# Title\n\n\n  - **Label:** text\n## Section\r\n### three\n"
                                          "#tag\n\t## indented\n[site](https://example.org) <b>x</b>"));
         struct Row {
             const char* kind;
