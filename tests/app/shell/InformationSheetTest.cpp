@@ -11,6 +11,7 @@
 #include "tests/support/FakeReleaseHost.h"
 
 #include <QDir>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -53,13 +54,20 @@ struct SheetSetup {
     }
     QString feed() const { return QString::fromStdString(host.url("localhost", "/feed.json")); }
     bool shown(const char* name) const { return QmlHarness::shownItem(window, name) != nullptr; }
-    // A Help menu over the window, as its menu bar holds it.
+    // The Help menu in a menu bar of the window, as the window holds it.
     QObject* helpMenu() {
-        QObject* menu = harness->create(QStringLiteral("HelpMenu.qml"), {}, window->contentItem());
-        if (menu) {
-            menu->setProperty("parent", QVariant::fromValue(window->contentItem()));
+        QQmlComponent component(&harness->engine());
+        component.setData("import QtQuick.Controls\nimport Vantorel\n"
+                          "MenuBar { readonly property Menu help: help; HelpMenu { id: help } }\n",
+                          QUrl(QStringLiteral("qrc:/Vantorel/TestMenuBar.qml")));
+        auto* bar = qobject_cast<QQuickItem*>(component.create());
+        if (!bar) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return nullptr;
         }
-        return menu;
+        bar->setParentItem(window->contentItem());
+        bar->setParent(window->contentItem());
+        return bar->property("help").value<QObject*>();
     }
     // The menu's entries in order, separators included.
     static QList<QQuickItem*> entries(QObject* menu) {
@@ -238,7 +246,6 @@ private slots:
                      QStringLiteral("Update checks are blocked while Strict Local Mode is enabled."));
         QTRY_VERIFY(setup.shown("updateStatusBox"));
         QVERIFY(setup.host.requestedPaths().empty());
-        delete menu;
     }
 
     void exportFromTheMenuAndTheSheetOpensTheSavePanelOnTheGatheredReport() {
@@ -280,7 +287,6 @@ private slots:
         QCOMPARE(QDir(QString::fromStdString(folder.string()))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"notes.txt"});
-        delete menu;
     }
 
     void sheetOpensOnTheAskedTabAndClosesOnEscape() {
