@@ -11,6 +11,8 @@ ScrollView {
 
     contentWidth: availableWidth
     clip: true
+    // Always shown: a legal text is longer than the sheet, and the bar says so.
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
 
     function reload() {
         AppState.readLegalText(tab)
@@ -34,6 +36,8 @@ ScrollView {
         objectName: "legalLines"
         width: view.availableWidth
         padding: 2
+        // Clear of the scroll bar.
+        rightPadding: 14
         spacing: 6
 
         Repeater {
@@ -44,7 +48,7 @@ ScrollView {
                 required property string text
                 required property string html
 
-                width: parent.width - 4
+                width: parent.width - parent.leftPadding - parent.rightPadding
                 height: kind === "spacer" ? 2
                       : kind === "body" ? body.implicitHeight
                       : kind === "heading" ? heading.implicitHeight + 6

@@ -8,6 +8,7 @@
 #include "tests/app/support/AppTestMain.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTextDocument>
@@ -91,6 +92,11 @@ private slots:
         state.setActiveCommercialSheet(QStringLiteral("privacy"));
         QTRY_COMPARE(firstTitle(privacy), QStringLiteral("Vantorel Privacy Policy"));
         QVERIFY(shownLines(privacy).join('\n').contains(QStringLiteral("system keyring")));
+        // For a person to look at; never part of the repository.
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString path = QDir::temp().filePath(QStringLiteral("vantorel-privacy.png"));
+        QVERIFY(window->grabWindow().save(path));
+        qInfo("screenshot: %s", qPrintable(path));
     }
 
     void linesFollowTheSheetsRules() {
