@@ -132,6 +132,14 @@ private slots:
                })
             << true << "Version 9.0.0 is available."
             << (always + QStringList{"updateStatusBox", "releaseBox"}) << 1;
+        QTest::newRow("newer, download scheme in capitals")
+            << false
+            << Serve([](auto& host) {
+                   host.serveFile("/feed.json", "{\"tag_name\":\"9.2.0\","
+                                                "\"download_url\":\"HTTPS://example.org/get\"}");
+               })
+            << true << "Version 9.2.0 is available."
+            << (always + QStringList{"updateStatusBox", "releaseBox", "downloadButton"}) << 1;
         QTest::newRow("up to date")
             << false
             << Serve([](auto& host) { host.serveFile("/feed.json", "{\"tag_name\":\"0.0.1\"}"); })
