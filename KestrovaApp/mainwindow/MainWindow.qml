@@ -100,6 +100,9 @@ ApplicationWindow {
         onCancelled: alerts.cancel()
     }
 
+    // Updates, privacy policy and terms of use, while AppState names a tab.
+    InformationSheet {}
+
     FileDialog {
         id: filePicker
         title: "Import Files"

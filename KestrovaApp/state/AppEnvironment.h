@@ -3,6 +3,7 @@
 // temporary settings file, a fake credential store, scripted services and local fake servers.
 #pragma once
 
+#include "KestrovaApp/shell/MaintenanceEnvironment.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <chrono>
@@ -57,6 +58,8 @@ struct AppEnvironment {
     // themselves), and how long that check waits for a server it started to answer.
     bool startsLaunchCheck = true;
     std::chrono::milliseconds serverReadyTimeout{10000};
+    // The update check's network, the legal texts' folder and the home folder of diagnostics.
+    MaintenanceEnvironment maintenance;
 };
 
 } // namespace vantorel

@@ -107,6 +107,7 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
         m_errorMessage = qs(*m_persistenceWarningMessage);
     }
     loadLibrary();
+    initMaintenance(environment);
     if (environment.startsLaunchCheck) {
         // The launch task: after construction, and never once this object is gone.
         QTimer::singleShot(0, this, [this] { bootstrapLocalOllama(); });
@@ -638,6 +639,7 @@ void AppState::shutdown() {
     }
     m_isShutDown = true;
     m_importStop.request_stop();
+    m_maintenanceStop.request_stop();
     // Stopping a run ends its answer with the stop text and queues its save.
     std::vector<std::string> running;
     for (const auto& [sessionId, run] : m_activeTasksBySession) {

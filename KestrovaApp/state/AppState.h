@@ -23,6 +23,9 @@
 // - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
 //   resetSystemPrompt, currentModelIdentifier.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
+// - Information sheet and Help menu: appVersionString, checkForUpdates and the update
+//   properties, openAvailableUpdateDownload, presentDiagnosticsSavePanel with
+//   saveDiagnosticsReport / discardDiagnosticsReport, readLegalText.
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //
 // Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back
@@ -46,6 +49,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 #include <QVariant>
 
@@ -147,6 +151,7 @@ class AppState final : public QObject {
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY updateStateChanged)
     Q_PROPERTY(QString updateStatusMessage READ updateStatusMessage NOTIFY updateStateChanged)
     Q_PROPERTY(QVariantMap availableUpdateInfo READ availableUpdateInfo NOTIFY updateStateChanged)
+    Q_PROPERTY(QString appVersionString READ appVersionString CONSTANT)
 
 public:
     // Builds every collaborator the environment leaves out, reads the settings, opens the
@@ -356,6 +361,41 @@ public:
     // Stops every run and import, waits (bounded) for the workers, saves answers cut short and
     // stops the Ollama servers this process started. Call once, before destruction.
     Q_INVOKABLE void shutdown();
+
+    // --- Maintenance: update check, diagnostics report, legal texts (AppStateMaintenance.cpp) ---
+    // The running version: the build's setting, trimmed; "1.0.0" when that is empty.
+    QString appVersionString() const;
+    // Checks `feedURL` ("" = the build's feed) for a newer release on a worker and publishes
+    // the outcome in the update properties. Returns at once; does nothing while a check runs.
+    Q_INVOKABLE void checkForUpdates(const QString& feedURL = {});
+    // Opens the found release's download address in the browser (https only).
+    Q_INVOKABLE void openAvailableUpdateDownload() const;
+    // Gathers the diagnostics report on a worker, stamped now; diagnosticsReportReady() fires
+    // when it is there for the save panel to save or discard.
+    Q_INVOKABLE void presentDiagnosticsSavePanel();
+    // Writes the gathered report to a local file on a worker, atomically; the outcome arrives
+    // in statusMessage or errorMessage.
+    Q_INVOKABLE void saveDiagnosticsReport(const QUrl& destination);
+    Q_INVOKABLE void discardDiagnosticsReport();
+    // Where the save panel proposes to save: "Vantorel-Diagnostics.txt" in the home folder.
+    Q_INVOKABLE QUrl proposedDiagnosticsFile() const;
+    // Reads the legal text of a tab ("privacy" or "terms") afresh on a worker; legalTextRead()
+    // brings its Markdown.
+    Q_INVOKABLE void readLegalText(const QString& tab);
+Q_SIGNALS:
+    void diagnosticsReportReady();
+    // One saveDiagnosticsReport ended (written or failed).
+    void diagnosticsExportFinished();
+    void legalTextRead(const QString& tab, const QString& markdown);
+private:
+    void initMaintenance(AppEnvironment& environment);
+    MaintenanceEnvironment m_maintenance;
+    std::filesystem::path m_maintenanceSupportFolder;
+    // A check's outcome counts only while its number is the latest.
+    std::uint64_t m_updateCheckGeneration = 0;
+    std::uint64_t m_diagnosticsGeneration = 0;
+    std::optional<std::string> m_pendingDiagnosticsReport;
+    std::stop_source m_maintenanceStop;
 
 Q_SIGNALS:
     void activeMatterIdChanged();

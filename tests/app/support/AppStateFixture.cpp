@@ -44,6 +44,7 @@ AppState& AppStateFixture::build() {
     environment.ollamaLocations = m_environment.ollamaLocations;
     environment.startsLaunchCheck = m_environment.startsLaunchCheck;
     environment.serverReadyTimeout = m_environment.serverReadyTimeout;
+    environment.maintenance = m_environment.maintenance;
     m_state = std::make_unique<AppState>(std::move(environment));
     return *m_state;
 }

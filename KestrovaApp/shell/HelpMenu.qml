@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Vantorel
+
+// The Help menu of a chat window's menu bar: the welcome tour, the update check, the
+// diagnostics export, the legal texts, and "About Vantorel" last (Linux has no application
+// menu to hold it). Every item acts through AppState; the export's save panel is the menu's own.
+Menu {
+    id: menu
+    objectName: "helpMenu"
+    title: "Help"
+
+    MenuItem {
+        objectName: "welcomeTourItem"
+        text: "Welcome Tour..."
+        onTriggered: AppState.isShowingOnboarding = true
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "checkForUpdatesItem"
+        text: "Check for Updates..."
+        onTriggered: {
+            AppState.activeCommercialSheet = "updates"
+            AppState.checkForUpdates("")
+        }
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "exportDiagnosticsItem"
+        text: "Export Diagnostics Bundle..."
+        onTriggered: menu.saveDialog.begin()
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "privacyPolicyItem"
+        text: "Privacy Policy"
+        onTriggered: AppState.activeCommercialSheet = "privacy"
+    }
+    MenuItem {
+        objectName: "termsOfUseItem"
+        text: "Terms of Use"
+        onTriggered: AppState.activeCommercialSheet = "terms"
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "aboutItem"
+        text: "About Vantorel"
+        onTriggered: AppState.activeCommercialSheet = "updates"
+    }
+
+    // The export's own save panel (a property: a menu's contents are its items).
+    readonly property DiagnosticsSaveDialog saveDialog: DiagnosticsSaveDialog {
+        objectName: "helpMenuSaveDialog"
+        // A menu is no item: the panel opens over the window the menu belongs to.
+        parentWindow: menu.parent ? menu.parent.Window.window : null
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The information sheet: updates, privacy policy and terms of use, one tab at a time. It is
+// shown while AppState.activeCommercialSheet names a tab and opens on that tab; a tab asked for
+// while it is open is selected. "Done" or Escape closes it by clearing the property.
+Popup {
+    id: sheet
+    objectName: "informationSheet"
+
+    readonly property string requestedTab: AppState.activeCommercialSheet
+    // The tab shown; the tab buttons change only this.
+    property string selectedTab: "updates"
+    readonly property var tabs: [
+        { tab: "updates", title: "Updates" },
+        { tab: "privacy", title: "Privacy Policy" },
+        { tab: "terms", title: "Terms of Use" }
+    ]
+
+    function follow() {
+        if (requestedTab.length > 0) {
+            selectedTab = requestedTab
+            open()
+        } else {
+            close()
+        }
+    }
+    onRequestedTabChanged: follow()
+    Component.onCompleted: follow()
+    onClosed: AppState.activeCommercialSheet = ""
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 600
+    height: 470
+    padding: 18
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+
+    Overlay.modal: Rectangle {
+        color: "#33000000"
+    }
+    background: Rectangle {
+        color: Theme.windowBackground
+        radius: 10
+        border.color: Theme.divider
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Row {
+                objectName: "tabPicker"
+                ButtonGroup { id: tabGroup }
+                Repeater {
+                    model: sheet.tabs
+                    Button {
+                        required property var modelData
+                        objectName: "tab " + modelData.tab
+                        checkable: true
+                        checked: sheet.selectedTab === modelData.tab
+                        ButtonGroup.group: tabGroup
+                        text: modelData.title
+                        font.pixelSize: Theme.captionSize
+                        onClicked: sheet.selectedTab = modelData.tab
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
+            Button {
+                objectName: "doneButton"
+                text: "Done"
+                font.pixelSize: Theme.captionSize
+                onClicked: AppState.activeCommercialSheet = ""
+            }
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: ["updates", "privacy", "terms"].indexOf(sheet.selectedTab)
+
+            ScrollView {
+                id: updatesScroll
+                objectName: "updatesTab"
+                contentWidth: availableWidth
+                clip: true
+                ScrollBar.vertical.policy: ScrollBar.AsNeeded
+                InformationSheetUpdatesTab {
+                    width: updatesScroll.availableWidth
+                    onExportRequested: saveDialog.begin()
+                }
+            }
+            InformationSheetLegalText {
+                objectName: "privacyTab"
+                tab: "privacy"
+            }
+            InformationSheetLegalText {
+                objectName: "termsTab"
+                tab: "terms"
+            }
+        }
+    }
+
+    DiagnosticsSaveDialog {
+        id: saveDialog
+        objectName: "sheetSaveDialog"
+    }
+}

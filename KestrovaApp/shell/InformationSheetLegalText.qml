@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import Vantorel
+
+// One legal text, line by line (title, subheadings, body lines with inline Markdown, spacers).
+// The text is read afresh each time the tab is shown, so a replaced file shows at once.
+ScrollView {
+    id: view
+
+    required property string tab
+
+    contentWidth: availableWidth
+    clip: true
+    // Always shown: a legal text is longer than the sheet, and the bar says so.
+    ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+    function reload() {
+        AppState.readLegalText(tab)
+    }
+    onVisibleChanged: if (visible) reload()
+    Component.onCompleted: if (visible) reload()
+
+    InformationSheetLegalLines {
+        id: lines
+    }
+    Connections {
+        target: AppState
+        function onLegalTextRead(tab, markdown) {
+            if (tab === view.tab) {
+                lines.markdown = markdown
+            }
+        }
+    }
+
+    Column {
+        objectName: "legalLines"
+        width: view.availableWidth
+        padding: 2
+        // Clear of the scroll bar.
+        rightPadding: 14
+        spacing: 6
+
+        Repeater {
+            model: lines
+            delegate: Item {
+                id: line
+                required property string kind
+                required property string text
+                required property string html
+
+                width: parent.width - parent.leftPadding - parent.rightPadding
+                height: kind === "spacer" ? 2
+                      : kind === "body" ? body.implicitHeight
+                      : kind === "heading" ? heading.implicitHeight + 6
+                      : heading.implicitHeight + 2
+
+                Text {
+                    id: heading
+                    objectName: "legal " + line.kind
+                    visible: line.kind === "title" || line.kind === "heading"
+                    y: line.kind === "heading" ? 6 : 0
+                    width: parent.width
+                    textFormat: Text.PlainText
+                    text: visible ? line.text : ""
+                    wrapMode: Text.Wrap
+                    font.pixelSize: line.kind === "title" ? 16 : Theme.subheadlineSize + 1
+                    font.weight: Font.DemiBold
+                    color: Theme.primaryText
+                }
+                // Our own renderer's output: every character escaped, links as written.
+                TextEdit {
+                    id: body
+                    objectName: "legalBody"
+                    visible: line.kind === "body"
+                    width: parent.width
+                    textFormat: TextEdit.RichText
+                    text: visible ? line.html : ""
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: Theme.bodySize
+                    color: Theme.primaryText
+                    selectionColor: Theme.accent
+                    onLinkActivated: (link) => lines.activateLink(link)
+                }
+            }
+        }
+    }
+}
