@@ -38,7 +38,7 @@ Rectangle {
                 anchors.rightMargin: 16
                 anchors.topMargin: 12
                 anchors.bottomMargin: 12
-                spacing: 12
+                spacing: 8
 
                 Icon {
                     visible: paneController.hasDocument
@@ -48,6 +48,7 @@ Rectangle {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.minimumWidth: 56
                     spacing: 2
                     Text {
                         objectName: "viewerDocumentTitle"
@@ -83,7 +84,10 @@ Rectangle {
                         delegate: Button {
                             required property bool modelData
                             objectName: modelData ? "viewPickerSecond" : "viewPickerFirst"
-                            width: 72
+                            // Narrow enough that the title keeps some room in a 360-wide pane.
+                            width: 58
+                            leftPadding: 4
+                            rightPadding: 4
                             checkable: true
                             checked: paneController.preferSectionsView === modelData
                             ButtonGroup.group: pickerGroup

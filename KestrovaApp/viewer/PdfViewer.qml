@@ -71,6 +71,7 @@ Rectangle {
                 color: "white"
             }
             PdfPageImage {
+                objectName: "pdfPageImage"
                 anchors.fill: parent
                 document: pdf
                 currentFrame: page.index
@@ -89,8 +90,6 @@ Rectangle {
                     width: modelData.width * page.scale + 2
                     height: modelData.height * page.scale + 2
                     color: Qt.rgba(1, 0.84, 0, 0.4)
-                    border.color: Qt.rgba(0.9, 0.65, 0, 0.6)
-                    border.width: 1
                     radius: 2
                 }
             }

@@ -11,7 +11,7 @@ namespace vantorel {
 namespace {
 
 // A little room above the passage, so its first line does not sit on the view's edge.
-constexpr double passageMarginFraction = 0.03;
+constexpr double passageMarginFraction = 0.06;
 
 QList<QRectF> rectsOf(const QPdfSelection& selection) {
     QList<QRectF> rects;

@@ -138,7 +138,14 @@ void RichTextViewerController::applyHighlight(const CitationRequest& request) {
     if (!found || found->end() > static_cast<std::size_t>(text.size())) {
         return;
     }
-    const Range range{static_cast<int>(found->location), static_cast<int>(found->length)};
+    Range range{static_cast<int>(found->location), static_cast<int>(found->length)};
+    // The paragraph comes with its separator; marking that would paint the line after it.
+    while (range.length > 0 && text.at(range.start + range.length - 1) == QLatin1Char('\n')) {
+        --range.length;
+    }
+    if (range.length == 0) {
+        return;
+    }
     // The formats as built, piece by piece, so taking the highlight off restores them exactly
     // (shading included).
     for (QTextBlock block = target->findBlock(range.start);
