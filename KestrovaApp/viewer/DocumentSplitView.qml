@@ -85,9 +85,9 @@ Rectangle {
                             required property bool modelData
                             objectName: modelData ? "viewPickerSecond" : "viewPickerFirst"
                             // Narrow enough that the title keeps some room in a 360-wide pane.
-                            width: 58
-                            leftPadding: 4
-                            rightPadding: 4
+                            width: 64
+                            leftPadding: 2
+                            rightPadding: 2
                             checkable: true
                             checked: paneController.preferSectionsView === modelData
                             ButtonGroup.group: pickerGroup

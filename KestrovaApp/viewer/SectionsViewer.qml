@@ -15,8 +15,11 @@ Item {
         const chunks = controller.chunks
         for (let i = 0; i < chunks.length; ++i) {
             if (chunks[i].id === controller.citedChunkId) {
-                // Row 0 is the PDF banner when there is one.
-                list.positionViewAtIndex(i + (controller.isPDF ? 1 : 0), ListView.Center)
+                // Row 0 is the PDF banner when there is one. Once more after the rows on the
+                // way are built, since their heights were only estimates before.
+                const row = i + (controller.isPDF ? 1 : 0)
+                list.positionViewAtIndex(row, ListView.Center)
+                Qt.callLater(() => list.positionViewAtIndex(row, ListView.Center))
                 return
             }
         }

@@ -201,6 +201,19 @@ private slots:
         QVERIFY(scrolls.wait());
         QCOMPARE(scrolls.size(), 2);
         QCOMPARE(scrolls.last().first().toInt(), rich->highlightStart());
+
+        // The header's chip opens the passage once more; its clear button takes the mark away.
+        QVERIFY(clickButton(QmlHarness::shownItem(window, "headerCitationPill")));
+        QVERIFY(scrolls.wait());
+        QVERIFY(clickButton(QmlHarness::shownItem(window, "clearCitationButton")));
+        QTRY_COMPARE(rich->highlightLength(), 0);
+        QVERIFY(!QmlHarness::shownItem(window, "headerCitationPill"));
+
+        // The same citation on the memo's indexed sections marks and shows its card.
+        QVERIFY(clickButton(chips[2]));
+        QVERIFY(clickButton(QmlHarness::shownItem(window, "viewPickerSecond")));
+        QTRY_VERIFY(QmlHarness::shownItem(window, "citedSectionCard"));
+        saveScreenshot(window, "sections");
     }
 };
 
