@@ -7,9 +7,12 @@
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
+#include "KestrovaEngine/platform/SecurityScope.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using namespace vantorel;
 using Anchor = kestrova::SemanticAnchor;
@@ -140,6 +143,26 @@ private slots:
         QCOMPARE(viewer.controller.highlightPage(), -1);
         QCOMPARE(viewer.controller.jumpPage(), 2);
         QCOMPARE(viewer.controller.jumpSerial(), 1);
+    }
+
+    void theFileIsHeldWhileShownAndLetGoOnce() {
+        Viewer viewer;
+        const auto before = kestrova::SecurityScope::openAccessCount();
+        auto second = std::make_unique<PdfViewerController>();
+        second->setWindowState(&viewer.window);
+        QCOMPARE(kestrova::SecurityScope::openAccessCount(), before + 1);
+        // Another record of the same file: its access ends at once and the open file stays.
+        auto copy = *viewer.window.activeViewerDocument();
+        copy.id = "copy";
+        viewer.window.setActiveViewerDocument(copy);
+        viewer.settle();
+        QCOMPARE(kestrova::SecurityScope::openAccessCount(), before + 1);
+        QCOMPARE(second->pageCount(), 3);
+        second.reset();
+        QCOMPARE(kestrova::SecurityScope::openAccessCount(), before);
+        viewer.window.setActiveViewerDocument(std::nullopt);
+        viewer.settle();
+        QCOMPARE(kestrova::SecurityScope::openAccessCount(), before - 1);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
+#include "KestrovaEngine/platform/SecurityScope.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -176,6 +177,19 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(failed.size(), 1);
+    }
+
+    void theFileIsHeldWhileShownAndLetGoOnce() {
+        QTemporaryDir dir;
+        const auto before = kestrova::SecurityScope::openAccessCount();
+        {
+            Preview preview;
+            QVERIFY(preview.show(test::writeDocument(dir, "one", "html", "<p>One.</p>")));
+            QCOMPARE(kestrova::SecurityScope::openAccessCount(), before + 1);
+            QVERIFY(preview.show(test::writeDocument(dir, "two", "html", "<p>Two.</p>")));
+            QCOMPARE(kestrova::SecurityScope::openAccessCount(), before + 1);
+        }
+        QCOMPARE(kestrova::SecurityScope::openAccessCount(), before);
     }
 };
 
