@@ -1,0 +1,112 @@
+// The document pane of one window: which viewer shows the window's document, the header's
+// texts, the view picker, and the indexed sections (or, without any, the raw file text) loaded
+// on a worker each time another document id is shown. A load for a document that is no longer
+// shown publishes nothing.
+// Thread rules: main thread; the load runs on the global thread pool and posts back.
+#pragma once
+
+#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaEngine/model/DocumentChunk.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantorel {
+
+class AppState;
+
+// Not final: QML creates it through a wrapper type derived from it.
+class DocumentPaneController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(vantorel::WindowViewState* windowState READ windowState WRITE setWindowState NOTIFY windowStateChanged)
+    Q_PROPERTY(QObject* appState READ appStateObject WRITE setAppStateObject NOTIFY appStateChanged)
+    Q_PROPERTY(bool hasDocument READ hasDocument NOTIFY documentChanged)
+    Q_PROPERTY(bool isPDF READ isPDF NOTIFY documentChanged)
+    Q_PROPERTY(QString viewer READ viewer NOTIFY viewerChanged)
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
+    Q_PROPERTY(bool showsViewPicker READ showsViewPicker NOTIFY viewerChanged)
+    Q_PROPERTY(bool preferSectionsView READ preferSectionsView WRITE setPreferSectionsView NOTIFY viewerChanged)
+    Q_PROPERTY(bool isLoadingContent READ isLoadingContent NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList chunks READ chunks NOTIFY contentChanged)
+    Q_PROPERTY(QString loadedText READ loadedText NOTIFY contentChanged)
+    Q_PROPERTY(bool loadedTextTruncated READ loadedTextTruncated NOTIFY contentChanged)
+    // "loading", "sections", "text" or "empty": what the sections viewer shows.
+    Q_PROPERTY(QString sectionsState READ sectionsState NOTIFY contentChanged)
+    Q_PROPERTY(QString citedChunkId READ citedChunkId NOTIFY citedChunkChanged)
+
+public:
+    explicit DocumentPaneController(QObject* parent = nullptr);
+
+    WindowViewState* windowState() const { return m_windowState; }
+    void setWindowState(WindowViewState* windowState);
+    QObject* appStateObject() const;
+    void setAppStateObject(QObject* appState);
+    void setAppState(AppState* appState);
+
+    bool hasDocument() const;
+    bool isPDF() const;
+    bool hasRichPreview() const;
+    // "pdf", "rich", "sections", or "" without a document.
+    QString viewer() const;
+    QString subtitle() const;
+    bool showsViewPicker() const;
+    bool preferSectionsView() const { return m_preferSectionsView; }
+    void setPreferSectionsView(bool prefer);
+    bool isLoadingContent() const { return m_isLoadingContent; }
+    QVariantList chunks() const;
+    QString loadedText() const { return m_loadedText; }
+    bool loadedTextTruncated() const { return m_loadedTextTruncated; }
+    QString sectionsState() const;
+    QString citedChunkId() const;
+
+    // The formatted preview could not show its file: the pane falls back to the sections.
+    Q_INVOKABLE void reportRichPreviewFailure();
+    // The header chip: opens the current citation again, so the viewer jumps again.
+    Q_INVOKABLE void reopenCitation();
+    Q_INVOKABLE void clearCitation();
+
+    // Types with a formatted preview (any letter case).
+    static bool supportsRichPreview(const QString& fileType);
+
+signals:
+    void windowStateChanged();
+    void appStateChanged();
+    void documentChanged();
+    void viewerChanged();
+    void contentChanged();
+    void citedChunkChanged();
+    // A new citation click found this card: the sections viewer centres it.
+    void citedChunkScrollRequested(const QString& chunkId);
+    // A load finished: published its chunks and text.
+    void contentLoaded();
+
+private:
+    void onDocumentChanged();
+    void onTriggerChanged();
+    void startLoading(const kestrova::Document& document);
+    void publishLoad(std::uint64_t generation, std::vector<kestrova::DocumentChunk> chunks,
+                     QString text, bool truncated);
+
+    QPointer<WindowViewState> m_windowState;
+    QPointer<AppState> m_appState;
+    std::optional<std::string> m_shownDocumentId;
+    std::uint64_t m_loadGeneration = 0;
+    std::vector<kestrova::DocumentChunk> m_chunks;
+    QString m_loadedText;
+    bool m_loadedTextTruncated = false;
+    bool m_isLoadingContent = false;
+    bool m_richPreviewFailed = false;
+    bool m_preferSectionsView = false;
+};
+
+} // namespace vantorel
