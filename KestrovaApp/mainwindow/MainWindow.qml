@@ -100,6 +100,8 @@ ApplicationWindow {
         onCancelled: alerts.cancel()
     }
 
+    SetupWizardPresenter {}
+
     FileDialog {
         id: filePicker
         title: "Import Files"
