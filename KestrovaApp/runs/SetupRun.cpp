@@ -136,16 +136,9 @@ void SetupRun::failSetup(const std::string& message, bool blockedByStrictLocal) 
 void SetupRun::finishCancelled() {
     // A newer run owns the state: it is left alone.
     if (m_state.m_activeSetupRunId.isNull() || m_state.m_activeSetupRunId == m_runId) {
-        m_state.applySetupState([&] {
-            m_state.m_activeSetupRunId = QUuid();
-            m_state.m_activeSetupTask = nullptr;
-            m_state.m_isSettingUpOllama = false;
-            m_state.m_setupProgress.clear();
-            m_state.m_setupErrorMessage = QString();
-            m_state.m_isSetupBlockedByStrictLocal = false;
-            m_state.m_allowOneTimeSetupDownload = false;
-            m_state.m_setupStatusMessage = qs(T::canceled);
-        });
+        m_state.m_activeSetupRunId = QUuid();
+        m_state.m_activeSetupTask = nullptr; // not cancelled again
+        m_state.applySetupCanceled();
     }
     end();
 }

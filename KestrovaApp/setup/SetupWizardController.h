@@ -3,10 +3,12 @@
 // models, the page, banner, buttons and height for the current setup state, the texts of the
 // progress and success pages, and what the buttons and the Return and Escape keys do. It holds
 // no setup logic: runs are begun and cancelled through AppState.
+// Not final: QML derives its element type from it.
 // Thread rules: main thread only.
 #pragma once
 
 #include "KestrovaApp/setup/SetupWizardLayout.h"
+#include "KestrovaApp/state/AppState.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,12 +18,9 @@
 
 namespace vantorel {
 
-class AppState;
-
-class SetupWizardController final : public QObject {
+class SetupWizardController : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_MOC_INCLUDE("KestrovaApp/state/AppState.h")
     // The application state the sheet works on; setting it selects the recommended model.
     Q_PROPERTY(vantorel::AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(QString selectedModelId READ selectedModelId NOTIFY selectionChanged)

@@ -458,6 +458,9 @@ private:
     void dropSessionState(const std::string& sessionId);
     void adjustIngestionCount(int delta);
     void applySetupState(const std::function<void()>& change);
+    // The values a cancelled setup run leaves: not running, no progress or failure, the
+    // allowance withdrawn, "Setup canceled."; the success flag keeps its value.
+    void applySetupCanceled();
 
     // engine configuration
     void applyActiveEngineConfiguration();

@@ -52,6 +52,10 @@ void AppState::cancelOllamaSetup() {
     if (auto task = std::exchange(m_activeSetupTask, nullptr)) {
         task->cancel();
     }
+    applySetupCanceled();
+}
+
+void AppState::applySetupCanceled() {
     applySetupState([&] {
         m_isSettingUpOllama = false;
         m_setupProgress.clear();
