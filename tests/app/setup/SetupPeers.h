@@ -121,13 +121,13 @@ public:
         std::lock_guard lock(m_script->mutex);
         m_script->pullResponse = std::move(response);
     }
-    // A pull that keeps sending progress until the client goes away.
-    void setSlowPull() {
+    // A pull that keeps sending this progress line until the client goes away.
+    void setSlowPull(std::string line = "{\"status\":\"pulling 1234\",\"digest\":\"sha256:1234\","
+                                        "\"total\":1000000000,\"completed\":420000000}") {
         auto response = kestrova::test::FakeResponse::chunks(
             {"{\"status\":\"pulling manifest\"}\n"});
         response.contentType = "application/x-ndjson";
-        response.trickle = "{\"status\":\"pulling 1234\",\"digest\":\"sha256:1234\","
-                           "\"total\":1000000000,\"completed\":420000000}\n";
+        response.trickle = line + "\n";
         setPullResponse(std::move(response));
     }
 
