@@ -69,15 +69,12 @@ Item {
                     color: banner.blocked ? Theme.primaryText : Theme.red
                 }
             }
-            Button {
-                id: allowButton
+            SetupDefaultButton {
                 objectName: "allowSetupDownloadsButton"
                 visible: banner.blocked
                 text: "Temporarily Allow Setup Downloads"
+                tint: Theme.orange
                 font.pixelSize: Theme.captionSize
-                palette.button: Theme.orange
-                palette.buttonText: "white"
-                focusPolicy: Qt.NoFocus
                 onClicked: banner.wizard.allowDownloadsAndInstall()
             }
         }

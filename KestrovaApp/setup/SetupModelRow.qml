@@ -8,7 +8,9 @@ Rectangle {
     id: rowItem
     objectName: "setupModelRow"
 
-    required property var row
+    // The Repeater's model entry (see SetupWizardController.modelRows).
+    required property var modelData
+    readonly property var row: modelData
     signal pressed()
 
     readonly property bool selected: row.isSelected
@@ -33,7 +35,9 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            RowLayout {
+            // The badge goes under the name when both do not fit on one line.
+            Flow {
+                Layout.fillWidth: true
                 spacing: 6
                 Text {
                     text: rowItem.row.displayName
@@ -45,8 +49,8 @@ Rectangle {
                 Rectangle {
                     objectName: "recommendedBadge"
                     visible: rowItem.row.isRecommended
-                    implicitWidth: badgeText.implicitWidth + 12
-                    implicitHeight: badgeText.implicitHeight + 4
+                    width: badgeText.implicitWidth + 12
+                    height: badgeText.implicitHeight + 4
                     radius: height / 2
                     color: Qt.rgba(0.18, 0.62, 0.27, 0.15)
                     Text {

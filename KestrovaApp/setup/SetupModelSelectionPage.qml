@@ -28,9 +28,21 @@ ScrollView {
         onTriggered: {
             const flick = page.contentItem
             const bottom = content.y + banner.y + banner.height + 16
-            const target = Math.max(0, bottom - flick.height)
+            const target = Math.max(0, Math.min(bottom, flick.contentHeight) - flick.height)
             revealAnimation.to = target
             revealAnimation.restart()
+        }
+    }
+    // The sheet grows as the banner appears: a scroll under way is aimed again at each step,
+    // and one made before goes back in bounds.
+    Connections {
+        target: page.contentItem
+        function onHeightChanged() {
+            if (revealAnimation.running) {
+                revealTimer.restart()
+            } else {
+                page.contentItem.returnToBounds()
+            }
         }
     }
     NumberAnimation {
@@ -63,8 +75,7 @@ ScrollView {
                 model: page.wizard.modelRows
                 SetupModelRow {
                     Layout.fillWidth: true
-                    row: modelData
-                    onPressed: page.wizard.selectModel(modelData.id)
+                    onPressed: page.wizard.selectModel(row.id)
                 }
             }
         }

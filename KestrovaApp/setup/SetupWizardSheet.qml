@@ -10,13 +10,13 @@ Popup {
     id: sheet
     objectName: "setupWizardSheet"
 
-    readonly property alias wizard: wizard
+    readonly property alias wizard: controller
 
     parent: Overlay.overlay
     x: Math.round((parent.width - width) / 2)
     y: Math.max(0, Math.round((parent.height - height) / 2))
     width: 580
-    height: Math.min(wizard.sheetHeight, 740, parent.height)
+    height: Math.min(controller.sheetHeight, 740, parent.height)
     padding: 0
     modal: true
     focus: true
@@ -28,8 +28,12 @@ Popup {
     }
 
     SetupWizardController {
-        id: wizard
+        id: controller
         appState: AppState
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.18)
     }
 
     background: Rectangle {
@@ -41,9 +45,9 @@ Popup {
 
     contentItem: FocusScope {
         focus: true
-        Keys.onReturnPressed: wizard.pressReturn()
-        Keys.onEnterPressed: wizard.pressReturn()
-        Keys.onEscapePressed: wizard.pressEscape()
+        Keys.onReturnPressed: controller.pressReturn()
+        Keys.onEnterPressed: controller.pressReturn()
+        Keys.onEscapePressed: controller.pressEscape()
 
         ColumnLayout {
             anchors.fill: parent
@@ -51,7 +55,7 @@ Popup {
 
             SetupWizardHeader {
                 Layout.fillWidth: true
-                wizard: wizard
+                wizard: controller
             }
             Divider { Layout.fillWidth: true }
 
@@ -59,29 +63,29 @@ Popup {
                 objectName: "setupWizardPage"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: wizard.page === "success" ? successPage
-                               : wizard.page === "progress" ? progressPage
+                sourceComponent: controller.page === "success" ? successPage
+                               : controller.page === "progress" ? progressPage
                                : selectionPage
             }
 
             Divider { Layout.fillWidth: true }
             SetupWizardFooter {
                 Layout.fillWidth: true
-                wizard: wizard
+                wizard: controller
             }
         }
     }
 
     Component {
         id: selectionPage
-        SetupModelSelectionPage { wizard: wizard }
+        SetupModelSelectionPage { wizard: controller }
     }
     Component {
         id: progressPage
-        SetupProgressPage { wizard: wizard }
+        SetupProgressPage { wizard: controller }
     }
     Component {
         id: successPage
-        SetupSuccessPage { wizard: wizard }
+        SetupSuccessPage { wizard: controller }
     }
 }
