@@ -289,6 +289,28 @@ private Q_SLOTS:
         QCOMPARE(state.selectedEngineTypeText(), "LM Studio");
     }
 
+    // Cancelling during the engine download stops it; reports of the ended run still on their
+    // way to the main thread change nothing.
+    void cancelDuringEngineDownload() {
+        m_peers->setExecutable(Executable::missing);
+        m_peers->releaseHost().trickle(SetupPeers::archivePath, std::string(64 * 1024, 'x'),
+                                       std::chrono::milliseconds(5));
+        m_app->fixture().userDefaults()->setBool(K::isStrictLocalMode, false);
+        AppState& state = build();
+        QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
+        QTRY_COMPARE(state.setupStatusMessage(), "Downloading Ollama engine...");
+        QTRY_VERIFY(state.setupProgress().value("completed").toLongLong() > 0);
+        QCOMPARE(state.setupProgress().value("total").toLongLong(), 1'800'000'000);
+
+        state.cancelOllamaSetup();
+        QVERIFY(waitUntilFinished(run));
+        QCoreApplication::processEvents();
+        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
+        QCOMPARE(state.setupProgress(), QVariantMap());
+        QCOMPARE(state.setupErrorMessage(), QString());
+        QVERIFY(!m_peers->started());
+    }
+
     // A second run begun while the first waits for the server owns the state from then on: the
     // first one's cancelled ending leaves the second one's state alone.
     void secondStartDuringWait() {
