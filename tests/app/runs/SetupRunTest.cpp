@@ -337,6 +337,36 @@ private Q_SLOTS:
         QCOMPARE(state.selectedEngineTypeText(), "Ollama");
     }
 
+    // The form QML calls names the model by its id and the precision by its raw value; any
+    // other text begins nothing.
+    void byNames_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("precision");
+        QTest::addColumn<bool>("begins");
+        QTest::newRow("offered") << "qwen3:8b" << "q8_0" << true;
+        QTest::newRow("not offered") << "llama3:8b" << "q4_K_M" << false;
+        QTest::newRow("precision in other letter case") << "qwen3:8b" << "Q8_0" << false;
+    }
+    void byNames() {
+        QFETCH(QString, model);
+        QFETCH(QString, precision);
+        QFETCH(bool, begins);
+        m_peers->setServerUp(true);
+        m_peers->setModels({"qwen3:8b-q8_0"}, {"qwen3:8b-q8_0"});
+        AppState& state = build();
+        QSignalSpy changes(&state, &AppState::setupStateChanged);
+        state.beginOllamaSetup(model, precision);
+        if (begins) {
+            QTRY_VERIFY(state.setupCompletedSuccessfully());
+            QCOMPARE(state.activeOllamaModelTag(), "qwen3:8b-q8_0");
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(changes.count(), 0);
+        }
+        state.waitForPendingWrites();
+        QCOMPARE(m_app->fixture().userDefaults()->boolValue(K::hasCompletedOnboardingPrompt).value_or(false), begins);
+    }
+
     // No run: the cancelled state all the same, a success flag kept.
     void cancelWithoutRun() {
         m_peers->setServerUp(true);
