@@ -102,6 +102,7 @@ ApplicationWindow {
 
     // Updates, privacy policy and terms of use, while AppState names a tab.
     InformationSheet {}
+    SetupWizardPresenter {}
 
     FileDialog {
         id: filePicker

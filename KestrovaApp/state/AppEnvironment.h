@@ -60,6 +60,14 @@ struct AppEnvironment {
     std::chrono::milliseconds serverReadyTimeout{10000};
     // The update check's network, the legal texts' folder and the home folder of diagnostics.
     MaintenanceEnvironment maintenance;
+    // The local engine setup run: where it downloads the engine from (absent: the release
+    // settings' archive), the release settings and the HTTP session of the Ollama manager
+    // (absent: the standard settings and the shared session), and how long it waits for a
+    // server it started to answer.
+    std::optional<std::string> ollamaArchiveURL;
+    std::optional<kestrova::OllamaReleaseSettings> ollamaRelease;
+    std::shared_ptr<kestrova::HttpSession> ollamaSession;
+    std::chrono::milliseconds setupServerReadyTimeout{15000};
 };
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
@@ -55,9 +56,14 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     auto ollamaRoot = kestrova::WebAddress::parse(m_endpoints.ollamaRoot);
     m_ollamaManager = std::make_unique<kestrova::OllamaManager>(
         ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
-        kestrova::HttpSession::shared(),
-        environment.ollamaLocations.value_or(kestrova::OllamaManager::Locations::standard()));
+        environment.ollamaSession ? environment.ollamaSession : kestrova::HttpSession::shared(),
+        environment.ollamaLocations.value_or(kestrova::OllamaManager::Locations::standard()),
+        environment.ollamaRelease.value_or(kestrova::OllamaReleaseSettings::standard()));
     m_serverReadyTimeout = environment.serverReadyTimeout;
+    if (environment.ollamaArchiveURL) {
+        m_setupArchiveURL = kestrova::WebAddress::parse(*environment.ollamaArchiveURL);
+    }
+    m_setupServerReadyTimeout = environment.setupServerReadyTimeout;
     m_credentialStore = environment.credentialStore
                             ? environment.credentialStore
                             : std::make_shared<kestrova::KeychainService>();
@@ -445,7 +451,11 @@ void AppState::markOnboardingPromptCompleted() {
 }
 
 void AppState::resetSetupState() {
-    // The setup run of a later piece registers its task here; with none, only values change.
+    // With the id cleared the cancelled run finds no owner and ends as cancelled.
+    m_activeSetupRunId = QUuid();
+    if (auto task = std::exchange(m_activeSetupTask, nullptr)) {
+        task->cancel();
+    }
     applySetupState([&] {
         m_isSettingUpOllama = false;
         m_setupProgress.clear();

@@ -26,6 +26,9 @@
 // - Information sheet and Help menu: appVersionString, checkForUpdates and the update
 //   properties, openAvailableUpdateDownload, presentDiagnosticsSavePanel with
 //   saveDiagnosticsReport / discardDiagnosticsReport, readLegalText.
+// - Setup wizard and onboarding: the setup state, beginOllamaSetup, cancelOllamaSetup,
+//   completeWelcomeOnboarding. `setupProgress` holds "status", and "digest", "total",
+//   "completed" and "fractionCompleted" (0 to 1) when the report has them (runs/SetupRunProgress.h).
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //
 // Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back
@@ -44,7 +47,12 @@
 #include "KestrovaEngine/inference/CloudProvider.h"
 #include "KestrovaEngine/retrieval/BudgetSettings.h"
 
+#include "KestrovaEngine/localengine/OllamaModelOption.h"
+#include "KestrovaEngine/localengine/QuantizationTier.h"
+#include "KestrovaEngine/platform/WebAddress.h"
+
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -86,6 +94,7 @@ class SessionState;
 class StoreWriter;
 class ChatRun;
 class RunToken;
+class SetupRun;
 struct IngestionOutcome;
 
 class AppState final : public QObject {
@@ -276,6 +285,25 @@ public:
     Q_INVOKABLE void markOnboardingPromptCompleted();
     Q_INVOKABLE void resetSetupState();
 
+    // --- Local engine setup run ---
+    // Begins a run that makes the local Ollama engine usable with the model at the precision
+    // (server check, install, start, readiness wait, pull, selection) and returns at once; the
+    // run reports only through the setup state. A caller that begins it at the user's explicit
+    // request to download sets allowOneTimeSetupDownload to true just before.
+    void beginOllamaSetup(const kestrova::OllamaModelOption& model,
+                          kestrova::QuantizationTier quantization);
+    // QML form: the model by its id among the offered models, the precision by its raw value
+    // ("q4_K_M", "q8_0"); any other id or precision begins nothing.
+    Q_INVOKABLE void beginOllamaSetup(const QString& modelId, const QString& quantization);
+    // Begins a run as beginOllamaSetup does; the future finishes when that run's task has ended.
+    QFuture<void> startOllamaSetup(const kestrova::OllamaModelOption& model,
+                                   kestrova::QuantizationTier quantization);
+    // Ends the running setup at once ("Setup canceled."); the same values with no run active.
+    Q_INVOKABLE void cancelOllamaSetup();
+    // The onboarding finished or skipped: marks both first-run keys, ends a running setup (or
+    // resets the setup state) and closes the onboarding.
+    Q_INVOKABLE void completeWelcomeOnboarding();
+
     // --- Matters, sessions and the library ---
     Q_INVOKABLE QVariantMap createMatter(const QString& name, bool select);
     Q_INVOKABLE QVariantMap selectMatter(const QString& id);
@@ -442,6 +470,7 @@ Q_SIGNALS:
 private:
     friend class ChatRun;
     friend class ImportRun;
+    friend class SetupRun;
 
     // construction
     void openDatabase(const AppEnvironment& environment);
@@ -470,6 +499,9 @@ private:
     void dropSessionState(const std::string& sessionId);
     void adjustIngestionCount(int delta);
     void applySetupState(const std::function<void()>& change);
+    // The values a cancelled setup run leaves: not running, no progress or failure, the
+    // allowance withdrawn, "Setup canceled."; the success flag keeps its value.
+    void applySetupCanceled();
 
     // engine configuration
     void applyActiveEngineConfiguration();
@@ -597,6 +629,12 @@ private:
     std::chrono::milliseconds m_serverReadyTimeout{10000};
     // Setup runs begun so far: the launch check leaves the model tag to a run begun meanwhile.
     std::uint64_t m_setupRunsBegun = 0;
+    // The setup run that owns the setup state (null id: none) and the task that executes the
+    // current run; where a run installs the engine from and how long it waits for the server.
+    QUuid m_activeSetupRunId;
+    std::shared_ptr<SetupRun> m_activeSetupTask;
+    std::optional<kestrova::WebAddress> m_setupArchiveURL;
+    std::chrono::milliseconds m_setupServerReadyTimeout{15000};
     // Stops every import of this object's life at shutdown.
     std::stop_source m_importStop;
 };

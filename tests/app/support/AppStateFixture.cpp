@@ -45,6 +45,10 @@ AppState& AppStateFixture::build() {
     environment.startsLaunchCheck = m_environment.startsLaunchCheck;
     environment.serverReadyTimeout = m_environment.serverReadyTimeout;
     environment.maintenance = m_environment.maintenance;
+    environment.ollamaArchiveURL = m_environment.ollamaArchiveURL;
+    environment.ollamaRelease = m_environment.ollamaRelease;
+    environment.ollamaSession = m_environment.ollamaSession;
+    environment.setupServerReadyTimeout = m_environment.setupServerReadyTimeout;
     m_state = std::make_unique<AppState>(std::move(environment));
     return *m_state;
 }

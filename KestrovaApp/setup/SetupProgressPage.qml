@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The progress page of a running setup: spinner, the model being installed, the step text and,
+// once the run reports byte counts, the bar with the counts and the percentage.
+Item {
+    id: page
+    objectName: "setupProgressPage"
+
+    required property SetupWizardController wizard
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 532)
+        spacing: 20
+
+        BusyIndicator {
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 48
+            implicitHeight: 48
+            running: true
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Text {
+                objectName: "progressTitle"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: page.wizard.progressTitle
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.headlineSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "progressStatus"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: page.wizard.progressStatus
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.subheadlineSize
+                color: Theme.secondaryText
+            }
+            ColumnLayout {
+                objectName: "progressBlock"
+                visible: page.wizard.hasProgressFraction
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                Layout.preferredWidth: 380
+                Layout.maximumWidth: 380
+                spacing: 6
+                ProgressBar {
+                    Layout.fillWidth: true
+                    from: 0
+                    to: 1
+                    value: page.wizard.progressFraction
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Text {
+                        objectName: "progressBytes"
+                        text: page.wizard.progressBytesText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.secondaryText
+                    }
+                    Item { Layout.fillWidth: true }
+                    Text {
+                        objectName: "progressPercent"
+                        text: page.wizard.progressPercentText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.captionSize
+                        font.weight: Font.DemiBold
+                        color: Theme.primaryText
+                    }
+                }
+            }
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 380
+            Layout.preferredWidth: 380
+            horizontalAlignment: Text.AlignHCenter
+            text: "This download is stored directly on your computer. Future chats will run locally without internet access."
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondaryText
+        }
+    }
+}

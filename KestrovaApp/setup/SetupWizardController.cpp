@@ -1,0 +1,273 @@
+#include "KestrovaApp/setup/SetupWizardController.h"
+
+#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/state/AppState.h"
+
+#include "KestrovaEngine/localengine/OllamaManager.h"
+
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+using kestrova::OllamaManager;
+using kestrova::OllamaModelOption;
+using kestrova::QuantizationTier;
+using kestrova::QuantizationTiers;
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString wholeNumber(double value) {
+    return QString::asprintf("%.0f", value);
+}
+
+const OllamaModelOption* offeredModel(const QString& id) {
+    const auto& models = OllamaManager::standardModels();
+    const auto found = std::find_if(models.begin(), models.end(),
+                                    [&](const OllamaModelOption& m) { return qs(m.id) == id; });
+    return found == models.end() ? nullptr : &*found;
+}
+
+QuantizationTier tierOf(const QString& raw) {
+    return QuantizationTiers::fromRawValue(raw.toStdString()).value_or(QuantizationTier::q4_K_M);
+}
+
+} // namespace
+
+SetupWizardController::SetupWizardController(QObject* parent) : QObject(parent) {
+    m_selectedModelId = qs(OllamaManager::recommendedModel(0).id);
+}
+
+void SetupWizardController::setAppState(AppState* state) {
+    if (m_appState == state) {
+        return;
+    }
+    if (m_appState) {
+        disconnect(m_appState, nullptr, this, nullptr);
+    }
+    m_appState = state;
+    if (state) {
+        m_selectedModelId = qs(OllamaManager::recommendedModel(state->hardwareRAM()).id);
+        m_lastSetupError = state->setupErrorMessage();
+        connect(state, &AppState::setupStateChanged, this, &SetupWizardController::onSetupStateChanged);
+        connect(state, &AppState::isStrictLocalModeChanged, this, &SetupWizardController::layoutChanged);
+    }
+    Q_EMIT appStateChanged();
+    Q_EMIT selectionChanged();
+    Q_EMIT layoutChanged();
+}
+
+void SetupWizardController::onSetupStateChanged() {
+    const QString error = m_appState->setupErrorMessage();
+    const bool revealed = !error.isEmpty() && error != m_lastSetupError;
+    m_lastSetupError = error;
+    Q_EMIT layoutChanged();
+    if (revealed) {
+        Q_EMIT errorBannerRevealRequested();
+    }
+}
+
+void SetupWizardController::setSelectedQuantization(const QString& raw) {
+    if (!QuantizationTiers::fromRawValue(raw.toStdString()) || raw == m_selectedQuantization) {
+        return;
+    }
+    m_selectedQuantization = raw;
+    Q_EMIT selectionChanged();
+}
+
+void SetupWizardController::selectModel(const QString& modelId) {
+    if (!offeredModel(modelId) || modelId == m_selectedModelId) {
+        return;
+    }
+    m_selectedModelId = modelId;
+    Q_EMIT selectionChanged();
+}
+
+QVariantList SetupWizardController::modelRows() const {
+    const double ram = m_appState ? m_appState->hardwareRAM() : 0;
+    const std::string recommended = OllamaManager::recommendedModel(ram).id;
+    const QuantizationTier tier = tierOf(m_selectedQuantization);
+    QVariantList rows;
+    for (const OllamaModelOption& model : OllamaManager::standardModels()) {
+        QVariantMap row;
+        row.insert(QStringLiteral("id"), qs(model.id));
+        row.insert(QStringLiteral("displayName"), qs(model.displayName));
+        row.insert(QStringLiteral("parameterSize"), qs(model.parameterSize));
+        row.insert(QStringLiteral("footprint"),
+                   QStringLiteral("Disk footprint: ~") + qs(byteCountText(model.diskBytes(tier))) +
+                       QStringLiteral(" \u2022 Requires ") + wholeNumber(model.minRAMGB) +
+                       QStringLiteral(" GB+ RAM"));
+        row.insert(QStringLiteral("isRecommended"), model.id == recommended);
+        row.insert(QStringLiteral("isSelected"), qs(model.id) == m_selectedModelId);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QVariantList SetupWizardController::quantizations() const {
+    QVariantList tiers;
+    for (QuantizationTier tier : QuantizationTiers::allCases) {
+        tiers.append(QVariantMap{{QStringLiteral("id"), qs(QuantizationTiers::rawValue(tier))},
+                                 {QStringLiteral("displayName"), qs(QuantizationTiers::displayName(tier))}});
+    }
+    return tiers;
+}
+
+QString SetupWizardController::quantizationSummary() const {
+    return qs(QuantizationTiers::summaryDescription(tierOf(m_selectedQuantization)));
+}
+
+QString SetupWizardController::memoryBadgeText() const {
+    return wholeNumber(m_appState ? m_appState->hardwareRAM() : 0) + QStringLiteral(" GB RAM");
+}
+
+SetupWizardLayout SetupWizardController::layout() const {
+    if (!m_appState) {
+        return {};
+    }
+    return setupWizardLayout({
+        .isSettingUpOllama = m_appState->isSettingUpOllama(),
+        .setupCompletedSuccessfully = m_appState->setupCompletedSuccessfully(),
+        .hasSetupError = !m_appState->setupErrorMessage().isNull(),
+        .hasSetupStatus = !m_appState->setupStatusMessage().isEmpty(),
+        .isSetupBlockedByStrictLocal = m_appState->isSetupBlockedByStrictLocal(),
+        .isStrictLocalMode = m_appState->isStrictLocalMode(),
+    });
+}
+
+QString SetupWizardController::page() const {
+    switch (layout().page) {
+    case SetupWizardLayout::Page::success:
+        return QStringLiteral("success");
+    case SetupWizardLayout::Page::progress:
+        return QStringLiteral("progress");
+    case SetupWizardLayout::Page::modelSelection:
+        break;
+    }
+    return QStringLiteral("modelSelection");
+}
+
+QString SetupWizardController::banner() const {
+    switch (layout().banner) {
+    case SetupWizardLayout::Banner::error:
+        return QStringLiteral("error");
+    case SetupWizardLayout::Banner::status:
+        return QStringLiteral("status");
+    case SetupWizardLayout::Banner::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+QString SetupWizardController::bannerText() const {
+    switch (layout().banner) {
+    case SetupWizardLayout::Banner::error:
+        return m_appState->setupErrorMessage();
+    case SetupWizardLayout::Banner::status:
+        return m_appState->setupStatusMessage();
+    case SetupWizardLayout::Banner::none:
+        break;
+    }
+    return {};
+}
+
+QString SetupWizardController::progressTitle() const {
+    const OllamaModelOption* model = offeredModel(m_selectedModelId);
+    return QStringLiteral("Installing ") + (model ? qs(model->displayName) : QString()) +
+           QStringLiteral("...");
+}
+
+QString SetupWizardController::progressStatus() const {
+    const QString status = m_appState ? m_appState->setupStatusMessage() : QString();
+    return status.isEmpty() ? QStringLiteral("Preparing download...") : status;
+}
+
+bool SetupWizardController::hasProgressFraction() const {
+    return m_appState && m_appState->setupProgress().contains(QStringLiteral("fractionCompleted"));
+}
+
+double SetupWizardController::progressFraction() const {
+    return hasProgressFraction()
+               ? m_appState->setupProgress().value(QStringLiteral("fractionCompleted")).toDouble()
+               : 0.0;
+}
+
+QString SetupWizardController::progressBytesText() const {
+    if (!hasProgressFraction()) {
+        return {};
+    }
+    const QVariantMap progress = m_appState->setupProgress();
+    return qs(byteCountText(progress.value(QStringLiteral("completed")).toLongLong())) +
+           QStringLiteral(" / ") +
+           qs(byteCountText(progress.value(QStringLiteral("total")).toLongLong()));
+}
+
+QString SetupWizardController::progressPercentText() const {
+    if (!hasProgressFraction()) {
+        return {};
+    }
+    // Cut, not rounded: 99.9 % still reads 99%.
+    return QString::asprintf("%lld%%", static_cast<long long>(progressFraction() * 100.0));
+}
+
+QString SetupWizardController::successTitle() const {
+    const OllamaModelOption* model = offeredModel(m_selectedModelId);
+    return (model ? qs(model->displayName) : QString()) + QStringLiteral(" Installed!");
+}
+
+void SetupWizardController::install() {
+    if (m_appState) {
+        m_appState->beginOllamaSetup(m_selectedModelId, m_selectedQuantization);
+    }
+}
+
+void SetupWizardController::allowDownloadsAndInstall() {
+    if (m_appState) {
+        m_appState->setAllowOneTimeSetupDownload(true);
+        install();
+    }
+}
+
+void SetupWizardController::cancel() {
+    if (!m_appState) {
+        return;
+    }
+    if (m_appState->isSettingUpOllama()) {
+        m_appState->cancelOllamaSetup();
+    } else {
+        close();
+    }
+}
+
+void SetupWizardController::startChatting() {
+    close();
+}
+
+void SetupWizardController::close() {
+    if (!m_appState) {
+        return;
+    }
+    m_appState->resetSetupState();
+    m_appState->markOnboardingPromptCompleted();
+    m_appState->setIsShowingSetupWizard(false);
+}
+
+void SetupWizardController::pressReturn() {
+    const SetupWizardLayout current = layout();
+    if (current.showsStartChatting) {
+        startChatting();
+    } else if (current.showsInstall) {
+        install();
+    }
+}
+
+void SetupWizardController::pressEscape() {
+    if (layout().showsCancel) {
+        cancel();
+    }
+}
+
+} // namespace vantorel

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The wizard's footer: "Cancel" and "Install & Start Model", or "Start Chatting" after a success.
+Item {
+    id: footer
+
+    required property SetupWizardController wizard
+
+    implicitHeight: row.implicitHeight + 28
+    Layout.minimumHeight: implicitHeight
+
+    RowLayout {
+        id: row
+        x: 24
+        y: 14
+        width: parent.width - 48
+
+        Button {
+            objectName: "setupCancelButton"
+            visible: footer.wizard.showsCancel
+            text: "Cancel"
+            focusPolicy: Qt.NoFocus
+            onClicked: footer.wizard.cancel()
+        }
+        Item { Layout.fillWidth: true }
+        SetupDefaultButton {
+            objectName: "setupInstallButton"
+            visible: footer.wizard.showsInstall
+            text: "Install & Start Model"
+            onClicked: footer.wizard.install()
+        }
+        SetupDefaultButton {
+            objectName: "setupStartChattingButton"
+            visible: footer.wizard.showsStartChatting
+            text: "Start Chatting"
+            onClicked: footer.wizard.startChatting()
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// AppState: beginning, awaiting and ending local engine setup runs from outside. The run itself
+// is a SetupRun.
+#include "KestrovaApp/state/AppState.h"
+
+#include "KestrovaApp/runs/SetupRun.h"
+#include "KestrovaApp/runs/SetupRunTexts.h"
+#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/SettingsKeys.h"
+
+#include "KestrovaEngine/localengine/OllamaManager.h"
+
+#include <algorithm>
+
+namespace vantorel {
+
+namespace K = SettingsKeys;
+
+void AppState::beginOllamaSetup(const kestrova::OllamaModelOption& model,
+                                kestrova::QuantizationTier quantization) {
+    startOllamaSetup(model, quantization);
+}
+
+void AppState::beginOllamaSetup(const QString& modelId, const QString& quantization) {
+    const auto& models = kestrova::OllamaManager::standardModels();
+    const auto model = std::find_if(models.begin(), models.end(),
+                                    [&](const auto& option) { return qs(option.id) == modelId; });
+    const auto tier = kestrova::QuantizationTiers::fromRawValue(ss(quantization));
+    if (model != models.end() && tier) {
+        beginOllamaSetup(*model, *tier);
+    }
+}
+
+QFuture<void> AppState::startOllamaSetup(const kestrova::OllamaModelOption& model,
+                                         kestrova::QuantizationTier quantization) {
+    if (m_isShutDown) {
+        return QtFuture::makeReadyFuture();
+    }
+    if (m_activeSetupTask) {
+        m_activeSetupTask->cancel();
+    }
+    auto run = std::make_shared<SetupRun>(*this, model, quantization, m_importStop.get_token());
+    // From here an earlier run no longer owns the setup state.
+    m_activeSetupRunId = run->runId();
+    writeSetting(K::hasCompletedOnboardingPrompt, true);
+    m_activeSetupTask = run;
+    run->start();
+    return run->finished();
+}
+
+void AppState::cancelOllamaSetup() {
+    m_activeSetupRunId = QUuid();
+    if (auto task = std::exchange(m_activeSetupTask, nullptr)) {
+        task->cancel();
+    }
+    applySetupCanceled();
+}
+
+void AppState::applySetupCanceled() {
+    applySetupState([&] {
+        m_isSettingUpOllama = false;
+        m_setupProgress.clear();
+        m_setupErrorMessage = QString();
+        m_isSetupBlockedByStrictLocal = false;
+        m_allowOneTimeSetupDownload = false;
+        m_setupStatusMessage = qs(SetupRunTexts::canceled);
+    });
+}
+
+void AppState::completeWelcomeOnboarding() {
+    writeSetting(K::hasCompletedWelcomeOnboarding, true);
+    writeSetting(K::hasCompletedOnboardingPrompt, true);
+    if (m_isSettingUpOllama) {
+        cancelOllamaSetup();
+    } else {
+        resetSetupState();
+    }
+    setIsShowingOnboarding(false);
+}
+
+} // namespace vantorel
