@@ -1,0 +1,126 @@
+// The sidebar as a window shows it: its two sections for the window's Matter, the chat rows'
+// document counts, the library rows' captions and chat toggles, and the Matter menu, which
+// offers "Delete Matter" only outside the built-in Matter.
+#include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/state/AppState.h"
+#include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppTestHelpers.h"
+#include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/ScriptedAppState.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+QStringList shownTexts(QQuickWindow* window, const char* name) {
+    return QmlHarness::shownTexts(window, QString::fromLatin1(name));
+}
+
+QString shownText(QQuickWindow* window, const char* name) {
+    const QStringList texts = shownTexts(window, name);
+    return texts.isEmpty() ? QString() : texts.front();
+}
+
+QString corpusPath(const std::string& relative) {
+    return QString::fromStdString(corpusFile(relative).string());
+}
+
+// The Matter menu's entry of that name (its items live in the menu, outside the window's tree
+// while it is closed).
+QObject* menuEntry(QQuickWindow* window, const char* name) {
+    QObject* menu = window->findChild<QObject*>("matterMenu");
+    if (!menu) {
+        return nullptr;
+    }
+    const int count = menu->property("count").toInt();
+    for (int index = 0; index < count; ++index) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, index));
+        if (entry && entry->objectName() == QLatin1String(name)) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the Matter menu, opened, shows its entry of that name.
+bool menuShows(QQuickWindow* window, const char* name) {
+    QObject* menu = window->findChild<QObject*>("matterMenu");
+    QMetaObject::invokeMethod(menu, "open");
+    QObject* entry = menuEntry(window, name);
+    const bool shown = entry && qobject_cast<QQuickItem*>(entry)->isVisible();
+    QMetaObject::invokeMethod(menu, "close");
+    return shown;
+}
+
+} // namespace
+
+class SidebarViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sectionsFollowTheWindowsMatter() {
+        ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        const QString general = scripted.sessionId();
+        const QString indemnity = QString::fromStdString(
+            state.createSession("Indemnity questions", {}, std::nullopt, false).id);
+        const QString text = importAndWait(state, {corpusPath(corpus::jointFiling)}, general);
+        const QString pdf = importAndWait(
+            state, {corpusPath("pdf-pypdf-samples/006-pdflatex-outline/pdflatex-outline.pdf")}, indemnity);
+        QVERIFY(!text.isEmpty() && !pdf.isEmpty());
+        state.createSession("Notes", {}, std::nullopt, false);
+        const kestrova::Matter lease = state.createMatter(std::string("Harbor Lease"), false);
+        state.createSession("Rent review", {}, lease.id, false);
+
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(general);
+        QVERIFY(window);
+        MainWindowController* controller = harness.scene().controller(0);
+
+        QTRY_COMPARE(shownText(window, "chatsHeader"), QString("Chats (3)"));
+        QCOMPARE(shownText(window, "libraryHeader"), QString("Matter Files (2)"));
+        QVERIFY(!QmlHarness::shownItem(window, "emptyLibraryLine"));
+        QCOMPARE(shownTexts(window, "chatDocumentCount"), (QStringList{"0 docs", "1 doc", "1 doc"}));
+        const QStringList subtitles = shownTexts(window, "documentSubtitle");
+        QCOMPARE(subtitles.size(), 2);
+        QCOMPARE(subtitles.filter(QRegularExpression("^PDF \u2022 \\d+ pp$")).size(), 1);
+        QCOMPARE(subtitles.filter(QRegularExpression("^TXT \u2022 \\d+ sec$")).size(), 1);
+        QCOMPARE(shownText(window, "matterName"), QString("General Workspace"));
+        QVERIFY(menuShows(window, "renameMatterItem"));
+        QVERIFY(!menuShows(window, "deleteMatterItem"));
+        QVERIFY(!menuShows(window, "deleteMatterSeparator"));
+
+        // The chat toggle of a row shows whether the window's chat carries the document.
+        int inChat = 0;
+        for (QQuickItem* toggle : QmlHarness::items(window->contentItem(), "documentChatToggle")) {
+            inChat += toggle->property("iconName").toString() == "checkmark.circle.fill";
+        }
+        QCOMPARE(inChat, 1);
+
+        const QString screenshot = QDir::temp().filePath("vantorel-sidebar.png");
+        QVERIFY(window->grabWindow().save(screenshot));
+        qInfo("screenshot: %s", qPrintable(screenshot));
+
+        controller->switchToMatter(QString::fromStdString(lease.id));
+        QTRY_COMPARE(shownText(window, "matterName"), QString("Harbor Lease"));
+        QCOMPARE(shownText(window, "chatsHeader"), QString("Chats (1)"));
+        QCOMPARE(shownText(window, "libraryHeader"), QString("Matter Files (0)"));
+        QCOMPARE(shownText(window, "emptyLibraryLine"), QString("No files in this Matter yet"));
+        QVERIFY(menuShows(window, "deleteMatterItem"));
+        int plusCircles = 0;
+        for (QQuickItem* toggle : QmlHarness::items(window->contentItem(), "documentChatToggle")) {
+            plusCircles += toggle->isVisible();
+        }
+        QCOMPARE(plusCircles, 0);
+    }
+};
+
+VANTOREL_APP_TEST(SidebarViewTest)
+#include "SidebarViewTest.moc"
