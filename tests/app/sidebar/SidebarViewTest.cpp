@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vantorel;
@@ -27,14 +28,27 @@ QString shownText(QQuickWindow* window, const char* name) {
     return texts.isEmpty() ? QString() : texts.front();
 }
 
+QQuickItem* chatRow(QQuickWindow* window, const QString& sessionId) {
+    for (QQuickItem* row : QmlHarness::items(window->contentItem(), "chatRow")) {
+        if (row->property("sessionId").toString() == sessionId) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void clickAtCentre(QQuickWindow* window, QQuickItem* item, Qt::MouseButton button) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 3, item->height() / 2));
+    QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
+}
+
 QString corpusPath(const std::string& relative) {
     return QString::fromStdString(corpusFile(relative).string());
 }
 
-// The Matter menu's entry of that name (its items live in the menu, outside the window's tree
-// while it is closed).
-QObject* menuEntry(QQuickWindow* window, const char* name) {
-    QObject* menu = window->findChild<QObject*>("matterMenu");
+// A menu's entry of that name (its items live in the menu, outside the window's tree while it
+// is closed).
+QObject* entryOf(QObject* menu, const char* name) {
     if (!menu) {
         return nullptr;
     }
@@ -53,7 +67,7 @@ QObject* menuEntry(QQuickWindow* window, const char* name) {
 bool menuShows(QQuickWindow* window, const char* name) {
     QObject* menu = window->findChild<QObject*>("matterMenu");
     QMetaObject::invokeMethod(menu, "open");
-    QObject* entry = menuEntry(window, name);
+    QObject* entry = entryOf(menu, name);
     const bool shown = entry && qobject_cast<QQuickItem*>(entry)->isVisible();
     QMetaObject::invokeMethod(menu, "close");
     return shown;
@@ -119,6 +133,41 @@ private slots:
             plusCircles += toggle->isVisible();
         }
         QCOMPARE(plusCircles, 0);
+    }
+
+    // A click on a row shows its chat here; its context menu offers the export only for a chat
+    // with messages.
+    void chatRowClickAndMenu() {
+        ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
+        const QString answered = scripted.sessionId();
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        QVERIFY(state.enqueueMessageRun("Who signs?", answered, false));
+        QVERIFY(waitForArgument(ended, answered));
+        const QString empty =
+            QString::fromStdString(state.createSession("Empty", {}, std::nullopt, false).id);
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(answered);
+        QVERIFY(window);
+        MainWindowController* controller = harness.scene().controller(0);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Laid out: the rows span the sidebar.
+        QTRY_VERIFY(chatRow(window, empty) && chatRow(window, empty)->width() > 200);
+
+        clickAtCentre(window, chatRow(window, empty), Qt::LeftButton);
+        QTRY_COMPARE(controller->activeSessionIdText(), empty);
+
+        for (const auto& [sessionId, exportable] : {std::pair{empty, false}, std::pair{answered, true}}) {
+            QQuickItem* row = chatRow(window, sessionId);
+            QObject* menu = row->findChild<QObject*>("chatContextMenu");
+            QVERIFY(menu);
+            clickAtCentre(window, row, Qt::RightButton);
+            QTRY_VERIFY(menu->property("visible").toBool());
+            QCOMPARE(entryOf(menu, "exportChatItem")->property("enabled").toBool(), exportable);
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
     }
 };
 
