@@ -37,6 +37,9 @@ Rectangle {
             controller: sidebar.controller
             onAddDocumentRequested: sidebar.pickFilesRequested()
             onDeleteMatterRequested: {
+                if (!sidebar.controller.canDeleteActiveMatter) {
+                    return
+                }
                 deleteMatterConfirm.message = "\u201c" + sidebar.controller.activeMatterName
                     + "\u201d and all of its chats and files will be removed from this computer. This cannot be undone."
                 deleteMatterConfirm.open()

@@ -147,6 +147,8 @@ Rectangle {
             icon.color: Theme.red
             palette.windowText: Theme.red
             visible: header.controller.canDeleteActiveMatter
+            // Hidden entries stay in the menu's list; keyboard navigation must not reach it.
+            enabled: visible
             height: visible ? implicitHeight : 0
             onTriggered: header.deleteMatterRequested()
         }

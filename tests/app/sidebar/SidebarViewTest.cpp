@@ -169,6 +169,49 @@ private slots:
             QTRY_VERIFY(!menu->property("visible").toBool());
         }
     }
+
+    // Deleting a Matter or a library document asks first; Cancel keeps it.
+    void deletingAsksFirst() {
+        ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        const kestrova::Matter closed = state.createMatter(std::string("Closed case"), true);
+        const QString chat = QString::fromStdString(state.sessions(closed.id).front().id);
+        const QString document = importAndWait(state, {corpusPath(corpus::jointFiling)}, chat);
+        QVERIFY(!document.isEmpty());
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(chat);
+        QVERIFY(window);
+        MainWindowController* controller = harness.scene().controller(0);
+        QObject* matterMenu = window->findChild<QObject*>("matterMenu");
+        QObject* matterConfirm = window->findChild<QObject*>("deleteMatterConfirm");
+        QObject* documentConfirm = window->findChild<QObject*>("deleteDocumentConfirm");
+        QVERIFY(matterMenu && matterConfirm && documentConfirm);
+
+        QQuickItem* row = QmlHarness::item(window, "documentRow");
+        QVERIFY(row);
+        QVERIFY(QMetaObject::invokeMethod(entryOf(row->findChild<QObject*>("documentContextMenu"),
+                                                  "deleteDocumentItem"), "triggered"));
+        QTRY_VERIFY(documentConfirm->property("visible").toBool());
+        QVERIFY(documentConfirm->property("message").toString().contains("JOINT FILING AGREEMENT"));
+        QMetaObject::invokeMethod(documentConfirm, "reject");
+        QCOMPARE(state.documentList().size(), std::size_t(1));
+        QVERIFY(QMetaObject::invokeMethod(entryOf(row->findChild<QObject*>("documentContextMenu"),
+                                                  "deleteDocumentItem"), "triggered"));
+        QTRY_VERIFY(documentConfirm->property("visible").toBool());
+        QMetaObject::invokeMethod(documentConfirm, "accept");
+        QVERIFY(state.documentList().empty());
+
+        QVERIFY(QMetaObject::invokeMethod(entryOf(matterMenu, "deleteMatterItem"), "triggered"));
+        QTRY_VERIFY(matterConfirm->property("visible").toBool());
+        QVERIFY(matterConfirm->property("message").toString().contains("\u201cClosed case\u201d"));
+        QMetaObject::invokeMethod(matterConfirm, "reject");
+        QCOMPARE(controller->activeMatterIdText(), QString::fromStdString(closed.id));
+        QVERIFY(QMetaObject::invokeMethod(entryOf(matterMenu, "deleteMatterItem"), "triggered"));
+        QTRY_VERIFY(matterConfirm->property("visible").toBool());
+        QMetaObject::invokeMethod(matterConfirm, "accept");
+        QCOMPARE(controller->activeMatterId(), std::string(kestrova::Matter::defaultId));
+        QCOMPARE(state.matterList().size(), std::size_t(1));
+    }
 };
 
 VANTOREL_APP_TEST(SidebarViewTest)
