@@ -112,6 +112,7 @@ ApplicationWindow {
     }
     ChatExportDialog {
         id: exportDialog
+        objectName: "exportDialog"
         controller: window.controller
     }
     FolderDialog {

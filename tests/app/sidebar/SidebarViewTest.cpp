@@ -168,6 +168,19 @@ private slots:
             QMetaObject::invokeMethod(menu, "close");
             QTRY_VERIFY(!menu->property("visible").toBool());
         }
+
+        // The chat pane's Export opens the save dialog on the chat's file name (the chat is
+        // titled after its first question).
+        controller->switchToSession(answered);
+        QQuickItem* exportButton = QmlHarness::item(window, "exportButton");
+        QTRY_VERIFY(exportButton->isEnabled());
+        QObject* dialog = window->findChild<QObject*>("exportDialog");
+        QVERIFY(dialog);
+        clickAtCentre(window, exportButton, Qt::LeftButton);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("sessionId").toString(), answered);
+        QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), QString("Who signs-.md"));
+        QMetaObject::invokeMethod(dialog, "reject");
     }
 
     // Deleting a Matter or a library document asks first; Cancel keeps it.
