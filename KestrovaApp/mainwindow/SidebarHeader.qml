@@ -115,8 +115,9 @@ Rectangle {
                 required property var model
                 objectName: "matterMenuItem"
                 text: model.name
+                // The blank keeps every name at the checked one's indent.
                 icon.source: model.id === header.controller.activeMatterId
-                             ? "qrc:/Vantorel/icons/checkmark.svg" : ""
+                             ? "qrc:/Vantorel/icons/checkmark.svg" : "qrc:/Vantorel/icons/blank.svg"
                 onTriggered: header.controller.switchToMatter(model.id)
             }
             onObjectAdded: (index, object) => matterMenu.insertItem(index, object)
