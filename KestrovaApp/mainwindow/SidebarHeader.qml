@@ -112,13 +112,30 @@ Rectangle {
         Instantiator {
             model: AppState.matters
             delegate: MenuItem {
+                id: matterItem
                 required property var model
+                readonly property bool isActive: model.id === header.controller.activeMatterId
                 objectName: "matterMenuItem"
                 text: model.name
-                // The blank keeps every name at the checked one's indent.
-                icon.source: model.id === header.controller.activeMatterId
-                             ? "qrc:/Vantorel/icons/checkmark.svg" : "qrc:/Vantorel/icons/blank.svg"
                 onTriggered: header.controller.switchToMatter(model.id)
+                // A Matter's name is the user's text: shown as plain text, never as markup.
+                contentItem: RowLayout {
+                    spacing: 6
+                    Icon {
+                        name: matterItem.isActive ? "checkmark" : ""
+                        size: 14
+                        color: Theme.primaryText
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: matterItem.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: matterItem.font
+                        color: matterItem.highlighted ? matterItem.palette.highlightedText
+                                                      : matterItem.palette.windowText
+                    }
+                }
             }
             onObjectAdded: (index, object) => matterMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => matterMenu.removeItem(object)
