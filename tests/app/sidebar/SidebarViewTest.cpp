@@ -183,6 +183,35 @@ private slots:
         QMetaObject::invokeMethod(dialog, "reject");
     }
 
+    // A chat's row spins while its answer streams, and only that row.
+    void generatingChatRowSpins() {
+        ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
+        const QString streaming = scripted.sessionId();
+        const QString idle =
+            QString::fromStdString(state.createSession("Idle", {}, std::nullopt, false).id);
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(idle);
+        QVERIFY(window);
+        const auto spinning = [&](const QString& sessionId) {
+            QQuickItem* row = chatRow(window, sessionId);
+            return row && QmlHarness::item(row, "chatGenerating")->isVisible();
+        };
+        QTRY_VERIFY(chatRow(window, streaming));
+        QVERIFY(!spinning(streaming));
+
+        scripted.service().enqueue(kestrova::test::InferenceScript().content("Clause 4").hold().content(" applies."));
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        QVERIFY(state.enqueueMessageRun("Which clause?", streaming, false));
+        QTRY_VERIFY(spinning(streaming));
+        QVERIFY(!spinning(idle));
+
+        scripted.service().release();
+        QVERIFY(waitForArgument(ended, streaming));
+        QTRY_VERIFY(!spinning(streaming));
+    }
+
     // Deleting a Matter or a library document asks first; Cancel keeps it.
     void deletingAsksFirst() {
         ScriptedAppState scripted;
