@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Vantorel
 
 // One chat window: sidebar, chat pane and document pane side by side; files dropped anywhere
-// on it, or picked with "Files..." / "Folder...", are imported into its chat.
+// on it, or picked in the sidebar, are imported into its chat.
 ApplicationWindow {
     id: window
     objectName: "mainWindow"
@@ -40,6 +40,7 @@ ApplicationWindow {
                 window.controller.prepareFileImporter()
                 folderPicker.open()
             }
+            onExportRequested: sessionId => exportDialog.openFor(sessionId)
         }
         ChatPane {
             objectName: "chatPane"
@@ -47,6 +48,7 @@ ApplicationWindow {
             SplitView.preferredWidth: 450
             SplitView.fillWidth: true
             controller: window.controller
+            onExportRequested: exportDialog.openFor(window.controller.activeSessionId)
         }
         DocumentSplitView {
             objectName: "documentPane"
@@ -111,6 +113,11 @@ ApplicationWindow {
         nameFilters: window.controller.importNameFilters
         onAccepted: window.controller.fileImporterAccepted(selectedFiles)
         onRejected: window.controller.fileImporterCancelled()
+    }
+    ChatExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        controller: window.controller
     }
     FolderDialog {
         id: folderPicker

@@ -94,6 +94,12 @@ MainWindowController::MainWindowController(AppState& appState, const QString& in
         connect(model, &QAbstractItemModel::modelReset, this, refreshSlot);
     }
 
+    // The Matter menu's label follows the window's Matter and its renames.
+    connect(this, &MainWindowController::activeSessionChanged, this,
+            &MainWindowController::activeMatterNameChanged);
+    connect(appState.mattersModel(), &QAbstractItemModel::dataChanged, this,
+            &MainWindowController::activeMatterNameChanged);
+
     m_shownSessionId = activeSessionId();
     m_shownSession = activeSessionRecord();
     m_shownGenerating = isGenerating();

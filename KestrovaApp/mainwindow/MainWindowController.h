@@ -45,6 +45,9 @@ class MainWindowController final : public QObject {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(QString copiedMessageId READ copiedMessageId NOTIFY copiedMessageIdChanged)
     Q_PROPERTY(QStringList importNameFilters READ importNameFilters CONSTANT)
+    // The sidebar
+    Q_PROPERTY(QString activeMatterName READ activeMatterName NOTIFY activeMatterNameChanged)
+    Q_PROPERTY(bool canDeleteActiveMatter READ canDeleteActiveMatter NOTIFY activeSessionChanged)
 
 public:
     // `initialSessionId` is the session the window was opened for ("" for none); it is taken
@@ -108,6 +111,35 @@ public:
     Q_INVOKABLE void copyMessage(const QString& messageId);
     Q_INVOKABLE void clickCitation(const QString& messageId, int citationIndex);
 
+    // --- The sidebar: Matter menu, chats, library ---
+    QString activeMatterName() const;
+    // False for the built-in Matter, which cannot be deleted.
+    bool canDeleteActiveMatter() const;
+    // A Matter picked in the menu: made active, and its first (or a new) chat becomes the window's.
+    Q_INVOKABLE void switchToMatter(const QString& matterId);
+    // The window's Matter goes with its chats and documents; the window lands in the built-in one.
+    Q_INVOKABLE void deleteActiveMatter();
+    Q_INVOKABLE void showNewMatterAlert();
+    Q_INVOKABLE void showRenameMatterAlert();
+    // "New Chat": a fresh chat in the window's Matter, shown here.
+    Q_INVOKABLE void startNewChat();
+    Q_INVOKABLE void openSessionInNewWindow(const QString& sessionId);
+    // Whether the chat has anything to export (at least one message).
+    Q_INVOKABLE bool canExportSession(const QString& sessionId) const;
+    // The file the save dialog suggests: the chat's export name in the documents folder.
+    Q_INVOKABLE QUrl exportSuggestedFile(const QString& sessionId) const;
+    // Writes the chat as Markdown to the chosen local file, off the main thread; the outcome
+    // goes to the banners and then exportFinished().
+    Q_INVOKABLE void exportSession(const QString& sessionId, const QUrl& destination);
+    // Deletes the chat; when it was this window's, the window moves to the first chat left in
+    // that chat's Matter, else to the first chat of all.
+    Q_INVOKABLE void deleteChatSession(const QString& sessionId);
+    // A library row: show it in the pane, attach or detach it for the window's chat, delete it.
+    Q_INVOKABLE void selectLibraryDocument(const QString& documentId);
+    Q_INVOKABLE bool isDocumentInChat(const QString& documentId) const;
+    Q_INVOKABLE void toggleDocumentInChat(const QString& documentId);
+    Q_INVOKABLE void deleteLibraryDocument(const QString& documentId);
+
 signals:
     void activeSessionChanged();
     void generatingChanged();
@@ -119,6 +151,9 @@ signals:
     void focusInputRequested();
     // The shell opens a window for the session.
     void openWindowRequested(const QString& sessionId);
+    void activeMatterNameChanged();
+    // An export begun by exportSession has ended (its banner is set).
+    void exportFinished(bool succeeded);
 
 private:
     // Recomputes the derived session after any change of the library and announces what moved;

@@ -3,61 +3,147 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
 
-// The left column. For now: the active Matter and the two ways to pick files to import into
-// this window's chat; the Matter menu, the chat list and the library come later.
+// The left column of a chat window: the Matter menu and the chat buttons, the window's Matter
+// as two lists (its chats, its files), and the footer. It keeps no state: every action goes
+// through the window's controller or AppState.
 Rectangle {
     id: sidebar
 
     required property MainWindowController controller
     signal pickFilesRequested()
     signal pickFolderRequested()
+    signal exportRequested(string sessionId)
+    signal promptSettingsRequested()
 
-    color: Theme.controlBackground
+    color: Theme.textBackground
+
+    SidebarMatterFilter {
+        id: chatsInMatter
+        source: AppState.chatSessions
+        matterId: sidebar.controller.activeMatterId
+    }
+    SidebarMatterFilter {
+        id: documentsInMatter
+        source: AppState.documents
+        matterId: sidebar.controller.activeMatterId
+    }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 10
+        spacing: 0
 
-        Text {
-            objectName: "matterName"
+        SidebarHeader {
             Layout.fillWidth: true
-            text: AppState.activeMatter.name || ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.pixelSize: Theme.headlineSize
-            font.weight: Font.DemiBold
-            color: Theme.primaryText
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            Button {
-                objectName: "pickFilesButton"
-                Layout.fillWidth: true
-                text: "Files..."
-                font.pixelSize: Theme.captionSize
-                ToolTip.visible: hovered
-                ToolTip.text: "Upload document to Library and attach to this chat"
-                onClicked: sidebar.pickFilesRequested()
-            }
-            Button {
-                objectName: "pickFolderButton"
-                Layout.fillWidth: true
-                text: "Folder..."
-                font.pixelSize: Theme.captionSize
-                ToolTip.visible: hovered
-                ToolTip.text: "Upload document to Library and attach to this chat"
-                onClicked: sidebar.pickFolderRequested()
+            controller: sidebar.controller
+            onAddDocumentRequested: sidebar.pickFilesRequested()
+            onDeleteMatterRequested: {
+                if (!sidebar.controller.canDeleteActiveMatter) {
+                    return
+                }
+                deleteMatterConfirm.message = "\u201c" + sidebar.controller.activeMatterName
+                    + "\u201d and all of its chats and files will be removed from this computer. This cannot be undone."
+                deleteMatterConfirm.open()
             }
         }
-        Text {
-            textFormat: Text.PlainText
-            visible: AppState.isIngesting
-            text: "Importing..."
-            font.pixelSize: Theme.captionSize
-            color: Theme.secondaryText
+        Divider { Layout.fillWidth: true }
+
+        ScrollView {
+            id: scroller
+            objectName: "sidebarList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                width: scroller.availableWidth
+                spacing: 0
+
+                SidebarSectionHeader {
+                    objectName: "chatsHeader"
+                    Layout.leftMargin: 8
+                    text: "Chats (" + chatsInMatter.count + ")"
+                }
+                Repeater {
+                    model: chatsInMatter
+                    delegate: ChatListRow {
+                        required property var model
+                        objectName: "chatRow"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        controller: sidebar.controller
+                        sessionId: model.id
+                        title: model.title
+                        documentIds: model.documentIds
+                        onExportRequested: id => sidebar.exportRequested(id)
+                    }
+                }
+
+                SidebarSectionHeader {
+                    objectName: "libraryHeader"
+                    Layout.leftMargin: 8
+                    Layout.topMargin: 6
+                    text: "Matter Files (" + documentsInMatter.count + ")"
+                }
+                Text {
+                    objectName: "emptyLibraryLine"
+                    visible: documentsInMatter.count === 0
+                    Layout.leftMargin: 12
+                    topPadding: 6
+                    bottomPadding: 6
+                    text: "No files in this Matter yet"
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.captionSize
+                    color: Theme.secondaryText
+                }
+                Repeater {
+                    model: documentsInMatter
+                    delegate: LibraryListRow {
+                        required property var model
+                        objectName: "documentRow"
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 8
+                        Layout.rightMargin: 8
+                        controller: sidebar.controller
+                        documentId: model.id
+                        title: model.title
+                        fileType: model.fileType
+                        symbolName: model.symbolName
+                        totalPagesOrSections: model.totalPagesOrSections
+                        onDeleteRequested: (id, title) => {
+                            deleteDocumentConfirm.documentId = id
+                            deleteDocumentConfirm.message = "\u201c" + title
+                                + "\u201d will be removed from the library and from every chat it is attached to. This cannot be undone."
+                            deleteDocumentConfirm.open()
+                        }
+                    }
+                }
+                Item { implicitHeight: 8 }
+            }
         }
-        Item { Layout.fillHeight: true }
+
+        Divider { Layout.fillWidth: true }
+        SidebarFooter {
+            objectName: "sidebarFooter"
+            Layout.fillWidth: true
+            onPickFilesRequested: sidebar.pickFilesRequested()
+            onPickFolderRequested: sidebar.pickFolderRequested()
+            onPromptSettingsRequested: sidebar.promptSettingsRequested()
+        }
+    }
+
+    SidebarConfirmDialog {
+        id: deleteMatterConfirm
+        objectName: "deleteMatterConfirm"
+        title: "Delete Matter?"
+        onConfirmed: sidebar.controller.deleteActiveMatter()
+    }
+    SidebarConfirmDialog {
+        id: deleteDocumentConfirm
+        objectName: "deleteDocumentConfirm"
+        property string documentId
+        title: "Delete from Library?"
+        onConfirmed: sidebar.controller.deleteLibraryDocument(documentId)
     }
 }

@@ -54,13 +54,7 @@ void clickAtCentre(QQuickWindow* window, QQuickItem* item) {
 }
 
 QStringList shownTexts(QQuickWindow* window, const char* name) {
-    QStringList texts;
-    for (QQuickItem* item : QmlHarness::items(window->contentItem(), name)) {
-        if (item->isVisible()) {
-            texts.append(item->property("text").toString());
-        }
-    }
-    return texts;
+    return QmlHarness::shownTexts(window, QString::fromLatin1(name));
 }
 
 // A window over a state whose questions run at once, without the confirmation card.

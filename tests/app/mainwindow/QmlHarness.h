@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QStringList>
 
 #include <memory>
 
@@ -71,6 +72,17 @@ public:
             }
         }
         return nullptr;
+    }
+
+    // The `text` of every shown item of that name, in tree order.
+    static QStringList shownTexts(QQuickWindow* window, const QString& name) {
+        QStringList texts;
+        for (QQuickItem* found : items(window->contentItem(), name)) {
+            if (found->isVisible()) {
+                texts.append(found->property("text").toString());
+            }
+        }
+        return texts;
     }
 
     // A component of the module made over a parent item (for views tested alone).

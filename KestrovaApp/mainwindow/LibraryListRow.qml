@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// One document of the "Matter Files" section: type icon, title and size line; a click shows
+// it in the pane, the circle attaches it to (or detaches it from) this window's chat.
+Item {
+    id: row
+
+    required property MainWindowController controller
+    required property string documentId
+    required property string title
+    required property string fileType
+    required property string symbolName
+    required property var totalPagesOrSections
+    signal deleteRequested(string documentId, string title)
+
+    readonly property bool isSelected: controller.viewState.activeViewerDocument.id === documentId
+    readonly property bool isInChat: {
+        controller.activeSession;
+        return controller.isDocumentInChat(documentId);
+    }
+
+    implicitHeight: content.implicitHeight + 4
+
+    RowLayout {
+        id: content
+        anchors.fill: parent
+        anchors.leftMargin: 4
+        anchors.rightMargin: 4
+        anchors.topMargin: 2
+        anchors.bottomMargin: 2
+        spacing: 8
+
+        Icon {
+            name: row.symbolName
+            size: 15
+            color: row.isSelected ? Theme.accent : Theme.secondaryText
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "documentTitle"
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 13
+                font.weight: row.isSelected ? Font.DemiBold : Font.Medium
+                color: Theme.primaryText
+            }
+            Text {
+                objectName: "documentSubtitle"
+                Layout.fillWidth: true
+                text: SidebarText.documentSubtitle(row.fileType, row.totalPagesOrSections)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.caption2Size
+                color: Theme.secondaryText
+            }
+        }
+        SidebarIconButton {
+            objectName: "documentChatToggle"
+            iconName: row.isInChat ? "checkmark.circle.fill" : "plus.circle"
+            iconColor: row.isInChat ? Theme.accent : Theme.secondaryText
+            iconSize: 14
+            help: row.isInChat ? "Remove from current chat context" : "Add to current chat context"
+            onClicked: row.controller.toggleDocumentInChat(row.documentId)
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: row.controller.selectLibraryDocument(row.documentId)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: documentMenu.popup()
+    }
+
+    Menu {
+        id: documentMenu
+        objectName: "documentContextMenu"
+        MenuItem {
+            text: "Preview Document"
+            onTriggered: row.controller.selectLibraryDocument(row.documentId)
+        }
+        MenuItem {
+            text: row.isInChat ? "Remove from Current Chat" : "Include in Current Chat"
+            onTriggered: row.controller.toggleDocumentInChat(row.documentId)
+        }
+        MenuSeparator {}
+        MenuItem {
+            objectName: "deleteDocumentItem"
+            text: "Delete from Library"
+            palette.windowText: Theme.red
+            onTriggered: row.deleteRequested(row.documentId, row.title)
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// Asks before something is deleted for good: a title, what goes with it, Cancel and Delete.
+Dialog {
+    id: confirm
+
+    property string message
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 380
+    modal: true
+    closePolicy: Popup.CloseOnEscape
+    padding: 16
+
+    onAccepted: confirm.confirmed()
+
+    contentItem: Text {
+        objectName: "confirmMessage"
+        text: confirm.message
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: Theme.captionSize
+        color: Theme.secondaryText
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "confirmCancelButton"
+            text: "Cancel"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "confirmDeleteButton"
+            text: "Delete"
+            palette.buttonText: Theme.red
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

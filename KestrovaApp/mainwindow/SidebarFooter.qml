@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The bottom of the sidebar: uploading files or a folder into this chat, the indexing line,
+// and the status line (Strict Local Mode, the information sheet, the machine's memory).
+Rectangle {
+    id: footer
+
+    signal pickFilesRequested()
+    signal pickFolderRequested()
+    signal promptSettingsRequested()
+
+    implicitHeight: column.implicitHeight + 24
+    color: Theme.controlBackground
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Button {
+                objectName: "pickFilesButton"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: 120
+                topPadding: 6
+                bottomPadding: 6
+                contentItem: RowLayout {
+                    spacing: 6
+                    Item { Layout.fillWidth: true }
+                    Icon { name: "doc.badge.plus"; size: 14; color: Theme.primaryText }
+                    Text {
+                        text: "Upload Documents"
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.bodySize
+                        font.weight: Font.Medium
+                        color: Theme.primaryText
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Upload files or folders (or drag and drop anywhere)"
+                onClicked: footer.pickFilesRequested()
+            }
+            Button {
+                objectName: "pickFolderButton"
+                implicitWidth: 36
+                topPadding: 6
+                bottomPadding: 6
+                contentItem: Icon { name: "folder"; size: 14; color: Theme.primaryText }
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Upload a folder (or drag and drop anywhere)"
+                onClicked: footer.pickFolderRequested()
+            }
+        }
+
+        RowLayout {
+            objectName: "indexingLine"
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            visible: AppState.isIngesting
+            spacing: 8
+            BusyIndicator {
+                running: parent.visible
+                implicitWidth: 16
+                implicitHeight: 16
+                padding: 0
+            }
+            Text {
+                text: "Indexing document..."
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondaryText
+            }
+            Item { Layout.fillWidth: true }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            spacing: 6
+
+            AbstractButton {
+                id: localMode
+                objectName: "strictLocalModeButton"
+                Layout.minimumWidth: implicitWidth
+                readonly property color tint: AppState.isStrictLocalMode ? Theme.green : Theme.orange
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 4
+                bottomPadding: 4
+                background: Rectangle {
+                    radius: height / 2
+                    color: Qt.rgba(localMode.tint.r, localMode.tint.g, localMode.tint.b, 0.12)
+                }
+                contentItem: Row {
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: localMode.tint
+                    }
+                    Text {
+                        objectName: "strictLocalModeText"
+                        text: AppState.isStrictLocalMode ? "Local Mode: ON" : "Local Mode: OFF"
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.captionSize
+                        font.weight: Font.DemiBold
+                        color: localMode.tint
+                    }
+                }
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Configure Strict Local Mode and Inference Engine"
+                onClicked: footer.promptSettingsRequested()
+            }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 4; Layout.preferredWidth: 4 }
+            AbstractButton {
+                id: info
+                objectName: "informationButton"
+                Layout.minimumWidth: implicitWidth
+                leftPadding: 7
+                rightPadding: 7
+                topPadding: 3
+                bottomPadding: 3
+                background: Rectangle {
+                    radius: height / 2
+                    color: Qt.rgba(Theme.purple.r, Theme.purple.g, Theme.purple.b, 0.12)
+                }
+                contentItem: Text {
+                    text: "Info"
+                    textFormat: Text.PlainText
+                    font.pixelSize: Theme.caption2Size
+                    font.weight: Font.DemiBold
+                    color: Theme.purple
+                }
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                ToolTip.text: "Software updates, privacy policy and terms of use"
+                onClicked: AppState.activeCommercialSheet = "updates"
+            }
+            Text {
+                objectName: "memoryLine"
+                // Gives way first when the column is narrow: shrinks its type, then is cut.
+                Layout.fillWidth: true
+                Layout.minimumWidth: 20
+                Layout.maximumWidth: implicitWidth
+                Layout.preferredWidth: implicitWidth
+                horizontalAlignment: Text.AlignRight
+                text: SidebarText.memory(AppState.hardwareRAM)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: Math.floor(Theme.caption2Size * 0.85)
+                font.pixelSize: Theme.caption2Size
+                color: Theme.secondaryText
+            }
+        }
+    }
+}
