@@ -100,6 +100,10 @@ ApplicationWindow {
         onCancelled: alerts.cancel()
     }
 
+    PromptSettingsSheet {
+        viewState: window.controller.viewState
+    }
+
     FileDialog {
         id: filePicker
         title: "Import Files"
