@@ -2,6 +2,7 @@
 // it shows per engine and mode, that its pickers act on the user's choice only, that fields
 // store on every keystroke, and where Return goes.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/mainwindow/PromptSettingsOptions.h"
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
@@ -9,6 +10,7 @@
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 
+#include <QColor>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -126,6 +128,55 @@ private slots:
                 saveScreenshot(w.window, c.screenshot);
             }
         }
+    }
+
+    // "Disable" in the block banner opens the cloud endpoint at once; the setup button leaves
+    // the sheet for the setup wizard.
+    void disableAndSetupButtons() {
+        SheetWindow w;
+        AppState& state = w.state();
+        state.setEngine(QString("Cloud / API"));
+        state.setIsSetupBlockedByStrictLocal(true);
+        QVERIFY(w.open());
+        QVERIFY(w.shown("strictLocalBlockBanner"));
+        QVERIFY(!w.item("fetchModelsButton")->isEnabled());
+        QSignalSpy rebuilds(&state, &AppState::engineConfigurationChanged);
+        clickAtCentre(w.window, w.item("disableStrictLocalButton"));
+        QVERIFY(!state.isStrictLocalMode());
+        QVERIFY(!state.isSetupBlockedByStrictLocal());
+        QCOMPARE(rebuilds.count(), 1);
+        state.waitForPendingWrites();
+        QCOMPARE(w.fixture.userDefaults()->boolValue(K::isStrictLocalMode), std::optional<bool>(false));
+        QVERIFY(!w.shown("strictLocalBlockBanner"));
+        QVERIFY(w.item("fetchModelsButton")->isEnabled());
+
+        state.setEngine(QString("Ollama"));
+        clickAtCentre(w.window, w.item("setupModelsButton"));
+        QVERIFY(!w.viewState->isShowingPromptSettings());
+        QVERIFY(state.isShowingSetupWizard());
+    }
+
+    // A status that speaks of a failure or an invalid input shows in red, any other in grey.
+    void statusColour() {
+        struct Case {
+            const char* text;
+            bool failure;
+        };
+        const Case cases[] = {
+            {"Model fetch FAILED: Failed to fetch models: HTTP 500", true},
+            {"Invalid Base URL (use http:// or https:// with a valid host).", true},
+            {"Loaded 2 models.", false},
+            {"API key saved to the system keyring for Groq.", false},
+        };
+        for (const Case& c : cases) {
+            QCOMPARE(PromptSettingsOptions::isFailureStatus(c.text), c.failure);
+        }
+        SheetWindow w(false);
+        w.state().setEngine(QString("Cloud / API"));
+        QVERIFY(w.open());
+        w.state().updateCloudConfig(std::string("ftp://x"), std::nullopt);
+        QVERIFY(w.shown("cloudStatusLine"));
+        QCOMPARE(w.item("cloudStatusLine")->property("color").value<QColor>(), QColor("#d93b30"));
     }
 
     // A stored cap outside the presets is offered among them, in order.
