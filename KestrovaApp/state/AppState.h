@@ -21,7 +21,9 @@
 //   deleteSession, toggleDocument, setDocuments, deleteDocument, documentsInMatter,
 //   sessionsInMatter, sessionRecord, documentsForSession.
 // - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
-//   resetSystemPrompt, currentModelIdentifier.
+//   resetSystemPrompt, currentModelIdentifier; the cloud settings through selectCloudProvider,
+//   updateCloudConfig, saveCloudAPIKey, clearCloudAPIKey (Save and Clear wait while
+//   isCloudKeyCallPending), fetchCloudModels and disableStrictLocalModeForCloud.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //

@@ -136,11 +136,19 @@ private slots:
         SheetWindow w;
         AppState& state = w.state();
         state.setEngine(QString("Cloud / API"));
-        state.setIsSetupBlockedByStrictLocal(true);
         QVERIFY(w.open());
+        // The switch goes through setStrictLocalMode each time: the engine is rebuilt.
+        QSignalSpy rebuilds(&state, &AppState::engineConfigurationChanged);
+        clickAtCentre(w.window, w.item("strictLocalModeSwitch"));
+        QVERIFY(!state.isStrictLocalMode());
+        clickAtCentre(w.window, w.item("strictLocalModeSwitch"));
+        QVERIFY(state.isStrictLocalMode());
+        QCOMPARE(rebuilds.count(), 2);
+        rebuilds.clear();
+
+        state.setIsSetupBlockedByStrictLocal(true);
         QVERIFY(w.shown("strictLocalBlockBanner"));
         QVERIFY(!w.item("fetchModelsButton")->isEnabled());
-        QSignalSpy rebuilds(&state, &AppState::engineConfigurationChanged);
         clickAtCentre(w.window, w.item("disableStrictLocalButton"));
         QVERIFY(!state.isStrictLocalMode());
         QVERIFY(!state.isSetupBlockedByStrictLocal());
