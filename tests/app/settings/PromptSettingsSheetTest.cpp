@@ -36,7 +36,16 @@ void typeText(QQuickWindow* window, const char* text) {
 // Screenshots for a person to look at; never part of the repository.
 void saveScreenshot(QQuickWindow* window, const QString& name) {
     const QString path = QDir::temp().filePath(QStringLiteral("vantorel-settings-") + name + ".png");
-    QVERIFY(window->grabWindow().save(path));
+    // Once the switches' handles have come to rest: two frames alike.
+    QImage last;
+    QImage frame;
+    QVERIFY(QTest::qWaitFor([&] {
+        frame = window->grabWindow();
+        const bool settled = frame == last;
+        last = frame;
+        return settled;
+    }));
+    QVERIFY(frame.save(path));
     qInfo("screenshot: %s", qPrintable(path));
 }
 
@@ -96,7 +105,7 @@ private slots:
             {"cloud, strict", "Cloud / API", {}, "Auto-Elastic", true,
              false, false, true, false, true, true, false, "cloud-blocked"},
             {"cloud, open", "Cloud / API", {}, "Manual Cap", false,
-             false, false, true, true, false, false, true, "cloud"},
+             false, false, true, true, false, false, true, nullptr},
         };
         for (const Case& c : cases) {
             AppState& state = w.state();
@@ -228,6 +237,7 @@ private slots:
         AppState& state = w.state();
         state.setEngine(QString("Cloud / API"));
         QVERIFY(w.open());
+        saveScreenshot(w.window, "cloud");
 
         QQuickItem* baseURL = w.item("baseURLField");
         baseURL->forceActiveFocus();
