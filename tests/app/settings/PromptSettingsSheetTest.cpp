@@ -289,6 +289,12 @@ private slots:
         QTest::keyClick(w.window, Qt::Key_Return);
         QVERIFY(!w.viewState->isShowingPromptSettings());
         QTRY_VERIFY(!w.shown("promptSettingsContent"));
+
+        // Escape closes it as well, and the header button opens it again.
+        QVERIFY(w.open());
+        QTest::keyClick(w.window, Qt::Key_Escape);
+        QTRY_VERIFY(!w.viewState->isShowingPromptSettings());
+        QVERIFY(w.open());
     }
 };
 
