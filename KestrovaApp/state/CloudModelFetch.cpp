@@ -13,7 +13,8 @@ CloudModelFetchResult runCloudModelFetch(const CloudModelFetchRequest& request,
                                          kestrova::CredentialStoring& credentials,
                                          const CloudServiceFactory& makeService,
                                          std::stop_token stop) {
-    CloudModelFetchResult result{.tag = request.tag};
+    CloudModelFetchResult result;
+    result.tag = request.tag;
     std::optional<std::string> key = request.apiKey;
     if (!key) {
         const std::string provider(kestrova::rawValue(request.tag.provider));

@@ -40,8 +40,8 @@ struct CloudModelFetchResult {
     CloudFetchTag tag;
     // The key read from the credential store, when the request asked for one ("" for none).
     std::optional<std::string> loadedKey;
-    std::optional<std::vector<std::string>> models;
-    std::string failureDescription;
+    std::optional<std::vector<std::string>> models; // none when the fetch failed
+    std::string failureDescription = {};
 };
 
 using CloudServiceFactory = std::function<std::shared_ptr<kestrova::InferenceService>(
