@@ -73,7 +73,10 @@ Rectangle {
             text: "Prompt & Engine"
             iconName: "slider.horizontal.3"
             help: "Configure inference engine and custom system prompt"
-            onClicked: header.promptSettingsRequested()
+            onClicked: {
+                header.controller.viewState.isShowingPromptSettings = true
+                header.promptSettingsRequested()
+            }
         }
     }
 }

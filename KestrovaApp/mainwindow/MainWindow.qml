@@ -105,6 +105,9 @@ ApplicationWindow {
     // Updates, privacy policy and terms of use, while AppState names a tab.
     InformationSheet {}
     SetupWizardPresenter {}
+    PromptSettingsSheet {
+        viewState: window.controller.viewState
+    }
 
     FileDialog {
         id: filePicker

@@ -141,4 +141,12 @@ QVariant WindowViewState::activeCitationSnippetValue() const {
                                    : QVariant();
 }
 
+void WindowViewState::setIsShowingPromptSettings(bool value) {
+    if (m_isShowingPromptSettings == value) {
+        return;
+    }
+    m_isShowingPromptSettings = value;
+    emit isShowingPromptSettingsChanged();
+}
+
 } // namespace vantorel

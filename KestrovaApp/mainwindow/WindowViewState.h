@@ -37,6 +37,9 @@ class WindowViewState final : public QObject {
     Q_PROPERTY(QVariant activeCitationSnippet READ activeCitationSnippetValue NOTIFY
                    activeCitationChanged)
     Q_PROPERTY(QString citationTriggerId READ citationTriggerIdText NOTIFY citationTriggerIdChanged)
+    // The window presents the "Inference & Prompt Settings" sheet while this is true.
+    Q_PROPERTY(bool isShowingPromptSettings READ isShowingPromptSettings WRITE
+                   setIsShowingPromptSettings NOTIFY isShowingPromptSettingsChanged)
 
 public:
     WindowViewState(std::string activeSessionId, std::optional<kestrova::Document> activeViewerDocument,
@@ -77,11 +80,15 @@ public:
     QVariant activeCitationSnippetValue() const;
     QString citationTriggerIdText() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
 
+    bool isShowingPromptSettings() const { return m_isShowingPromptSettings; }
+    void setIsShowingPromptSettings(bool value);
+
 signals:
     void activeSessionIdChanged();
     void activeViewerDocumentChanged();
     void activeCitationChanged();
     void citationTriggerIdChanged();
+    void isShowingPromptSettingsChanged();
 
 private:
     void setCitation(std::optional<kestrova::SemanticAnchor> target,
@@ -92,6 +99,7 @@ private:
     std::optional<kestrova::SemanticAnchor> m_activeCitationTarget;
     std::optional<std::string> m_activeCitationSnippet;
     QUuid m_citationTriggerId;
+    bool m_isShowingPromptSettings = false;
 };
 
 } // namespace vantorel

@@ -650,6 +650,7 @@ void AppState::shutdown() {
     m_isShutDown = true;
     m_importStop.request_stop();
     m_maintenanceStop.request_stop();
+    m_cloudCallsStop.request_stop();
     // Stopping a run ends its answer with the stop text and queues its save.
     std::vector<std::string> running;
     for (const auto& [sessionId, run] : m_activeTasksBySession) {

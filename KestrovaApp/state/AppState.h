@@ -21,7 +21,9 @@
 //   deleteSession, toggleDocument, setDocuments, deleteDocument, documentsInMatter,
 //   sessionsInMatter, sessionRecord, documentsForSession.
 // - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
-//   resetSystemPrompt, currentModelIdentifier.
+//   resetSystemPrompt, currentModelIdentifier; the cloud settings through selectCloudProvider,
+//   updateCloudConfig, saveCloudAPIKey, clearCloudAPIKey (Save and Clear wait while
+//   isCloudKeyCallPending), fetchCloudModels and disableStrictLocalModeForCloud.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
 // - Information sheet and Help menu: appVersionString, checkForUpdates and the update
 //   properties, openAvailableUpdateDownload, presentDiagnosticsSavePanel with
@@ -155,6 +157,8 @@ class AppState final : public QObject {
     Q_PROPERTY(QStringList fetchedCloudModels READ fetchedCloudModels NOTIFY cloudSettingsChanged)
     Q_PROPERTY(bool isFetchingCloudModels READ isFetchingCloudModels NOTIFY cloudSettingsChanged)
     Q_PROPERTY(QString cloudStatusMessage READ cloudStatusMessage NOTIFY cloudSettingsChanged)
+    // A save or removal of the key is with the keyring: "Save Key" and "Clear" wait for it.
+    Q_PROPERTY(bool isCloudKeyCallPending READ isCloudKeyCallPending NOTIFY cloudSettingsChanged)
     // Information sheet and updates ("" = closed / none)
     Q_PROPERTY(QString activeCommercialSheet READ activeCommercialSheet WRITE setActiveCommercialSheet NOTIFY activeCommercialSheetChanged)
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY updateStateChanged)
@@ -262,6 +266,7 @@ public:
     QStringList fetchedCloudModels() const { return m_fetchedCloudModels; }
     bool isFetchingCloudModels() const { return m_isFetchingCloudModels; }
     QString cloudStatusMessage() const { return m_cloudStatusMessage; }
+    bool isCloudKeyCallPending() const { return m_pendingCloudKeyCalls > 0; }
     QString activeCommercialSheet() const { return m_activeCommercialSheet; }
     void setActiveCommercialSheet(const QString& tab);
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
@@ -337,6 +342,22 @@ public:
     Q_INVOKABLE void setStrictLocalMode(bool value);
     Q_INVOKABLE QString currentModelIdentifier() const;
     Q_INVOKABLE void resetSystemPrompt();
+
+    // --- Cloud provider settings (every keyring call and the model fetch run on workers;
+    // a result for a provider, address or fetch that is no longer current is dropped) ---
+    Q_INVOKABLE void selectCloudProvider(const QString& provider);
+    void selectCloudProvider(kestrova::CloudProvider provider);
+    // An invalid QVariant (undefined or null from QML) leaves that setting alone.
+    Q_INVOKABLE void updateCloudConfig(const QVariant& baseURL, const QVariant& modelId);
+    void updateCloudConfig(const std::optional<std::string>& baseURL,
+                           const std::optional<std::string>& modelId);
+    Q_INVOKABLE void saveCloudAPIKey(const QString& key);
+    Q_INVOKABLE void clearCloudAPIKey();
+    Q_INVOKABLE void fetchCloudModels();
+    // The cloud section's "Disable": Strict Local Mode off and the engine rebuilt.
+    Q_INVOKABLE void disableStrictLocalModeForCloud();
+    // http or https with a host, read by the address parser the runners use.
+    static bool isValidHTTPURL(const std::string& text);
 
     // --- Chat runs ---
     // Starts a run for the trimmed text; false when the text is blank. An empty sessionId means
@@ -510,6 +531,22 @@ private:
                      const std::string& modelId, const std::optional<std::string>& apiKey,
                      bool isStrictLocalMode);
     std::string currentModelLabel() const;
+    // cloud settings (AppStateCloud.cpp)
+    void assignCloudProvider(kestrova::CloudProvider provider);
+    void assignCloudBaseURL(const std::string& text);
+    void assignCloudModelId(const std::string& text);
+    void setCloudStatusMessage(const QString& text);
+    void rebuildIfCloudEngine();
+    // Reads the provider's key on a worker into an empty key field, unless the provider or the
+    // field has changed by then.
+    void loadCloudAPIKeyInBackground(kestrova::CloudProvider provider);
+    // Runs a save (a key) or a removal (none) on a worker; applied only while the provider is
+    // still the selected one.
+    void runCloudKeyCall(kestrova::CloudProvider provider, std::optional<std::string> key);
+    // The address a cloud request goes to: the trimmed text, else the provider's default; none
+    // for the custom provider without an address of its own.
+    static std::optional<std::string> effectiveCloudBaseURL(kestrova::CloudProvider provider,
+                                                            const std::string& baseURL);
     // store writes through the ordered writer; a failure shown as "Failed to ...: " text
     void reportStoreFailure(const QString& description);
 
@@ -608,6 +645,12 @@ private:
     QStringList m_fetchedCloudModels;
     bool m_isFetchingCloudModels = false;
     QString m_cloudStatusMessage;
+    int m_pendingCloudKeyCalls = 0;
+    std::uint64_t m_cloudKeyLoadGeneration = 0;
+    // Every fetch and every provider switch takes the next number; a fetch applies its result
+    // and ends the fetching flag only while its number is the newest.
+    std::uint64_t m_cloudFetchGeneration = 0;
+    std::stop_source m_cloudCallsStop;
     QString m_activeCommercialSheet;
     bool m_isCheckingForUpdates = false;
     QString m_updateStatusMessage;

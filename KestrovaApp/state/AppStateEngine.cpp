@@ -56,9 +56,8 @@ std::shared_ptr<kestrova::InferenceService> AppState::makeChatService() const {
             m_isStrictLocalMode, "qwen2.5:7b", "nomic-embed-text", std::nullopt,
             kestrova::HttpSession::shared());
     case EngineType::cloud: {
-        const std::string baseURL = trimmed(m_cloudBaseURL).empty()
-                                        ? std::string(kestrova::defaultBaseURL(m_selectedCloudProvider))
-                                        : m_cloudBaseURL;
+        const std::string baseURL =
+            effectiveCloudBaseURL(m_selectedCloudProvider, m_cloudBaseURL).value_or("");
         const std::string model = trimmed(m_cloudModelId).empty()
                                       ? defaultCloudModel(m_selectedCloudProvider)
                                       : m_cloudModelId;
@@ -74,15 +73,26 @@ AppState::makeCloudService(kestrova::CloudProvider provider, const std::string& 
                            const std::string& modelId, const std::optional<std::string>& apiKey,
                            bool isStrictLocalMode) {
     std::string base = trimmed(baseURLString);
-    if (base.empty()) {
-        base = std::string(kestrova::defaultBaseURL(provider));
-    }
-    auto url = kestrova::WebAddress::parse(base);
-    if (!url) {
-        url = kestrova::WebAddress::parse(kestrova::defaultBaseURL(provider));
-    }
-    if (!url) {
-        url = kestrova::WebAddress::parse(kestrova::defaultBaseURL(kestrova::CloudProvider::openai));
+    std::optional<kestrova::WebAddress> url;
+    if (provider == kestrova::CloudProvider::custom) {
+        // The custom provider's token is for its own server: without a usable address of its
+        // own, the runner gets one it refuses, never OpenAI's.
+        url = kestrova::WebAddress::parse(base);
+        if (base.empty() || !url) {
+            url = kestrova::WebAddress::parse("invalid://missing-custom-endpoint");
+        }
+    } else {
+        if (base.empty()) {
+            base = std::string(kestrova::defaultBaseURL(provider));
+        }
+        url = kestrova::WebAddress::parse(base);
+        if (!url) {
+            url = kestrova::WebAddress::parse(kestrova::defaultBaseURL(provider));
+        }
+        if (!url) {
+            url = kestrova::WebAddress::parse(
+                kestrova::defaultBaseURL(kestrova::CloudProvider::openai));
+        }
     }
     std::string model = trimmed(modelId);
     if (model.empty()) {
@@ -127,9 +137,7 @@ void AppState::setEngine(EngineType engine, const std::optional<std::string>& mo
     if (engine == EngineType::cloud &&
         (!m_loadedKeychainProvider || *m_loadedKeychainProvider != m_selectedCloudProvider)) {
         if (m_cloudAPIKeyInput.isEmpty()) {
-            setCloudAPIKeyInput(qs(m_credentialStore
-                                       ->loadAPIKey(std::string(kestrova::rawValue(m_selectedCloudProvider)))
-                                       .value_or("")));
+            loadCloudAPIKeyInBackground(m_selectedCloudProvider);
         }
         m_loadedKeychainProvider = m_selectedCloudProvider;
     }

@@ -33,7 +33,10 @@ StoredSettings readStoredSettings(const kestrova::UserDefaults& defaults, double
                                      .value_or(kestrova::CloudProvider::openai)
                                : kestrova::CloudProvider::openai;
     const auto baseURL = defaults.stringValue(K::cloudBaseURL);
-    s.cloudBaseURL = baseURL && !baseURL->empty()
+    // A custom provider's address cleared by the user stays cleared: its default is OpenAI's
+    // address, where its token does not belong.
+    const bool keptBlank = baseURL && baseURL->empty() && s.cloudProvider == kestrova::CloudProvider::custom;
+    s.cloudBaseURL = (baseURL && !baseURL->empty()) || keptBlank
                          ? *baseURL
                          : std::string(kestrova::defaultBaseURL(s.cloudProvider));
     const auto modelId = defaults.stringValue(K::cloudModelId);

@@ -73,14 +73,33 @@ private Q_SLOTS:
         QCOMPARE(read.at(field), expected);
     }
 
+    // A blank address reads as the provider's default, except for the custom provider, whose
+    // default is OpenAI's address: its cleared address stays cleared (its token is not for
+    // OpenAI). An absent one is the visible starting point, as when the provider is chosen.
     void blankCloudSettingsReadAsTheProvidersDefaults() {
-        kestrova::UserDefaults defaults;
-        defaults.setString(K::selectedCloudProvider, "Custom OpenAI-Compatible");
-        defaults.setString(K::cloudBaseURL, "");
-        const StoredSettings s = readStoredSettings(defaults, 16);
-        QCOMPARE(s.cloudProvider, kestrova::CloudProvider::custom);
-        QCOMPARE(s.cloudBaseURL, std::string(kestrova::defaultBaseURL(kestrova::CloudProvider::openai)));
-        QCOMPARE(s.cloudModelId, kestrova::suggestedModels(kestrova::CloudProvider::custom).front());
+        struct Case {
+            const char* provider;
+            std::optional<std::string> stored;
+            std::string expected;
+        };
+        const std::string openAI(kestrova::defaultBaseURL(kestrova::CloudProvider::openai));
+        const Case cases[] = {
+            {"Groq", "", std::string(kestrova::defaultBaseURL(kestrova::CloudProvider::groq))},
+            {"Custom OpenAI-Compatible", std::nullopt, openAI},
+            {"Custom OpenAI-Compatible", "", ""},
+        };
+        for (const Case& c : cases) {
+            kestrova::UserDefaults defaults;
+            defaults.setString(K::selectedCloudProvider, c.provider);
+            if (c.stored) {
+                defaults.setString(K::cloudBaseURL, *c.stored);
+            }
+            defaults.setString(K::cloudModelId, "");
+            const StoredSettings s = readStoredSettings(defaults, 16);
+            QCOMPARE(std::string(kestrova::rawValue(s.cloudProvider)), std::string(c.provider));
+            QCOMPARE(s.cloudBaseURL, c.expected);
+            QCOMPARE(s.cloudModelId, kestrova::suggestedModels(s.cloudProvider).front());
+        }
     }
 
     void earlierActiveMatterKeyIsReadAndWrittenUnderTheNewKey() {

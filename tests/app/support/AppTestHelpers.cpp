@@ -1,5 +1,7 @@
 #include "tests/app/support/AppTestHelpers.h"
 
+#include <fstream>
+
 #include "KestrovaApp/state/SessionState.h"
 
 #include <QAbstractItemModelTester>
@@ -50,6 +52,24 @@ QString importAndWait(AppState& state, const QStringList& paths, const QString& 
 
 std::filesystem::path corpusFile(const std::string& relative) {
     return std::filesystem::path(VANTOREL_CORPUS_DIR) / relative;
+}
+
+std::vector<std::filesystem::path> filesContaining(const std::filesystem::path& folder,
+                                                   const std::string& text) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) {
+            continue;
+        }
+        std::ifstream file(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos) {
+            found.push_back(it->path());
+        }
+    }
+    return found;
 }
 
 } // namespace vantorel::test

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace vantorel::test {
 
@@ -26,6 +27,11 @@ bool waitForArgument(QSignalSpy& spy, const QString& value,
 // Waits for the end of the next importDocuments call; its last document id ("" for none).
 QString importAndWait(AppState& state, const QStringList& paths, const QString& sessionId = {},
                       std::chrono::milliseconds timeout = std::chrono::seconds(120));
+
+// The paths of the regular files under `folder` whose bytes contain `text` (for secrets that
+// must never reach the disk).
+std::vector<std::filesystem::path> filesContaining(const std::filesystem::path& folder,
+                                                   const std::string& text);
 
 // A file of the shared corpus of real documents.
 std::filesystem::path corpusFile(const std::string& relative);

@@ -1,0 +1,78 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// "Reasoning & Token Budget": thinking, the output budget, the pre-flight gate, cloud
+// confirmation and masking.
+ColumnLayout {
+    id: section
+    objectName: "budgetSection"
+
+    readonly property bool isManual: AppState.tokenBudgetMode === "Manual Cap"
+
+    spacing: 10
+
+    Text {
+        text: "Reasoning & Token Budget"
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.subheadlineSize
+        font.weight: Font.DemiBold
+        color: Theme.primaryText
+    }
+    PromptSettingsSwitchRow {
+        Layout.fillWidth: true
+        switchName: "thinkingSwitch"
+        title: "Show Model Thinking Process"
+        detail: "On: Streams live chain-of-thought reasoning across supported local and cloud models. Off: Faster direct answers."
+        checked: AppState.enableThinking
+        onToggled: value => AppState.enableThinking = value
+    }
+    PromptSettingsSegments {
+        objectName: "budgetModePicker"
+        title: "Token Budget Mode"
+        choices: ["Auto-Elastic", "Manual Cap"]
+        current: AppState.tokenBudgetMode
+        onPicked: choice => AppState.tokenBudgetMode = choice
+    }
+    PromptSettingsPicker {
+        pickerName: "manualMaxOutputPicker"
+        visible: section.isManual
+        title: "Manual Max Output"
+        entries: PromptSettingsOptions.budgetOptions("Manual Cap", AppState.manualMaxOutputTokens)
+        current: AppState.manualMaxOutputTokens
+        onPicked: value => AppState.manualMaxOutputTokens = value
+    }
+    PromptSettingsPicker {
+        pickerName: "elasticCeilingPicker"
+        visible: !section.isManual
+        title: "Elastic Ceiling"
+        entries: PromptSettingsOptions.budgetOptions("Auto-Elastic", AppState.elasticCeilingTokens)
+        current: AppState.elasticCeilingTokens
+        onPicked: value => AppState.elasticCeilingTokens = value
+    }
+    PromptSettingsPicker {
+        pickerName: "preflightGatePicker"
+        title: "Pre-Flight Confirmation Gate"
+        entries: PromptSettingsOptions.thresholdOptions()
+        current: AppState.preflightThreshold
+        onPicked: value => AppState.preflightThreshold = value
+    }
+    PromptSettingsSwitchRow {
+        Layout.fillWidth: true
+        switchName: "confirmCloudSwitch"
+        title: "Always Confirm Cloud API Requests"
+        detail: "Pause for confirmation before sending retrieved document excerpts to an external API."
+        warning: AppState.isStrictLocalMode ? "Strict Local Mode blocks external cloud endpoints." : ""
+        checked: AppState.confirmCloudRequests
+        onToggled: value => AppState.confirmCloudRequests = value
+    }
+    PromptSettingsSwitchRow {
+        Layout.fillWidth: true
+        switchName: "maskingSwitch"
+        title: "Mask Sensitive PII Before Cloud Upload"
+        detail: "Locally replaces names, emails, phones, addresses, SSNs, cards, and API keys with placeholders like [PERSON_1], then restores them on arrival."
+        checked: AppState.obfuscateCloudPII
+        onToggled: value => AppState.obfuscateCloudPII = value
+    }
+}

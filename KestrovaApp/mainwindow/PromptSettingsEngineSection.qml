@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// "Inference Engine": the engine picker, its help line, the local model row (Embedded and
+// Ollama) and the cloud settings (Cloud / API).
+ColumnLayout {
+    id: section
+    objectName: "engineSection"
+
+    required property WindowViewState viewState
+    readonly property string engine: AppState.selectedEngineType
+    readonly property var localModels: PromptSettingsOptions.localModelChoices(AppState.installedOllamaModels)
+
+    spacing: 8
+
+    Text {
+        text: "Inference Engine"
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.subheadlineSize
+        font.weight: Font.DemiBold
+        color: Theme.primaryText
+    }
+    PromptSettingsSegments {
+        objectName: "enginePicker"
+        choices: AppState.engineTypes
+        current: section.engine
+        onPicked: choice => AppState.setEngine(choice)
+    }
+    Text {
+        objectName: "engineHelpLine"
+        Layout.fillWidth: true
+        text: PromptSettingsOptions.engineHelpText(section.engine)
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.captionSize
+        color: Theme.primaryText
+        wrapMode: Text.WordWrap
+    }
+    RowLayout {
+        objectName: "localModelRow"
+        Layout.topMargin: 2
+        visible: PromptSettingsOptions.showsLocalModelRow(section.engine)
+        spacing: 12
+        PromptSettingsPicker {
+            pickerName: "activeModelPicker"
+            visible: section.localModels.length > 0
+            title: "Active Model"
+            entries: section.localModels
+            current: AppState.activeOllamaModelTag
+            onPicked: value => AppState.setEngine(AppState.selectedEngineType, value)
+        }
+        Button {
+            objectName: "setupModelsButton"
+            text: "Setup / Download Models..."
+            icon.source: "qrc:/Vantorel/icons/sparkles.svg"
+            icon.width: 12
+            icon.height: 12
+            font.pixelSize: Theme.captionSize
+            onClicked: {
+                section.viewState.isShowingPromptSettings = false
+                AppState.isShowingSetupWizard = true
+            }
+        }
+    }
+    PromptSettingsCloudSection {
+        Layout.fillWidth: true
+        visible: PromptSettingsOptions.showsCloudSection(section.engine)
+    }
+}

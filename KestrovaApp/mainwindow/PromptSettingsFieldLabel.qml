@@ -1,0 +1,9 @@
+import QtQuick
+import Vantorel
+
+// The small caption above a field of the cloud settings.
+Text {
+    textFormat: Text.PlainText
+    font.pixelSize: Theme.captionSize
+    color: Theme.primaryText
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// A labelled pop-up picker over {value, label} entries (or plain texts). `picked` fires when
+// the user chooses an entry, never when the bound value changes elsewhere.
+RowLayout {
+    id: picker
+
+    property string title
+    property string pickerName
+    property var entries: []
+    property var current
+    property int maximumWidth: 260
+    signal picked(var value)
+
+    function valueAt(index) {
+        const e = picker.entries[index]
+        return (e !== null && typeof e === "object") ? e.value : e
+    }
+    function indexOfCurrent() {
+        for (let i = 0; i < picker.entries.length; ++i) {
+            if (valueAt(i) === picker.current)
+                return i
+        }
+        return -1
+    }
+
+    spacing: 8
+
+    Text {
+        text: picker.title
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.captionSize
+        color: Theme.primaryText
+    }
+    ComboBox {
+        objectName: picker.pickerName
+        Layout.fillWidth: true
+        Layout.maximumWidth: picker.maximumWidth
+        font.pixelSize: Theme.captionSize
+        model: picker.entries
+        textRole: picker.entries.length > 0 && typeof picker.entries[0] === "object" ? "label" : ""
+        currentIndex: picker.indexOfCurrent()
+        onActivated: index => picker.picked(picker.valueAt(index))
+    }
+}

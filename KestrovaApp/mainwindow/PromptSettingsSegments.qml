@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// A segmented picker: one checkable button per choice, the current one checked. `picked`
+// fires when the user clicks another choice.
+RowLayout {
+    id: segments
+
+    property string title
+    property var choices: []
+    property string current
+    signal picked(string choice)
+
+    spacing: 8
+
+    Text {
+        visible: segments.title.length > 0
+        text: segments.title
+        textFormat: Text.PlainText
+        font.pixelSize: Theme.captionSize
+        color: Theme.primaryText
+    }
+    Row {
+        ButtonGroup { id: group }
+        Repeater {
+            model: segments.choices
+            Button {
+                required property string modelData
+                objectName: segments.objectName + " " + modelData
+                checkable: true
+                checked: segments.current === modelData
+                ButtonGroup.group: group
+                text: modelData
+                font.pixelSize: Theme.captionSize
+                onClicked: if (segments.current !== modelData) segments.picked(modelData)
+            }
+        }
+    }
+}

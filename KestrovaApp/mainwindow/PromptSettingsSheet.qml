@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The "Inference & Prompt Settings" sheet of one window, shown while its view state says so.
+// Every control reads and writes AppState; Return anywhere but in the prompt editor (and the
+// key field, which saves) is "Done".
+Popup {
+    id: sheet
+    objectName: "promptSettingsSheet"
+
+    required property WindowViewState viewState
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.max(580, Math.min(660, parent ? parent.width - 40 : 660))
+    height: Math.max(540, Math.min(640, parent ? parent.height - 40 : 640))
+    padding: 20
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    visible: viewState.isShowingPromptSettings
+    onClosed: viewState.isShowingPromptSettings = false
+
+    background: Rectangle {
+        color: Theme.controlBackground
+        radius: 10
+        border.color: Theme.divider
+    }
+
+    function done() {
+        sheet.viewState.isShowingPromptSettings = false
+    }
+
+    contentItem: ColumnLayout {
+        objectName: "promptSettingsContent"
+        spacing: 14
+        focus: true
+        Keys.onReturnPressed: sheet.done()
+        Keys.onEnterPressed: sheet.done()
+
+        RowLayout {
+            Layout.fillWidth: true
+            Text {
+                text: "Inference & Prompt Settings"
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.headlineSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            Item { Layout.fillWidth: true }
+            Button {
+                objectName: "promptSettingsDone"
+                text: "Done"
+                highlighted: true
+                onClicked: sheet.done()
+            }
+        }
+
+        ScrollView {
+            id: scroll
+            objectName: "promptSettingsScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            clip: true
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: 16
+
+                PromptSettingsStrictLocal { Layout.fillWidth: true }
+                Divider { Layout.fillWidth: true }
+                PromptSettingsEngineSection {
+                    Layout.fillWidth: true
+                    viewState: sheet.viewState
+                }
+                Divider { Layout.fillWidth: true }
+                PromptSettingsBudgetSection { Layout.fillWidth: true }
+                Divider { Layout.fillWidth: true }
+                PromptSettingsPromptSection { Layout.fillWidth: true }
+            }
+        }
+    }
+}
