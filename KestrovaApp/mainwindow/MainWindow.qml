@@ -15,7 +15,8 @@ ApplicationWindow {
     title: "Vantorel"
     width: 1280
     height: 800
-    minimumWidth: 1020
+    // The three columns' least widths and their two handles; never below 1020.
+    minimumWidth: Math.max(1020, 245 + 400 + 380 + 2 * 6)
     minimumHeight: 660
     color: Theme.windowBackground
 
@@ -40,6 +41,7 @@ ApplicationWindow {
                 window.controller.prepareFileImporter()
                 folderPicker.open()
             }
+            onPromptSettingsRequested: window.controller.viewState.isShowingPromptSettings = true
             onExportRequested: sessionId => exportDialog.openFor(sessionId)
         }
         ChatPane {
@@ -52,8 +54,8 @@ ApplicationWindow {
         }
         DocumentSplitView {
             objectName: "documentPane"
-            SplitView.minimumWidth: 280
-            SplitView.preferredWidth: 360
+            SplitView.minimumWidth: 380
+            SplitView.preferredWidth: 380
             windowState: window.controller.viewState
         }
     }
