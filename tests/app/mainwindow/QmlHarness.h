@@ -7,12 +7,14 @@
 #include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
 #include "KestrovaApp/state/AppState.h"
 
+#include <QDir>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <memory>
 
@@ -92,5 +94,29 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ChatWindowScene> m_scene;
 };
+
+// Screenshots for a person to look at; never part of the repository.
+inline void saveScreenshot(QQuickWindow* window, const QString& name) {
+    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-") + name + ".png");
+    QVERIFY(window->grabWindow().save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+// A press and release at the centre of the item, as the user clicks it.
+inline void clickAtCentre(QQuickWindow* window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// The texts of the shown items of that name, in tree order.
+inline QStringList shownTexts(QQuickWindow* window, const char* name) {
+    QStringList texts;
+    for (QQuickItem* item : QmlHarness::items(window->contentItem(), QString::fromLatin1(name))) {
+        if (item->isVisible()) {
+            texts.append(item->property("text").toString());
+        }
+    }
+    return texts;
+}
 
 } // namespace vantorel::test
