@@ -21,6 +21,11 @@ ApplicationWindow {
 
     Component.onCompleted: controller.resolveInitialWindowSession()
 
+    menuBar: AppMenuBar {
+        controller: window.controller
+        window: window
+    }
+
     SplitView {
         id: columns
         objectName: "columns"
@@ -29,6 +34,7 @@ ApplicationWindow {
 
         Sidebar {
             objectName: "sidebar"
+            visible: window.controller.viewState.isSidebarVisible
             SplitView.minimumWidth: 245
             SplitView.preferredWidth: 265
             controller: window.controller

@@ -345,6 +345,11 @@ void MainWindowController::clickCitation(const QString& messageId, int citationI
     }
 }
 
+void MainWindowController::newChatWindow() {
+    const kestrova::ChatSession session = m_appState.createSession("New Chat", {}, std::nullopt, false);
+    emit openWindowRequested(qs(session.id));
+}
+
 void MainWindowController::setCopiedMessageId(const QString& id) {
     if (m_copiedMessageId != id) {
         m_copiedMessageId = id;

@@ -108,6 +108,11 @@ public:
     Q_INVOKABLE void copyMessage(const QString& messageId);
     Q_INVOKABLE void clickCitation(const QString& messageId, int citationIndex);
 
+    // Menu commands.
+    // "New Chat Window": a new chat in the active Matter, in a new window; no window's session
+    // and not the selected session change.
+    Q_INVOKABLE void newChatWindow();
+
 signals:
     void activeSessionChanged();
     void generatingChanged();

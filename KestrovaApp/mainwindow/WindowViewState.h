@@ -37,6 +37,8 @@ class WindowViewState final : public QObject {
     Q_PROPERTY(QVariant activeCitationSnippet READ activeCitationSnippetValue NOTIFY
                    activeCitationChanged)
     Q_PROPERTY(QString citationTriggerId READ citationTriggerIdText NOTIFY citationTriggerIdChanged)
+    // The View menu's sidebar command; the window starts with its sidebar shown.
+    Q_PROPERTY(bool isSidebarVisible MEMBER m_isSidebarVisible NOTIFY isSidebarVisibleChanged)
 
 public:
     WindowViewState(std::string activeSessionId, std::optional<kestrova::Document> activeViewerDocument,
@@ -82,6 +84,7 @@ signals:
     void activeViewerDocumentChanged();
     void activeCitationChanged();
     void citationTriggerIdChanged();
+    void isSidebarVisibleChanged();
 
 private:
     void setCitation(std::optional<kestrova::SemanticAnchor> target,
@@ -92,6 +95,7 @@ private:
     std::optional<kestrova::SemanticAnchor> m_activeCitationTarget;
     std::optional<std::string> m_activeCitationSnippet;
     QUuid m_citationTriggerId;
+    bool m_isSidebarVisible = true;
 };
 
 } // namespace vantorel
