@@ -53,6 +53,10 @@ ApplicationWindow {
             SplitView.preferredWidth: 450
             SplitView.fillWidth: true
             controller: window.controller
+            onUploadRequested: {
+                window.controller.prepareFileImporter()
+                filePicker.open()
+            }
         }
         DocumentSplitView {
             objectName: "documentPane"

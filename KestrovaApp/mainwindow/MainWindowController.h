@@ -7,6 +7,7 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/mainwindow/DocumentChoice.h"
 #include "KestrovaApp/mainwindow/MatterAlerts.h"
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -45,6 +46,7 @@ class MainWindowController final : public QObject {
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
     Q_PROPERTY(QString copiedMessageId READ copiedMessageId NOTIFY copiedMessageIdChanged)
     Q_PROPERTY(QStringList importNameFilters READ importNameFilters CONSTANT)
+    Q_PROPERTY(vantorel::DocumentChoice* documentChoice READ documentChoice CONSTANT)
 
 public:
     // `initialSessionId` is the session the window was opened for ("" for none); it is taken
@@ -108,10 +110,11 @@ public:
     Q_INVOKABLE void copyMessage(const QString& messageId);
     Q_INVOKABLE void clickCitation(const QString& messageId, int citationIndex);
 
-    // Menu commands.
+    // Menu commands and the chat pane's choice of documents.
     // "New Chat Window": a new chat in the active Matter, in a new window; no window's session
     // and not the selected session change.
     Q_INVOKABLE void newChatWindow();
+    DocumentChoice* documentChoice() { return &m_documentChoice; }
 
 signals:
     void activeSessionChanged();
@@ -136,6 +139,7 @@ private:
     const std::optional<std::string> m_initialSessionId;
     WindowViewState m_viewState;
     MatterAlerts m_matterAlerts;
+    DocumentChoice m_documentChoice;
     QString m_inputText;
     std::map<std::string, QString> m_draftInputBySession;
     std::optional<std::string> m_pendingAttachSessionId;

@@ -1,0 +1,87 @@
+// The chat pane's document choice as the user sees it: the attached-documents bar with its
+// chips, the popover that "Add / Select Docs" opens and closes, and the empty chat's
+// placeholder, all following one toggle at once.
+#include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/state/AppState.h"
+#include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppTestHelpers.h"
+#include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/ScriptedAppState.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+using namespace vantorel;
+using test::clickAtCentre;
+using test::QmlHarness;
+using test::saveScreenshot;
+using test::shownTexts;
+
+
+class DocumentChoiceViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void barPopoverAndPlaceholderFollowOneToggle() {
+        test::ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow({});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MainWindowController* controller = harness.scene().controller(0);
+        QStringList paths;
+        for (const std::string& file :
+             {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
+              std::string("pdf-pypdf-samples/004-pdflatex-4-pages/pdflatex-4-pages.pdf")}) {
+            paths.append(QString::fromStdString(test::corpusFile(file).string()));
+        }
+        QVERIFY(!test::importAndWait(state, paths).isEmpty());
+        state.setDocuments({}, controller->activeSessionIdText());
+
+        QTRY_VERIFY(QmlHarness::isShown(QmlHarness::item(window, "noneAttached")));
+        QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "focusedChatCard")));
+        QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "pickList")));
+        QCOMPARE(shownTexts(window, "includeAllButton"), QStringList{"Include All (3)"});
+        saveScreenshot(window, "docbar-empty");
+
+        // "Add / Select Docs" opens the popover; a row attaches its document.
+        QQuickItem* add = QmlHarness::item(window, "addDocsButton");
+        clickAtCentre(window, add);
+        QObject* popover = window->findChild<QObject*>("docSelectorPopover");
+        QVERIFY(popover);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "uncheckedMark").size(), qsizetype(3));
+        clickAtCentre(window, QmlHarness::items(window->contentItem(), "uncheckedMark").at(2));
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "checkedMark").size(), qsizetype(1));
+        QCOMPARE(state.documentsFor(controller->activeSessionId()).size(), std::size_t(1));
+        QTRY_COMPARE(shownTexts(window, "readyText"),
+                     QStringList{"Ready to chat about 1 selected document"});
+        QVERIFY(!QmlHarness::isShown(QmlHarness::item(window, "noneAttached")));
+        QVERIFY(popover->property("opened").toBool());
+        saveScreenshot(window, "docbar-popover");
+
+        // Pressing the button again closes it.
+        clickAtCentre(window, add);
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(!controller->documentChoice()->isShowingDocSelectorPopover());
+
+        controller->documentChoice()->attachAll();
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(3));
+        QTRY_COMPARE(shownTexts(window, "readyText"),
+                     QStringList{"Ready to chat about 3 selected documents"});
+        saveScreenshot(window, "docbar");
+
+        // A chip's cross detaches its document and the input's placeholder counts again.
+        const QString placeholder = controller->inputPlaceholder();
+        clickAtCentre(window, QmlHarness::items(window->contentItem(), "chipRemoveButton").at(0));
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(2));
+        QVERIFY(controller->inputPlaceholder() != placeholder);
+        QCOMPARE(controller->inputPlaceholder(), QString("Ask a question across 2 selected files..."));
+    }
+};
+
+VANTOREL_APP_TEST(DocumentChoiceViewTest)
+#include "DocumentChoiceViewTest.moc"
