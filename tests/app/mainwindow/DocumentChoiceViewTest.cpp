@@ -73,6 +73,12 @@ private slots:
         QTRY_COMPARE(shownTexts(window, "readyText"),
                      QStringList{"Ready to chat about 3 selected documents"});
         saveScreenshot(window, "docbar");
+        // The corpus's long file names are cut to one line of at most 140 points.
+        for (QQuickItem* title : QmlHarness::items(window->contentItem(), "chipTitle")) {
+            QVERIFY(title->width() <= 140);
+            QCOMPARE(title->property("lineCount").toInt(), 1);
+        }
+        QVERIFY(QmlHarness::items(window->contentItem(), "chipTitle").at(0)->property("truncated").toBool());
 
         // A chip's cross detaches its document and the input's placeholder counts again.
         const QString placeholder = controller->inputPlaceholder();
