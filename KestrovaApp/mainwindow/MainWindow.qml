@@ -112,6 +112,7 @@ ApplicationWindow {
 
     FileDialog {
         id: filePicker
+        objectName: "filePicker"
         title: "Import Files"
         fileMode: FileDialog.OpenFiles
         nameFilters: window.controller.importNameFilters

@@ -9,6 +9,7 @@
 #include "tests/app/support/ScriptedAppState.h"
 
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -86,6 +87,42 @@ private slots:
         QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(2));
         QVERIFY(controller->inputPlaceholder() != placeholder);
         QCOMPARE(controller->inputPlaceholder(), QString("Ask a question across 2 selected files..."));
+    }
+
+    void uploadFromThePopoverAttachesToTheChat() {
+        test::ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow({});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        MainWindowController* controller = harness.scene().controller(0);
+        const std::string session = controller->activeSessionId();
+
+        // A Matter without documents: only the upload button and the "No files" line.
+        clickAtCentre(window, QmlHarness::item(window, "addDocsButton"));
+        QObject* popover = window->findChild<QObject*>("docSelectorPopover");
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(shownTexts(window, "noFilesText"),
+                 QStringList{"No files in 'General Workspace' yet. Upload a PDF, Word, Excel, "
+                             "PowerPoint, or Markdown file below."});
+        QVERIFY(!QmlHarness::isShown(QmlHarness::item(window, "attachAllButton")));
+        QVERIFY(!QmlHarness::isShown(QmlHarness::item(window, "pickList")));
+
+        clickAtCentre(window, QmlHarness::item(window, "popoverUploadButton"));
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QObject* picker = window->findChild<QObject*>("filePicker");
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->property("visible").toBool());
+        QMetaObject::invokeMethod(picker, "close");
+
+        // The chosen files go to the chat the upload was started from.
+        QSignalSpy finished(&state, &AppState::importFinished);
+        controller->fileImporterAccepted(
+            {QUrl::fromLocalFile(QString::fromStdString(test::corpusFile(test::corpus::jointFiling).string()))});
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(state.documentsFor(session).size(), std::size_t(1));
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(1));
     }
 };
 
