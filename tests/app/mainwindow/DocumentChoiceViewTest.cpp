@@ -20,19 +20,33 @@ using test::QmlHarness;
 using test::saveScreenshot;
 using test::shownTexts;
 
+namespace {
+
+// One chat window over a fresh library.
+struct Window {
+    Window() : harness(scripted.build()) {
+        window = harness.scene().openWindow({});
+        controller = window ? harness.scene().controller(0) : nullptr;
+    }
+    test::ScriptedAppState scripted;
+    QmlHarness harness;
+    QQuickWindow* window = nullptr;
+    MainWindowController* controller = nullptr;
+};
+
+} // namespace
 
 class DocumentChoiceViewTest : public QObject {
     Q_OBJECT
 
 private slots:
     void barPopoverAndPlaceholderFollowOneToggle() {
-        test::ScriptedAppState scripted;
-        AppState& state = scripted.build();
-        QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow({});
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        MainWindowController* controller = harness.scene().controller(0);
+        Window w;
+        QVERIFY(w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        AppState& state = w.scripted.state();
+        QQuickWindow* window = w.window;
+        MainWindowController* controller = w.controller;
         QStringList paths;
         for (const std::string& file :
              {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
@@ -90,13 +104,12 @@ private slots:
     }
 
     void uploadFromThePopoverAttachesToTheChat() {
-        test::ScriptedAppState scripted;
-        AppState& state = scripted.build();
-        QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow({});
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        MainWindowController* controller = harness.scene().controller(0);
+        Window w;
+        QVERIFY(w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        AppState& state = w.scripted.state();
+        QQuickWindow* window = w.window;
+        MainWindowController* controller = w.controller;
         const std::string session = controller->activeSessionId();
 
         // A Matter without documents: only the upload button and the "No files" line.
