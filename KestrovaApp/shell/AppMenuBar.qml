@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Vantorel
 
 // The menu bar of one chat window (each window has its own): File, Edit and View. The Edit
-// commands act on the window's focused text field.
+// commands act on the window's focused text field. Shortcuts are written out so the menus can
+// show them.
 MenuBar {
     id: menuBar
 
@@ -16,6 +17,7 @@ MenuBar {
     }
 
     Menu {
+        delegate: AppMenuItem {}
         objectName: "fileMenu"
         title: "&File"
         Action {
@@ -40,19 +42,20 @@ MenuBar {
     }
 
     Menu {
+        delegate: AppMenuItem {}
         objectName: "editMenu"
         title: "&Edit"
         Action {
             objectName: "undoAction"
             text: "Undo"
-            shortcut: StandardKey.Undo
+            shortcut: "Ctrl+Z"
             enabled: textCommands.canUndo
             onTriggered: textCommands.undo()
         }
         Action {
             objectName: "redoAction"
             text: "Redo"
-            shortcut: StandardKey.Redo
+            shortcut: "Ctrl+Shift+Z"
             enabled: textCommands.canRedo
             onTriggered: textCommands.redo()
         }
@@ -60,34 +63,35 @@ MenuBar {
         Action {
             objectName: "cutAction"
             text: "Cut"
-            shortcut: StandardKey.Cut
+            shortcut: "Ctrl+X"
             enabled: textCommands.canCut
             onTriggered: textCommands.cut()
         }
         Action {
             objectName: "copyAction"
             text: "Copy"
-            shortcut: StandardKey.Copy
+            shortcut: "Ctrl+C"
             enabled: textCommands.canCopy
             onTriggered: textCommands.copy()
         }
         Action {
             objectName: "pasteAction"
             text: "Paste"
-            shortcut: StandardKey.Paste
+            shortcut: "Ctrl+V"
             enabled: textCommands.canPaste
             onTriggered: textCommands.paste()
         }
         Action {
             objectName: "selectAllAction"
             text: "Select All"
-            shortcut: StandardKey.SelectAll
+            shortcut: "Ctrl+A"
             enabled: textCommands.canSelectAll
             onTriggered: textCommands.selectAll()
         }
     }
 
     Menu {
+        delegate: AppMenuItem {}
         objectName: "viewMenu"
         title: "&View"
         Action {

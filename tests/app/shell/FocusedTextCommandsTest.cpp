@@ -73,6 +73,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(menu, "open"));
         QTRY_VERIFY(!field->hasActiveFocus());
         QCOMPARE(w.commands->target(), field);
+        test::saveScreenshot(w.window, "edit-menu");
         w.trigger("selectAllAction");
         QVERIFY(w.isEnabled("copyAction") && w.isEnabled("cutAction"));
         w.trigger("cutAction");
