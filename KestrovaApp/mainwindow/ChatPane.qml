@@ -12,6 +12,8 @@ Rectangle {
     readonly property bool hasPendingRequest: sessionState !== null && sessionState.hasPendingPreflight
     signal exportRequested()
     signal promptSettingsRequested()
+    // An upload button of the document choice: the window opens its file importer for the chat.
+    signal uploadRequested()
 
     color: Theme.windowBackground
 
@@ -60,11 +62,20 @@ Rectangle {
         }
 
         Divider { Layout.fillWidth: true }
+        AttachedDocumentsBar {
+            objectName: "attachedDocumentsBar"
+            Layout.fillWidth: true
+            choice: pane.controller.documentChoice
+            onUploadRequested: pane.uploadRequested()
+        }
+
+        Divider { Layout.fillWidth: true }
         Transcript {
             id: transcript
             Layout.fillWidth: true
             Layout.fillHeight: true
             controller: pane.controller
+            onUploadRequested: pane.uploadRequested()
             pendingRequestId: pane.hasPendingRequest ? pane.sessionState.pendingPreflight.id : ""
         }
 

@@ -1,36 +1,164 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
 
-// What an empty chat shows until its first question.
+// What an empty chat shows until its first question: the documents it will read, or, with
+// none attached, a card to upload files or pick them from the Matter; and the way to the
+// local models.
 ColumnLayout {
     id: placeholder
 
-    required property MainWindowController controller
+    required property DocumentChoice choice
+    readonly property var attached: choice.attachedDocuments
+    readonly property var rows: choice.matterDocuments
+    // Asks the window to open its file importer for the chat.
+    signal uploadRequested()
 
-    spacing: 8
-    Icon {
+    spacing: 16
+
+    ColumnLayout {
+        objectName: "readyToChat"
+        visible: placeholder.attached.length > 0
         Layout.alignment: Qt.AlignHCenter
-        name: "doc.text"
-        size: 40
-        color: Theme.accent
+        Layout.fillWidth: true
+        spacing: 10
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "checkmark.bubble.fill"
+            size: 38
+            color: Theme.accent
+        }
+        Text {
+            objectName: "readyText"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: placeholder.choice.readyText
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.headlineSize
+            font.weight: Font.DemiBold
+            color: Theme.primaryText
+        }
+        Text {
+            objectName: "attachedTitles"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: placeholder.choice.attachedTitles
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondaryText
+        }
     }
-    Text {
-        textFormat: Text.PlainText
+
+    Rectangle {
+        objectName: "focusedChatCard"
+        visible: placeholder.attached.length === 0
         Layout.alignment: Qt.AlignHCenter
-        text: "Start a Focused Chat"
-        font.pixelSize: 17
-        font.weight: Font.DemiBold
-        color: Theme.primaryText
+        Layout.fillWidth: true
+        Layout.maximumWidth: 520
+        implicitHeight: card.implicitHeight + 40
+        radius: 12
+        color: Qt.rgba(Theme.controlBackground.r, Theme.controlBackground.g,
+                       Theme.controlBackground.b, 0.6)
+        border.width: 1
+        border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                              Theme.secondaryText.b, 0.15)
+
+        ColumnLayout {
+            id: card
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 14
+            Icon {
+                Layout.alignment: Qt.AlignHCenter
+                name: "doc.text.magnifyingglass"
+                size: 40
+                color: Theme.accent
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: "Start a Focused Chat"
+                textFormat: Text.PlainText
+                font.pixelSize: 17
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Select which files from your Library this chat should read, or upload new files directly."
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.captionSize
+                color: Theme.secondaryText
+            }
+            AccentButton {
+                objectName: "placeholderUploadButton"
+                Layout.alignment: Qt.AlignHCenter
+                pixelSize: Theme.bodySize
+                topPadding: 6
+                bottomPadding: 6
+                text: "Upload File(s) to This Chat"
+                iconName: "doc.badge.plus"
+                onClicked: placeholder.uploadRequested()
+            }
+            Rectangle {
+                objectName: "pickList"
+                visible: placeholder.rows.length > 0
+                Layout.fillWidth: true
+                implicitHeight: pick.implicitHeight + 24
+                radius: 10
+                color: Qt.rgba(Theme.controlBackground.r, Theme.controlBackground.g,
+                               Theme.controlBackground.b, 0.5)
+                ColumnLayout {
+                    id: pick
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 8
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Text {
+                            Layout.fillWidth: true
+                            text: placeholder.choice.pickListHeader
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.pixelSize: Theme.captionSize
+                            font.weight: Font.DemiBold
+                            color: Theme.secondaryText
+                        }
+                        LinkButton {
+                            objectName: "includeAllButton"
+                            text: placeholder.choice.includeAllText
+                            onClicked: placeholder.choice.attachAll()
+                        }
+                    }
+                    Repeater {
+                        model: placeholder.rows
+                        delegate: PickListRow {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            document: modelData
+                            onClicked: placeholder.choice.toggle(modelData.id)
+                        }
+                    }
+                }
+            }
+        }
     }
-    Text {
-        textFormat: Text.PlainText
+
+    AccentButton {
+        objectName: "installModelsButton"
         Layout.alignment: Qt.AlignHCenter
-        Layout.maximumWidth: 360
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.WordWrap
-        text: "Select which files from your Library this chat should read, or upload new files directly."
-        font.pixelSize: Theme.captionSize
-        color: Theme.secondaryText
+        prominent: false
+        text: "Install / Manage Local Models (Qwen)..."
+        iconName: "arrow.down.circle"
+        onClicked: placeholder.choice.showSetupWizard()
     }
 }

@@ -22,6 +22,11 @@ ApplicationWindow {
 
     Component.onCompleted: controller.resolveInitialWindowSession()
 
+    menuBar: AppMenuBar {
+        controller: window.controller
+        window: window
+    }
+
     SplitView {
         id: columns
         objectName: "columns"
@@ -30,6 +35,7 @@ ApplicationWindow {
 
         Sidebar {
             objectName: "sidebar"
+            visible: window.controller.viewState.isSidebarVisible
             SplitView.minimumWidth: 245
             SplitView.preferredWidth: 265
             controller: window.controller
@@ -51,6 +57,10 @@ ApplicationWindow {
             SplitView.fillWidth: true
             controller: window.controller
             onExportRequested: exportDialog.openFor(window.controller.activeSessionId)
+            onUploadRequested: {
+                window.controller.prepareFileImporter()
+                filePicker.open()
+            }
         }
         DocumentSplitView {
             objectName: "documentPane"
@@ -113,6 +123,7 @@ ApplicationWindow {
 
     FileDialog {
         id: filePicker
+        objectName: "filePicker"
         title: "Import Files"
         fileMode: FileDialog.OpenFiles
         nameFilters: window.controller.importNameFilters

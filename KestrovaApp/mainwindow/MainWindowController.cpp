@@ -71,6 +71,9 @@ MainWindowController::MainWindowController(AppState& appState, const QString& in
       m_viewState({}, std::nullopt, this),
       m_matterAlerts(
           appState, [this](const kestrova::ChatSession& session) { switchToSession(session); },
+          [this] { return activeMatterId(); }, this),
+      m_documentChoice(
+          appState, m_viewState, [this] { return activeSessionId(); },
           [this] { return activeMatterId(); }, this) {
     auto [sessionId, document] = initialSessionAndDocument(appState, m_initialSessionId);
     m_viewState.setActiveSessionId(sessionId);
@@ -82,6 +85,8 @@ MainWindowController::MainWindowController(AppState& appState, const QString& in
 
     const auto refreshSlot = [this] { refresh(); };
     connect(&m_viewState, &WindowViewState::activeSessionIdChanged, this, refreshSlot);
+    connect(this, &MainWindowController::activeSessionChanged, &m_documentChoice,
+            &DocumentChoice::changed);
     connect(&appState, &AppState::activeMatterIdChanged, this, refreshSlot);
     connect(&appState, &AppState::generatingSessionIdsChanged, this, refreshSlot);
     connect(&appState, &AppState::sessionStateChanged, this, refreshSlot);
@@ -349,6 +354,11 @@ void MainWindowController::clickCitation(const QString& messageId, int citationI
             return;
         }
     }
+}
+
+void MainWindowController::newChatWindow() {
+    const kestrova::ChatSession session = m_appState.createSession("New Chat", {}, std::nullopt, false);
+    emit openWindowRequested(qs(session.id));
 }
 
 void MainWindowController::setCopiedMessageId(const QString& id) {

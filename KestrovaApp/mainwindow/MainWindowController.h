@@ -7,6 +7,7 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/mainwindow/DocumentChoice.h"
 #include "KestrovaApp/mainwindow/MatterAlerts.h"
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -48,6 +49,7 @@ class MainWindowController final : public QObject {
     // The sidebar
     Q_PROPERTY(QString activeMatterName READ activeMatterName NOTIFY activeMatterNameChanged)
     Q_PROPERTY(bool canDeleteActiveMatter READ canDeleteActiveMatter NOTIFY activeSessionChanged)
+    Q_PROPERTY(vantorel::DocumentChoice* documentChoice READ documentChoice CONSTANT)
 
 public:
     // `initialSessionId` is the session the window was opened for ("" for none); it is taken
@@ -139,6 +141,11 @@ public:
     Q_INVOKABLE bool isDocumentInChat(const QString& documentId) const;
     Q_INVOKABLE void toggleDocumentInChat(const QString& documentId);
     Q_INVOKABLE void deleteLibraryDocument(const QString& documentId);
+    // Menu commands and the chat pane's choice of documents.
+    // "New Chat Window": a new chat in the active Matter, in a new window; no window's session
+    // and not the selected session change.
+    Q_INVOKABLE void newChatWindow();
+    DocumentChoice* documentChoice() { return &m_documentChoice; }
 
 signals:
     void activeSessionChanged();
@@ -166,6 +173,7 @@ private:
     const std::optional<std::string> m_initialSessionId;
     WindowViewState m_viewState;
     MatterAlerts m_matterAlerts;
+    DocumentChoice m_documentChoice;
     QString m_inputText;
     std::map<std::string, QString> m_draftInputBySession;
     std::optional<std::string> m_pendingAttachSessionId;

@@ -11,6 +11,8 @@ ListView {
 
     required property MainWindowController controller
     property string pendingRequestId
+    // The empty chat's upload button: the window opens its file importer for the chat.
+    signal uploadRequested()
 
     model: controller.sessionState ? controller.sessionState.messages : null
     spacing: 16
@@ -64,10 +66,21 @@ ListView {
         }
     }
 
-    EmptyChatPlaceholder {
-        anchors.centerIn: parent
-        visible: transcript.count === 0
-        controller: transcript.controller
+    // Scrolls with the list, so a long pick list stays reachable.
+    header: Item {
+        readonly property bool shown: transcript.count === 0
+        width: transcript.width - transcript.leftMargin - transcript.rightMargin
+        height: shown ? placeholder.implicitHeight + 24 : 0
+        visible: shown
+        EmptyChatPlaceholder {
+            id: placeholder
+            objectName: "emptyChatPlaceholder"
+            y: 24
+            x: 16
+            width: parent.width - 32
+            choice: transcript.controller.documentChoice
+            onUploadRequested: transcript.uploadRequested()
+        }
     }
 
     // Set by every scroll to the end, cleared while the user scrolls away: rows that grow or

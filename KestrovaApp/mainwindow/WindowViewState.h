@@ -40,6 +40,8 @@ class WindowViewState final : public QObject {
     // The window presents the "Inference & Prompt Settings" sheet while this is true.
     Q_PROPERTY(bool isShowingPromptSettings READ isShowingPromptSettings WRITE
                    setIsShowingPromptSettings NOTIFY isShowingPromptSettingsChanged)
+    // The View menu's sidebar command; the window starts with its sidebar shown.
+    Q_PROPERTY(bool isSidebarVisible MEMBER m_isSidebarVisible NOTIFY isSidebarVisibleChanged)
 
 public:
     WindowViewState(std::string activeSessionId, std::optional<kestrova::Document> activeViewerDocument,
@@ -89,6 +91,7 @@ signals:
     void activeCitationChanged();
     void citationTriggerIdChanged();
     void isShowingPromptSettingsChanged();
+    void isSidebarVisibleChanged();
 
 private:
     void setCitation(std::optional<kestrova::SemanticAnchor> target,
@@ -100,6 +103,7 @@ private:
     std::optional<std::string> m_activeCitationSnippet;
     QUuid m_citationTriggerId;
     bool m_isShowingPromptSettings = false;
+    bool m_isSidebarVisible = true;
 };
 
 } // namespace vantorel

@@ -40,6 +40,27 @@ ChatWindowScene::~ChatWindowScene() {
 }
 
 QQuickWindow* ChatWindowScene::openWindow(const QString& sessionId) {
+    if (QQuickWindow* shown = windowShowing(sessionId)) {
+        raise(shown);
+        return shown;
+    }
+    return makeWindow(sessionId);
+}
+
+QQuickWindow* ChatWindowScene::windowShowing(const QString& sessionId) const {
+    if (sessionId.isEmpty()) {
+        return nullptr;
+    }
+    for (const auto& open : m_windows) {
+        // A window closing is on its way out; the session gets a fresh one.
+        if (open->window->isVisible() && open->controller->activeSessionIdText() == sessionId) {
+            return open->window.get();
+        }
+    }
+    return nullptr;
+}
+
+QQuickWindow* ChatWindowScene::makeWindow(const QString& sessionId) {
     auto open = std::make_unique<OpenWindow>();
     open->controller = std::make_unique<MainWindowController>(m_appState, sessionId);
     connect(open->controller.get(), &MainWindowController::openWindowRequested, this,
@@ -78,9 +99,12 @@ void ChatWindowScene::raiseFirstWindow() {
     if (m_windows.empty()) {
         return;
     }
-    QQuickWindow* first = m_windows.front()->window.get();
-    first->raise();
-    first->requestActivate();
+    raise(m_windows.front()->window.get());
+}
+
+void ChatWindowScene::raise(QQuickWindow* window) {
+    window->raise();
+    window->requestActivate();
 }
 
 void ChatWindowScene::closeAll() {

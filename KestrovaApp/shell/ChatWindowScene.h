@@ -1,6 +1,7 @@
 // The application's one window group: each window shows one chat session in the main window's
-// QML, with its own controller and view state over the shared AppState. A window is destroyed
-// when it closes; the application quits with its last one.
+// QML, with its own controller and view state over the shared AppState. A session has at most
+// one window: opening it again raises that window. A window is destroyed when it closes; the
+// application quits with its last one.
 // Thread rules: main thread only.
 #pragma once
 
@@ -26,9 +27,12 @@ public:
     ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent = nullptr);
     ~ChatWindowScene() override;
 
-    // Opens and shows a window for the session ("" for a window without one, which settles on
-    // a session itself). Null when the window's QML failed to load (the reason is logged).
+    // Raises and focuses the open window that shows the session, else opens and shows a new
+    // one ("" always opens a window, which settles on a session itself). Null when the
+    // window's QML failed to load (the reason is logged).
     QQuickWindow* openWindow(const QString& sessionId);
+    // The open window that shows the session, or null.
+    QQuickWindow* windowShowing(const QString& sessionId) const;
     // Brings the first open window to the front and gives it the keyboard.
     void raiseFirstWindow();
     // Destroys every window, each before its controller.
@@ -44,6 +48,8 @@ signals:
 
 private:
     struct OpenWindow;
+    QQuickWindow* makeWindow(const QString& sessionId);
+    static void raise(QQuickWindow* window);
     void forget(QQuickWindow* window);
 
     AppState& m_appState;

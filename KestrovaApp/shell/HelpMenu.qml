@@ -8,7 +8,7 @@ import Vantorel
 Menu {
     id: menu
     objectName: "helpMenu"
-    title: "Help"
+    title: "&Help"
 
     MenuItem {
         objectName: "welcomeTourItem"

@@ -54,6 +54,9 @@ int KestrovaApp::run(int argc, char** argv) {
     registerAppStateSingleton(appState.get());
     auto engine = std::make_unique<QQmlEngine>();
     QrcOnlyNetworkAccess::install(*engine);
+    // The File menu's Quit ends the loop like the last window's close.
+    QObject::connect(engine.get(), &QQmlEngine::quit, &application, &QGuiApplication::quit,
+                     Qt::QueuedConnection);
     auto scene = std::make_unique<ChatWindowScene>(*appState, *engine);
     QObject::connect(scene.get(), &ChatWindowScene::windowShown, &delegate,
                      [&delegate, state = appState.get()] { delegate.attach(state); });

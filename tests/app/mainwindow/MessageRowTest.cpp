@@ -23,7 +23,10 @@
 
 using namespace vantorel;
 using kestrova::test::InferenceScript;
+using test::clickAtCentre;
 using test::QmlHarness;
+using test::saveScreenshot;
+using test::shownTexts;
 
 namespace {
 
@@ -40,22 +43,6 @@ QQuickItem* shownIn(QQuickItem* root, const char* name) {
 
 bool shown(QQuickItem* root, const char* name) { return shownIn(root, name) != nullptr; }
 
-// Screenshots for a person to look at; never part of the repository.
-void saveScreenshot(QQuickWindow* window, const QString& name) {
-    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-") + name + ".png");
-    QVERIFY(window->grabWindow().save(path));
-    qInfo("screenshot: %s", qPrintable(path));
-}
-
-// A press and release at the centre of the item, as the user clicks it.
-void clickAtCentre(QQuickWindow* window, QQuickItem* item) {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-QStringList shownTexts(QQuickWindow* window, const char* name) {
-    return QmlHarness::shownTexts(window, QString::fromLatin1(name));
-}
 
 // A window over a state whose questions run at once, without the confirmation card.
 struct Window {

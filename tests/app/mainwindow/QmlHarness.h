@@ -7,6 +7,7 @@
 #include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
 #include "KestrovaApp/state/AppState.h"
 
+#include <QDir>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -14,6 +15,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -104,5 +106,22 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ChatWindowScene> m_scene;
 };
+
+// Screenshots for a person to look at; never part of the repository.
+inline void saveScreenshot(QQuickWindow* window, const QString& name) {
+    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-") + name + ".png");
+    QVERIFY(window->grabWindow().save(path));
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+// A press and release at the centre of the item, as the user clicks it.
+inline void clickAtCentre(QQuickWindow* window, QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+inline QStringList shownTexts(QQuickWindow* window, const char* name) {
+    return QmlHarness::shownTexts(window, QString::fromLatin1(name));
+}
 
 } // namespace vantorel::test

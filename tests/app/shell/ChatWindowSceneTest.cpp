@@ -1,17 +1,29 @@
 // The window group: the header's new-window button opens a second window on a new chat of the
-// same Matter, each window keeps its own session, and a closed window is let go.
+// same Matter, each window keeps its own session, and a closed window is let go; a session
+// has one window at most, and "New Chat Window" leaves every selection as it was.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/ScriptedAppState.h"
 
 #include <QQuickWindow>
 #include <QTest>
 
 using namespace vantorel;
 using test::QmlHarness;
+
+namespace {
+
+bool trigger(QQuickWindow* window, const char* action) {
+    QObject* found = window->findChild<QObject*>(QString::fromLatin1(action));
+    return found && QMetaObject::invokeMethod(found, "trigger");
+}
+
+} // namespace
 
 class ChatWindowSceneTest : public QObject {
     Q_OBJECT
@@ -41,6 +53,71 @@ private slots:
         scene.window(1)->close();
         QTRY_COMPARE(scene.windowCount(), 1);
         QCOMPARE(scene.controller(0)->activeSessionId(), firstSession);
+    }
+
+    void openingASessionWithAWindowRaisesThatWindow() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        QmlHarness harness(state);
+        ChatWindowScene& scene = harness.scene();
+        QQuickWindow* first = scene.openWindow({});
+        QVERIFY(first);
+        const QString firstSession = scene.controller(0)->activeSessionIdText();
+        const QString other = state.createSession(QStringLiteral("Other"), QStringList{}, QString{}, false)
+                                  .value("id")
+                                  .toString();
+
+        QQuickWindow* second = scene.openWindow(other);
+        QVERIFY(second && second != first);
+        QCOMPARE(scene.openWindow(firstSession), first);
+        QCOMPARE(scene.openWindow(other), second);
+        QCOMPARE(scene.windowCount(), 2);
+        // A window follows its session when the user switches it: the new one is then its.
+        scene.controller(1)->switchToSession(firstSession);
+        QCOMPARE(scene.openWindow(firstSession), first);
+        QCOMPARE(scene.windowShowing(other), nullptr);
+        QVERIFY(scene.openWindow(other) != second);
+        QCOMPARE(scene.windowCount(), 3);
+
+        // A closed window no longer holds its session; a window without one is always new.
+        first->close();
+        QTRY_COMPARE(scene.windowCount(), 2);
+        QVERIFY(scene.windowShowing(firstSession) == scene.window(0));
+        QVERIFY(scene.openWindow({}));
+        QCOMPARE(scene.windowCount(), 3);
+    }
+
+    void newChatWindowLeavesEverySelectionAsItWas() {
+        test::ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        QmlHarness harness(state);
+        ChatWindowScene& scene = harness.scene();
+        QQuickWindow* first = scene.openWindow({});
+        QVERIFY(first);
+        const QString document = test::importAndWait(
+            state, {QString::fromStdString(test::corpusFile(test::corpus::jointFiling).string())});
+        QVERIFY(!document.isEmpty());
+        const QString firstSession = scene.controller(0)->activeSessionIdText();
+        state.setDocuments({document}, firstSession);
+        const auto selected = state.selectedSession();
+        QVERIFY(selected);
+
+        QVERIFY(trigger(first, "newChatWindowAction"));
+        QVERIFY(trigger(first, "newChatWindowAction"));
+
+        QCOMPARE(scene.windowCount(), 3);
+        QStringList opened;
+        for (int index : {1, 2}) {
+            const auto session = scene.controller(index)->activeSession();
+            QVERIFY(session);
+            QCOMPARE(session->title, std::string("New Chat"));
+            QVERIFY(session->documentIds.empty());
+            QCOMPARE(session->matterId, state.activeMatterId().toStdString());
+            opened.append(QString::fromStdString(session->id));
+        }
+        QVERIFY(opened[0] != opened[1] && !opened.contains(firstSession));
+        QCOMPARE(scene.controller(0)->activeSessionIdText(), firstSession);
+        QCOMPARE(state.selectedSession()->id, selected->id);
     }
 };
 

@@ -234,7 +234,7 @@ private slots:
         AppState& state = setup.build(true);
         QObject* menu = setup.helpMenu();
         QVERIFY(menu);
-        QCOMPARE(menu->property("title").toString(), QStringLiteral("Help"));
+        QCOMPARE(menu->property("title").toString(), QStringLiteral("&Help"));
         QStringList titles;
         for (QQuickItem* item : SheetSetup::entries(menu)) {
             QVERIFY(item);

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// Under the chat header: the documents the window's chat reads, as chips that show a document
+// in the pane or detach it, and the button that opens the document selection popover.
+Rectangle {
+    id: bar
+
+    required property DocumentChoice choice
+    readonly property var attached: choice.attachedDocuments
+    // The popover's upload button: the window opens its file importer for the chat.
+    signal uploadRequested()
+
+    implicitHeight: row.implicitHeight + 16
+    color: Qt.rgba(Theme.controlBackground.r, Theme.controlBackground.g,
+                   Theme.controlBackground.b, 0.65)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.topMargin: 8
+        anchors.bottomMargin: 8
+        spacing: 8
+
+        Row {
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 4
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "doc.on.doc"
+                size: Theme.captionSize + 1
+                color: Theme.secondaryText
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Sources:"
+                textFormat: Text.PlainText
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.DemiBold
+                color: Theme.secondaryText
+            }
+        }
+
+        Text {
+            objectName: "noneAttached"
+            visible: bar.attached.length === 0
+            Layout.fillWidth: true
+            text: "None attached (General chat)"
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: Theme.captionSize
+            font.italic: true
+            color: Theme.secondaryText
+        }
+
+        Flickable {
+            id: chips
+            visible: bar.attached.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: chipRow.implicitHeight
+            contentWidth: chipRow.implicitWidth
+            contentHeight: chipRow.implicitHeight
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            Row {
+                id: chipRow
+                spacing: 6
+                Repeater {
+                    model: bar.attached
+                    delegate: DocumentChip {
+                        required property var modelData
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        document: modelData
+                        onShowRequested: bar.choice.showDocument(modelData.id)
+                        onRemoveRequested: bar.choice.toggle(modelData.id)
+                    }
+                }
+            }
+        }
+
+        AccentButton {
+            id: addButton
+            objectName: "addDocsButton"
+            Layout.alignment: Qt.AlignVCenter
+            text: "Add / Select Docs"
+            iconName: "plus.circle.fill"
+            onClicked: bar.choice.toggleDocSelectorPopover()
+
+            DocumentSelectionPopover {
+                id: popover
+                objectName: "docSelectorPopover"
+                choice: bar.choice
+                // Below the button, its right edge under the button's, kept in the window.
+                x: addButton.width - width
+                y: addButton.height + 6
+                onUploadRequested: bar.uploadRequested()
+            }
+        }
+    }
+}

@@ -1,0 +1,165 @@
+#include "KestrovaApp/mainwindow/DocumentChoice.h"
+
+#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/RecordMaps.h"
+
+#include "KestrovaEngine/ingestion/DocumentImportSupport.h"
+
+#include <QAbstractItemModel>
+
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+QString iconName(const kestrova::Document& document) {
+    return qs(kestrova::DocumentImportSupport::sfSymbolName(document.fileType));
+}
+
+} // namespace
+
+DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
+                               std::function<std::string()> activeSessionId,
+                               std::function<std::string()> activeMatterId, QObject* parent)
+    : QObject(parent), m_appState(appState), m_viewState(viewState),
+      m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)) {
+    connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::changed);
+    for (QAbstractItemModel* model :
+         {static_cast<QAbstractItemModel*>(appState.documentsModel()),
+          static_cast<QAbstractItemModel*>(appState.chatSessionsModel()),
+          static_cast<QAbstractItemModel*>(appState.mattersModel())}) {
+        connect(model, &QAbstractItemModel::rowsInserted, this, &DocumentChoice::changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &DocumentChoice::changed);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &DocumentChoice::changed);
+        connect(model, &QAbstractItemModel::dataChanged, this, &DocumentChoice::changed);
+        connect(model, &QAbstractItemModel::modelReset, this, &DocumentChoice::changed);
+    }
+}
+
+void DocumentChoice::setIsShowingDocSelectorPopover(bool shown) {
+    if (m_isShowingDocSelectorPopover != shown) {
+        m_isShowingDocSelectorPopover = shown;
+        emit isShowingDocSelectorPopoverChanged();
+    }
+}
+
+QVariantList DocumentChoice::matterDocuments() const {
+    const auto session = m_appState.session(m_activeSessionId());
+    QVariantList rows;
+    for (const kestrova::Document& document : m_appState.documents(m_activeMatterId())) {
+        const bool selected =
+            session && std::find(session->documentIds.begin(), session->documentIds.end(),
+                                 document.id) != session->documentIds.end();
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), qs(document.id)},
+            {QStringLiteral("title"), qs(document.title)},
+            {QStringLiteral("fileType"), qs(document.fileType)},
+            {QStringLiteral("iconName"), iconName(document)},
+            {QStringLiteral("detail"), detailLine(document.fileType, document.totalPagesOrSections)},
+            {QStringLiteral("isSelected"), selected},
+        });
+    }
+    return rows;
+}
+
+QVariantList DocumentChoice::attachedDocuments() const {
+    QVariantList chips;
+    for (const kestrova::Document& document : m_appState.documentsFor(m_activeSessionId())) {
+        chips.append(QVariantMap{
+            {QStringLiteral("id"), qs(document.id)},
+            {QStringLiteral("title"), qs(document.title)},
+            {QStringLiteral("iconName"), iconName(document)},
+            {QStringLiteral("removeHelp"),
+             QStringLiteral("Remove ") + qs(document.title) + QStringLiteral(" from this chat")},
+        });
+    }
+    return chips;
+}
+
+QString DocumentChoice::matterName() const {
+    const std::string matterId = m_activeMatterId();
+    for (const kestrova::Matter& matter : m_appState.matterList()) {
+        if (matter.id == matterId) {
+            return qs(matter.name);
+        }
+    }
+    return qs(kestrova::Matter::defaultMatter().name);
+}
+
+QString DocumentChoice::noFilesText() const {
+    return QStringLiteral("No files in '%1' yet. Upload a PDF, Word, Excel, PowerPoint, or "
+                          "Markdown file below.")
+        .arg(matterName());
+}
+
+QString DocumentChoice::pickListHeader() const {
+    return QStringLiteral("Or pick from '%1' files:").arg(matterName());
+}
+
+QString DocumentChoice::includeAllText() const {
+    return QStringLiteral("Include All (%1)").arg(m_appState.documents(m_activeMatterId()).size());
+}
+
+QString DocumentChoice::readyText() const {
+    return readyText(static_cast<int>(m_appState.documentsFor(m_activeSessionId()).size()));
+}
+
+QString DocumentChoice::attachedTitles() const {
+    QStringList titles;
+    for (const kestrova::Document& document : m_appState.documentsFor(m_activeSessionId())) {
+        titles.append(qs(document.title));
+    }
+    return titles.join(QStringLiteral(" • "));
+}
+
+QString DocumentChoice::detailLine(const std::string& fileType, std::int64_t totalPagesOrSections) {
+    return qs(fileType).toUpper() + QStringLiteral(" • ") + QString::number(totalPagesOrSections) +
+           (fileType == "pdf" ? QStringLiteral(" pages") : QStringLiteral(" sections"));
+}
+
+QString DocumentChoice::readyText(int attachedCount) {
+    return attachedCount == 1
+               ? QStringLiteral("Ready to chat about %1 selected document").arg(attachedCount)
+               : QStringLiteral("Ready to chat about %1 selected documents").arg(attachedCount);
+}
+
+void DocumentChoice::toggleDocSelectorPopover() {
+    setIsShowingDocSelectorPopover(!m_isShowingDocSelectorPopover);
+}
+
+void DocumentChoice::toggle(const QString& documentId) {
+    m_appState.toggleDocument(documentId, qs(m_activeSessionId()));
+}
+
+void DocumentChoice::attachAll() {
+    QStringList ids;
+    for (const kestrova::Document& document : m_appState.documents(m_activeMatterId())) {
+        ids.append(qs(document.id));
+    }
+    m_appState.setDocuments(ids, qs(m_activeSessionId()));
+}
+
+void DocumentChoice::detachAll() {
+    m_appState.setDocuments({}, qs(m_activeSessionId()));
+}
+
+void DocumentChoice::showDocument(const QString& documentId) {
+    for (const kestrova::Document& document : m_appState.documentsFor(m_activeSessionId())) {
+        if (qs(document.id) == documentId) {
+            m_viewState.selectDocument(document);
+            return;
+        }
+    }
+}
+
+void DocumentChoice::closeForUpload() {
+    setIsShowingDocSelectorPopover(false);
+}
+
+void DocumentChoice::showSetupWizard() {
+    m_appState.setIsShowingSetupWizard(true);
+}
+
+} // namespace vantorel

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vantorel
+
+// The popover of "Add / Select Docs": every document of the window's Matter with a check mark
+// for those the chat reads, "All" and "Clear", and an upload button whose files are attached
+// to the chat. Open while the choice's isShowingDocSelectorPopover is.
+Popup {
+    id: popover
+
+    required property DocumentChoice choice
+    readonly property var rows: choice.matterDocuments
+    // Asks the window to open its file importer for the chat.
+    signal uploadRequested()
+
+    width: 340
+    padding: 14
+    // A press on the button that opened it is the button's (it toggles); elsewhere it closes.
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    onClosed: choice.isShowingDocSelectorPopover = false
+    Connections {
+        target: popover.choice
+        function onIsShowingDocSelectorPopoverChanged() {
+            if (popover.choice.isShowingDocSelectorPopover) {
+                popover.open()
+            } else {
+                popover.close()
+            }
+        }
+    }
+
+    background: Rectangle {
+        color: Theme.textBackground
+        radius: 10
+        border.width: 1
+        border.color: Theme.divider
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Text {
+                Layout.fillWidth: true
+                text: "Select Matter Files for This Chat"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.headlineSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            LinkButton {
+                objectName: "attachAllButton"
+                visible: popover.rows.length > 0
+                text: "All"
+                onClicked: popover.choice.attachAll()
+            }
+            LinkButton {
+                objectName: "detachAllButton"
+                visible: popover.rows.length > 0
+                text: "Clear"
+                onClicked: popover.choice.detachAll()
+            }
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        ScrollView {
+            visible: popover.rows.length > 0
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(list.implicitHeight, 240)
+            contentWidth: availableWidth
+            clip: true
+            ScrollBar.vertical.policy: list.implicitHeight > 240 ? ScrollBar.AlwaysOn
+                                                                   : ScrollBar.AsNeeded
+            Column {
+                id: list
+                width: parent.width
+                spacing: 6
+                Repeater {
+                    model: popover.rows
+                    delegate: DocumentSelectionRow {
+                        required property var modelData
+                        width: list.width
+                        document: modelData
+                        onClicked: popover.choice.toggle(modelData.id)
+                    }
+                }
+            }
+        }
+        Text {
+            objectName: "noFilesText"
+            visible: popover.rows.length === 0
+            Layout.fillWidth: true
+            topPadding: 8
+            bottomPadding: 8
+            text: popover.choice.noFilesText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: Theme.captionSize
+            color: Theme.secondaryText
+        }
+
+        Divider { Layout.fillWidth: true }
+
+        AccentButton {
+            objectName: "popoverUploadButton"
+            Layout.fillWidth: true
+            stretched: true
+            topPadding: 8
+            bottomPadding: 8
+            text: "Upload New File(s) to This Chat..."
+            iconName: "doc.badge.plus"
+            onClicked: {
+                popover.choice.closeForUpload()
+                popover.uploadRequested()
+            }
+        }
+    }
+}

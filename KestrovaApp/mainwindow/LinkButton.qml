@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls
+
+// A caption-sized text button in the accent colour, without a frame.
+AbstractButton {
+    id: button
+
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
+    font.pixelSize: Theme.captionSize
+    contentItem: Text {
+        id: label
+        text: button.text
+        textFormat: Text.PlainText
+        font: button.font
+        color: button.down ? Qt.darker(Theme.accent, 1.3) : Theme.accent
+    }
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Vantorel
+
+// The menu bar of one chat window (each window has its own): File, Edit, View and Help. The Edit
+// commands act on the window's focused text field. Shortcuts are written out so the menus can
+// show them.
+MenuBar {
+    id: menuBar
+
+    required property MainWindowController controller
+    required property ApplicationWindow window
+
+    FocusedTextCommands {
+        id: textCommands
+        window: menuBar.window
+    }
+
+    Menu {
+        delegate: AppMenuItem {}
+        objectName: "fileMenu"
+        title: "&File"
+        Action {
+            objectName: "newChatWindowAction"
+            text: "New Chat Window"
+            shortcut: "Ctrl+N"
+            onTriggered: menuBar.controller.newChatWindow()
+        }
+        MenuSeparator {}
+        Action {
+            objectName: "closeWindowAction"
+            text: "Close Window"
+            shortcut: "Ctrl+W"
+            onTriggered: menuBar.window.close()
+        }
+        Action {
+            objectName: "quitAction"
+            text: "Quit Vantorel"
+            shortcut: "Ctrl+Q"
+            onTriggered: Qt.quit()
+        }
+    }
+
+    Menu {
+        delegate: AppMenuItem {}
+        objectName: "editMenu"
+        title: "&Edit"
+        Action {
+            objectName: "undoAction"
+            text: "Undo"
+            shortcut: "Ctrl+Z"
+            enabled: textCommands.canUndo
+            onTriggered: textCommands.undo()
+        }
+        Action {
+            objectName: "redoAction"
+            text: "Redo"
+            shortcut: "Ctrl+Shift+Z"
+            enabled: textCommands.canRedo
+            onTriggered: textCommands.redo()
+        }
+        MenuSeparator {}
+        Action {
+            objectName: "cutAction"
+            text: "Cut"
+            shortcut: "Ctrl+X"
+            enabled: textCommands.canCut
+            onTriggered: textCommands.cut()
+        }
+        Action {
+            objectName: "copyAction"
+            text: "Copy"
+            shortcut: "Ctrl+C"
+            enabled: textCommands.canCopy
+            onTriggered: textCommands.copy()
+        }
+        Action {
+            objectName: "pasteAction"
+            text: "Paste"
+            shortcut: "Ctrl+V"
+            enabled: textCommands.canPaste
+            onTriggered: textCommands.paste()
+        }
+        Action {
+            objectName: "selectAllAction"
+            text: "Select All"
+            shortcut: "Ctrl+A"
+            enabled: textCommands.canSelectAll
+            onTriggered: textCommands.selectAll()
+        }
+    }
+
+    Menu {
+        delegate: AppMenuItem {}
+        objectName: "viewMenu"
+        title: "&View"
+        Action {
+            objectName: "toggleSidebarAction"
+            text: menuBar.controller.viewState.isSidebarVisible ? "Hide Sidebar" : "Show Sidebar"
+            shortcut: "Ctrl+Alt+S"
+            onTriggered: menuBar.controller.viewState.isSidebarVisible =
+                         !menuBar.controller.viewState.isSidebarVisible
+        }
+    }
+
+    HelpMenu {}
+}
