@@ -65,7 +65,7 @@ ApplicationWindow {
         DocumentSplitView {
             objectName: "documentPane"
             SplitView.minimumWidth: 380
-            SplitView.preferredWidth: 380
+            SplitView.preferredWidth: 400
             windowState: window.controller.viewState
         }
     }

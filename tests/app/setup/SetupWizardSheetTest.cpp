@@ -17,21 +17,6 @@ using namespace vantorel;
 using namespace vantorel::test;
 namespace K = vantorel::SettingsKeys;
 
-namespace {
-
-void saveScreenshot(QQuickWindow* window, const QString& name) {
-    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-wizard-") + name + ".png");
-    QVERIFY(window->grabWindow().save(path));
-    qInfo("screenshot: %s", qPrintable(path));
-}
-
-void clickAtCentre(QQuickWindow* window, QQuickItem* item) {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-} // namespace
-
 class SetupWizardSheetTest : public QObject {
     Q_OBJECT
 
@@ -78,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(shownText("memoryBadgeText"), "16 GB RAM");
         QCOMPARE(QmlHarness::items(m_window->contentItem(), "recommendedBadge").size(), 5);
         QCOMPARE(shown("setupBanner"), false);
-        saveScreenshot(m_window, "selection");
+        saveScreenshot(m_window, "wizard-selection");
 
         // Return begins the run; Strict Local Mode refuses the pull.
         QTest::keyClick(m_window, Qt::Key_Return);
@@ -86,7 +71,7 @@ private Q_SLOTS:
         QVERIFY(shown("allowSetupDownloadsButton"));
         QVERIFY(shownText("setupErrorText").startsWith("Strict Local Mode blocks pulling 'qwen3:8b-q4_K_M'"));
         expectShown("setupModelSelectionPage", true, false, 680);
-        saveScreenshot(m_window, "blocked");
+        saveScreenshot(m_window, "wizard-blocked");
 
         // The one-time allowance lets the pull run: the progress page with its byte counts.
         clickAtCentre(m_window, QmlHarness::shownItem(m_window, "allowSetupDownloadsButton"));
@@ -96,7 +81,7 @@ private Q_SLOTS:
         QCOMPARE(shownText("progressStatus"), "pulling 1234");
         QCOMPARE(shownText("progressBytes"), "420 MB / 1 GB");
         QCOMPARE(shownText("progressPercent"), "42%");
-        saveScreenshot(m_window, "progress");
+        saveScreenshot(m_window, "wizard-progress");
 
         // Escape ends the run; the wizard stays open with the status under the precision.
         QTest::keyClick(m_window, Qt::Key_Escape);
@@ -104,7 +89,7 @@ private Q_SLOTS:
         QCOMPARE(shownText("setupStatusText"), "Setup canceled.");
         expectShown("setupModelSelectionPage", true, false, 680);
         QVERIFY(state.isShowingSetupWizard());
-        saveScreenshot(m_window, "canceled");
+        saveScreenshot(m_window, "wizard-canceled");
 
         // A failed pull: the red banner, no allowance button.
         peers.setPullResponse(kestrova::test::FakeResponse::text(404, "not found"));
@@ -114,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(shownText("setupErrorText"), "Download failed: Ollama pull failed with HTTP 404");
         QCOMPARE(shown("allowSetupDownloadsButton"), false);
         expectShown("setupModelSelectionPage", true, false, 680);
-        saveScreenshot(m_window, "failed");
+        saveScreenshot(m_window, "wizard-failed");
 
         // Another model at 8 bits, installed: the success page, and Return starts chatting.
         peers.setModels({"qwen3.5:2b-q8_0"}, {"qwen3.5:2b-q8_0"});
@@ -124,7 +109,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown("setupSuccessPage"));
         QCOMPARE(shownText("successTitle"), "Qwen 3.5 2B (Ultra-Fast / Compact) Installed!");
         expectShown("setupSuccessPage", false, true, 420);
-        saveScreenshot(m_window, "success");
+        saveScreenshot(m_window, "wizard-success");
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!sheet());
         QCOMPARE(state.isShowingSetupWizard(), false);

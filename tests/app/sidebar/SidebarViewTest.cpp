@@ -19,10 +19,6 @@ using namespace vantorel::test;
 
 namespace {
 
-QStringList shownTexts(QQuickWindow* window, const char* name) {
-    return QmlHarness::shownTexts(window, QString::fromLatin1(name));
-}
-
 QString shownText(QQuickWindow* window, const char* name) {
     const QStringList texts = shownTexts(window, name);
     return texts.isEmpty() ? QString() : texts.front();
