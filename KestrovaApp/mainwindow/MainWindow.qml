@@ -101,6 +101,10 @@ ApplicationWindow {
     }
 
     SetupWizardPresenter {}
+    OnboardingPresenter {
+        objectName: "onboardingPresenter"
+        onSessionSelected: sessionId => window.controller.switchToSession(sessionId)
+    }
 
     FileDialog {
         id: filePicker
