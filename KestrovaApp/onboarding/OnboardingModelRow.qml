@@ -12,6 +12,8 @@ AbstractButton {
 
     implicitHeight: content.implicitHeight + 14
     focusPolicy: Qt.NoFocus
+    // Held while a download runs.
+    opacity: enabled ? 1 : 0.55
 
     background: Rectangle {
         radius: 8
