@@ -23,12 +23,12 @@ bool selectCloudProvider(AppState& state, const QString& provider) {
 }
 
 bool updateCloudModelId(AppState& state, const QString& modelId) {
-    if (!offers(state, "updateCloudConfig(QString,QString)")) {
+    if (!offers(state, "updateCloudConfig(QVariant,QVariant)")) {
         return false;
     }
-    // A null base URL is "none": the provider's stored address stays.
+    // An invalid base URL is "none": the provider's stored address stays.
     return QMetaObject::invokeMethod(&state, "updateCloudConfig", Qt::DirectConnection,
-                                     Q_ARG(QString, QString()), Q_ARG(QString, modelId));
+                                     Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant(modelId)));
 }
 
 bool saveCloudAPIKey(AppState& state, const QString& key) {
