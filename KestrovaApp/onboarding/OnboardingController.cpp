@@ -10,6 +10,8 @@
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
+#include <algorithm>
+
 namespace vantorel {
 
 namespace {
