@@ -84,6 +84,14 @@ void SetupRun::onWorker(Work work, void (SetupRun::*next)(Awaited<T>)) {
     });
 }
 
+void SetupRun::listModelsThen(void (SetupRun::*next)(Awaited<std::vector<std::string>>)) {
+    onWorker<std::vector<std::string>>(
+        [](kestrova::OllamaManager& manager, std::stop_token stop) {
+            return manager.listInstalledModels(stop);
+        },
+        next);
+}
+
 // --- checks and endings ---
 
 bool SetupRun::isCurrentRun() const {
@@ -275,11 +283,7 @@ void SetupRun::listModels() {
     if (!check()) {
         return;
     }
-    onWorker<std::vector<std::string>>(
-        [](kestrova::OllamaManager& manager, std::stop_token stop) {
-            return manager.listInstalledModels(stop);
-        },
-        &SetupRun::afterInventory);
+    listModelsThen(&SetupRun::afterInventory);
 }
 
 void SetupRun::afterInventory(Awaited<std::vector<std::string>> models) {
@@ -350,11 +354,7 @@ void SetupRun::afterPull(std::exception_ptr error) {
     if (!check()) {
         return;
     }
-    onWorker<std::vector<std::string>>(
-        [](kestrova::OllamaManager& manager, std::stop_token stop) {
-            return manager.listInstalledModels(stop);
-        },
-        &SetupRun::afterRefresh);
+    listModelsThen(&SetupRun::afterRefresh);
 }
 
 void SetupRun::afterRefresh(Awaited<std::vector<std::string>> models) {

@@ -64,6 +64,9 @@ private:
     template <typename T, typename Work>
     void onWorker(Work work, void (SetupRun::*next)(Awaited<T>));
 
+    // The server's model list, on a worker, handed to `next`.
+    void listModelsThen(void (SetupRun::*next)(Awaited<std::vector<std::string>>));
+
     // The steps, in the order of a run.
     void begin();
     void afterServerCheck(Awaited<bool> running);

@@ -24,7 +24,8 @@
 //   resetSystemPrompt, currentModelIdentifier.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
 // - Setup wizard and onboarding: the setup state, beginOllamaSetup, cancelOllamaSetup,
-//   completeWelcomeOnboarding.
+//   completeWelcomeOnboarding. `setupProgress` holds "status", and "digest", "total",
+//   "completed" and "fractionCompleted" (0 to 1) when the report has them (runs/SetupRunProgress.h).
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //
 // Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back

@@ -289,6 +289,28 @@ private Q_SLOTS:
         QCOMPARE(state.selectedEngineTypeText(), "LM Studio");
     }
 
+    // Cancelling during the engine download stops it; reports of the ended run still on their
+    // way to the main thread change nothing.
+    void cancelDuringEngineDownload() {
+        m_peers->setExecutable(Executable::missing);
+        m_peers->releaseHost().trickle(SetupPeers::archivePath, std::string(64 * 1024, 'x'),
+                                       std::chrono::milliseconds(5));
+        m_app->fixture().userDefaults()->setBool(K::isStrictLocalMode, false);
+        AppState& state = build();
+        QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
+        QTRY_COMPARE(state.setupStatusMessage(), "Downloading Ollama engine...");
+        QTRY_VERIFY(state.setupProgress().value("completed").toLongLong() > 0);
+        QCOMPARE(state.setupProgress().value("total").toLongLong(), 1'800'000'000);
+
+        state.cancelOllamaSetup();
+        QVERIFY(waitUntilFinished(run));
+        QCoreApplication::processEvents();
+        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
+        QCOMPARE(state.setupProgress(), QVariantMap());
+        QCOMPARE(state.setupErrorMessage(), QString());
+        QVERIFY(!m_peers->started());
+    }
+
     // A second run begun while the first waits for the server owns the state from then on: the
     // first one's cancelled ending leaves the second one's state alone.
     void secondStartDuringWait() {
@@ -313,6 +335,36 @@ private Q_SLOTS:
         QCOMPARE(state.setupCompletedSuccessfully(), true);
         QCOMPARE(state.activeOllamaModelTag(), "qwen3:14b-q8_0");
         QCOMPARE(state.selectedEngineTypeText(), "Ollama");
+    }
+
+    // The form QML calls names the model by its id and the precision by its raw value; any
+    // other text begins nothing.
+    void byNames_data() {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("precision");
+        QTest::addColumn<bool>("begins");
+        QTest::newRow("offered") << "qwen3:8b" << "q8_0" << true;
+        QTest::newRow("not offered") << "llama3:8b" << "q4_K_M" << false;
+        QTest::newRow("precision in other letter case") << "qwen3:8b" << "Q8_0" << false;
+    }
+    void byNames() {
+        QFETCH(QString, model);
+        QFETCH(QString, precision);
+        QFETCH(bool, begins);
+        m_peers->setServerUp(true);
+        m_peers->setModels({"qwen3:8b-q8_0"}, {"qwen3:8b-q8_0"});
+        AppState& state = build();
+        QSignalSpy changes(&state, &AppState::setupStateChanged);
+        state.beginOllamaSetup(model, precision);
+        if (begins) {
+            QTRY_VERIFY(state.setupCompletedSuccessfully());
+            QCOMPARE(state.activeOllamaModelTag(), "qwen3:8b-q8_0");
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(changes.count(), 0);
+        }
+        state.waitForPendingWrites();
+        QCOMPARE(m_app->fixture().userDefaults()->boolValue(K::hasCompletedOnboardingPrompt).value_or(false), begins);
     }
 
     // No run: the cancelled state all the same, a success flag kept.
