@@ -120,6 +120,10 @@ ApplicationWindow {
     PromptSettingsSheet {
         viewState: window.controller.viewState
     }
+    OnboardingPresenter {
+        objectName: "onboardingPresenter"
+        onSessionSelected: sessionId => window.controller.switchToSession(sessionId)
+    }
 
     FileDialog {
         id: filePicker

@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls
+import Vantorel
+
+// Step 5 with the cloud choice: provider, key and model id (stored by the application state as
+// they change), the masking switch and the consent that unlocks "Continue →".
+Column {
+    id: step
+
+    required property OnboardingController flow
+
+    spacing: 12
+
+    OnboardingStepHeader {
+        serifFamily: step.flow.serifFamily
+        eyebrow: "CLOUD API & EXPOSURE CONSENT"
+        title: "Connect Cloud API Key."
+        subtitle: "Your API key is stored locally in your system keyring—never on Torvik Inc. servers."
+    }
+
+    OnboardingCallout {
+        flow: step.flow
+        icon: "exclamationmark.triangle.fill"
+        tint: Theme.red
+        title: "Local Data Will Be Exposed to Provider:"
+        message: "Every question you ask in Cloud mode sends your prompt and matching local document snippets to the API endpoint below."
+    }
+
+    Row {
+        width: parent.width
+        spacing: 12
+
+        Column {
+            width: 190
+            spacing: 4
+            Text {
+                textFormat: Text.PlainText
+                text: "Provider"
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            ComboBox {
+                objectName: "providerPicker"
+                width: parent.width
+                model: step.flow.cloudProviders
+                currentIndex: step.flow.cloudProviders.indexOf(AppState.selectedCloudProvider)
+                onActivated: index => step.flow.selectCloudProvider(step.flow.cloudProviders[index])
+            }
+        }
+        Column {
+            width: parent.width - 190 - parent.spacing
+            spacing: 4
+            Text {
+                textFormat: Text.PlainText
+                text: "API Key (stored in the system keyring)"
+                font.pixelSize: Theme.captionSize
+                font.weight: Font.DemiBold
+                color: Theme.primaryText
+            }
+            TextField {
+                objectName: "apiKeyField"
+                width: parent.width
+                echoMode: TextInput.Password
+                font.pixelSize: Theme.captionSize
+                font.family: "monospace"
+                placeholderText: step.flow.apiKeyPlaceholder
+                text: AppState.cloudAPIKeyInput
+                onTextEdited: AppState.cloudAPIKeyInput = text
+            }
+        }
+    }
+
+    Column {
+        width: parent.width
+        spacing: 4
+        Text {
+            textFormat: Text.PlainText
+            text: "Model ID"
+            font.pixelSize: Theme.captionSize
+            font.weight: Font.DemiBold
+            color: Theme.primaryText
+        }
+        TextField {
+            objectName: "modelIdField"
+            width: parent.width
+            font.pixelSize: Theme.captionSize
+            font.family: "monospace"
+            placeholderText: "e.g. gpt-4o"
+            text: AppState.cloudModelId
+            onTextEdited: step.flow.editCloudModelId(text)
+        }
+    }
+
+    Divider { width: parent.width }
+
+    CheckBox {
+        id: masking
+        objectName: "maskingCheckBox"
+        width: parent.width
+        checked: AppState.obfuscateCloudPII
+        onToggled: AppState.obfuscateCloudPII = checked
+        // The text places the style's box at the leading edge; the label below shows it.
+        text: "Enable On-Device PII Redaction Shield (Recommended)"
+        contentItem: Item {
+            implicitHeight: maskingLabel.height
+            Column {
+                id: maskingLabel
+                width: parent.width
+                leftPadding: masking.indicator.implicitWidth + masking.spacing
+                spacing: 2
+                Text {
+                    textFormat: Text.PlainText
+                    width: parent.width - parent.leftPadding
+                    text: masking.text
+                    font.pixelSize: Theme.captionSize
+                    font.weight: Font.DemiBold
+                    color: Theme.primaryText
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    textFormat: Text.PlainText
+                    width: parent.width - parent.leftPadding
+                    text: "Locally masks names, emails, SSNs, phones, and account numbers into [PERSON_1] before upload, though surrounding document text is still transmitted."
+                    font.pixelSize: Theme.caption2Size
+                    color: Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+    }
+
+    CheckBox {
+        id: consent
+        objectName: "consentCheckBox"
+        width: parent.width
+        checked: step.flow.acknowledgeCloudExposure
+        onToggled: step.flow.acknowledgeCloudExposure = checked
+        text: "I understand local document excerpts will leave this Linux computer and be sent to my selected API provider when Strict Local Mode is off."
+        contentItem: Text {
+            leftPadding: consent.indicator.implicitWidth + consent.spacing
+            textFormat: Text.PlainText
+            text: consent.text
+            font.pixelSize: Theme.captionSize
+            font.weight: Font.Medium
+            color: Theme.primaryText
+            wrapMode: Text.Wrap
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+}

@@ -1,0 +1,180 @@
+// The logic of the first-run onboarding sheet: its step, the choices made on its steps (engine,
+// local model and precision, cloud consent, first Matter name), what each step shows of them and
+// of the local engine setup, and what finishing applies to the application state.
+//
+// The sheet creates one when it is presented and drops it when it closes, so every
+// presentation starts again from the application state of that moment. The QML lays out and
+// binds; every button calls in here.
+// Thread rules: main thread only.
+#pragma once
+
+#include "KestrovaApp/onboarding/OnboardingSteps.h"
+#include "KestrovaApp/state/AppState.h"
+
+#include "KestrovaEngine/localengine/OllamaModelOption.h"
+#include "KestrovaEngine/localengine/QuantizationTier.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+namespace vantorel {
+
+class OnboardingController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The application state the sheet works on; setting it takes the initial choices from it.
+    Q_PROPERTY(vantorel::AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
+
+    // Frame
+    Q_PROPERTY(int currentStep READ currentStep NOTIFY stepChanged)
+    Q_PROPERTY(QString stepCounterText READ stepCounterText NOTIFY stepChanged)
+    Q_PROPERTY(double progressFraction READ progressFraction NOTIFY stepChanged)
+    Q_PROPERTY(int targetSheetHeight READ targetSheetHeight NOTIFY frameChanged)
+    Q_PROPERTY(QString primaryButtonLabel READ primaryButtonLabel NOTIFY stepChanged)
+    Q_PROPERTY(bool isNextDisabled READ isNextDisabled NOTIFY frameChanged)
+    Q_PROPERTY(bool isBackDisabled READ isBackDisabled NOTIFY frameChanged)
+    Q_PROPERTY(bool showsBackButton READ showsBackButton NOTIFY stepChanged)
+    Q_PROPERTY(bool showsSkipButton READ showsSkipButton NOTIFY stepChanged)
+    Q_PROPERTY(bool showsConsentHint READ showsConsentHint NOTIFY frameChanged)
+    Q_PROPERTY(QString serifFamily READ serifFamily CONSTANT)
+
+    // Steps 2 and 4
+    Q_PROPERTY(int demoCitationIndex READ demoCitationIndex NOTIFY demoCitationIndexChanged)
+    Q_PROPERTY(QString engineChoice READ engineChoiceText NOTIFY engineChoiceChanged)
+
+    // Step 5, local body (the rows: id, displayName, sizeLine, parameterSize, isSelected,
+    // isRecommended, isInstalled)
+    Q_PROPERTY(QString localSetupSubtitle READ localSetupSubtitle NOTIFY appStateChanged)
+    Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY localSetupChanged)
+    Q_PROPERTY(QString selectedQuantization READ selectedQuantizationText NOTIFY localSetupChanged)
+    Q_PROPERTY(QVariantList quantizationOptions READ quantizationOptions CONSTANT)
+    // "ready", "running" or "idle": the first that holds.
+    Q_PROPERTY(QString downloadCardState READ downloadCardState NOTIFY localSetupChanged)
+    Q_PROPERTY(QString readyText READ readyText NOTIFY localSetupChanged)
+    Q_PROPERTY(QString runningStatusText READ runningStatusText NOTIFY localSetupChanged)
+    // -1 while no bar is shown, else the completed share in [0, 1].
+    Q_PROPERTY(double downloadProgress READ downloadProgress NOTIFY localSetupChanged)
+    Q_PROPERTY(QString setupErrorText READ setupErrorText NOTIFY localSetupChanged)
+
+    // Step 5, cloud body
+    Q_PROPERTY(bool acknowledgeCloudExposure READ acknowledgeCloudExposure WRITE
+                   setAcknowledgeCloudExposure NOTIFY frameChanged)
+    Q_PROPERTY(QStringList cloudProviders READ cloudProviders CONSTANT)
+    Q_PROPERTY(QString apiKeyPlaceholder READ apiKeyPlaceholder NOTIFY cloudChanged)
+
+    // Step 6
+    Q_PROPERTY(QString firstMatterName READ firstMatterName WRITE setFirstMatterName NOTIFY
+                   firstMatterNameChanged)
+    Q_PROPERTY(QString inferenceModeText READ inferenceModeText NOTIFY summaryChanged)
+    Q_PROPERTY(QString networkPostureText READ networkPostureText NOTIFY summaryChanged)
+    Q_PROPERTY(bool summaryIsCloud READ summaryIsCloud NOTIFY summaryChanged)
+
+public:
+    explicit OnboardingController(QObject* parent = nullptr);
+    OnboardingController(AppState& appState, QObject* parent = nullptr);
+
+    AppState* appState() const { return m_appState; }
+    void setAppState(AppState* appState);
+
+    int currentStep() const { return m_currentStep; }
+    QString stepCounterText() const { return OnboardingSteps::stepCounterText(m_currentStep); }
+    double progressFraction() const { return OnboardingSteps::progressFraction(m_currentStep); }
+    int targetSheetHeight() const;
+    QString primaryButtonLabel() const { return OnboardingSteps::primaryButtonLabel(m_currentStep); }
+    bool isNextDisabled() const;
+    bool isBackDisabled() const;
+    bool showsBackButton() const { return OnboardingSteps::showsBackButton(m_currentStep); }
+    bool showsSkipButton() const { return OnboardingSteps::showsSkipButton(m_currentStep); }
+    bool showsConsentHint() const;
+    QString serifFamily() const;
+
+    int demoCitationIndex() const { return m_demoCitationIndex; }
+    EngineChoice engineChoice() const { return m_engineChoice; }
+    QString engineChoiceText() const;
+
+    QString localSetupSubtitle() const;
+    QVariantList modelRows() const;
+    const kestrova::OllamaModelOption& selectedLocalModel() const { return m_selectedLocalModel; }
+    kestrova::QuantizationTier selectedQuantization() const { return m_selectedQuantization; }
+    QString selectedQuantizationText() const;
+    QVariantList quantizationOptions() const;
+    // The tag the download would pull: the model's base tag, "-" and the precision.
+    std::string selectedTag() const;
+    // The selected tag is among the installed chat models.
+    bool isSelectedModelReady() const;
+    QString downloadCardState() const;
+    QString readyText() const;
+    QString runningStatusText() const;
+    double downloadProgress() const;
+    QString setupErrorText() const;
+
+    bool acknowledgeCloudExposure() const { return m_acknowledgeCloudExposure; }
+    void setAcknowledgeCloudExposure(bool value);
+    QStringList cloudProviders() const;
+    QString apiKeyPlaceholder() const;
+
+    QString firstMatterName() const { return m_firstMatterName; }
+    void setFirstMatterName(const QString& name);
+    QString inferenceModeText() const;
+    QString networkPostureText() const;
+    bool summaryIsCloud() const { return m_engineChoice == EngineChoice::cloud; }
+
+    // The footer and header.
+    Q_INVOKABLE void advanceOrFinish();
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void skip();
+    // The Return key: the primary button when it is enabled.
+    Q_INVOKABLE void pressDefaultButton();
+
+    // A notice's one text, for rich text: the bold title, a space and the message, escaped.
+    Q_INVOKABLE QString calloutText(const QString& title, const QString& message) const;
+
+    // The steps' controls.
+    Q_INVOKABLE void selectDemoCitation(int index);
+    Q_INVOKABLE void chooseEngine(const QString& choice);
+    void chooseEngine(EngineChoice choice);
+    Q_INVOKABLE void selectLocalModel(const QString& modelId);
+    Q_INVOKABLE void selectQuantization(const QString& tier);
+    Q_INVOKABLE void startModelDownload();
+    Q_INVOKABLE void cancelModelDownload();
+    Q_INVOKABLE void selectCloudProvider(const QString& provider);
+    Q_INVOKABLE void editCloudModelId(const QString& modelId);
+
+    // What leaving the setup step applies; finishing applies it again.
+    void applyEngineConfigurationChoice();
+    // Finishing: with `applyMatterRename`, the engine choice and the first Matter's name are
+    // applied first; then the onboarding is recorded as done and the sheet closes.
+    void completeAndClose(bool applyMatterRename);
+
+signals:
+    void appStateChanged();
+    void stepChanged();
+    void frameChanged();
+    void demoCitationIndexChanged();
+    void engineChoiceChanged();
+    void localSetupChanged();
+    void cloudChanged();
+    void firstMatterNameChanged();
+    void summaryChanged();
+    // Finishing created the first Matter: the window shows this session of it.
+    void selectSessionRequested(const QString& sessionId);
+
+private:
+    void takeInitialValues();
+    void setCurrentStep(int step);
+    void applyFirstMatterName();
+
+    QPointer<AppState> m_appState;
+    int m_currentStep = OnboardingSteps::firstStep;
+    int m_demoCitationIndex = 1;
+    EngineChoice m_engineChoice = EngineChoice::local;
+    kestrova::OllamaModelOption m_selectedLocalModel;
+    kestrova::QuantizationTier m_selectedQuantization = kestrova::QuantizationTier::q4_K_M;
+    bool m_acknowledgeCloudExposure = false;
+    QString m_firstMatterName;
+};
+
+} // namespace vantorel

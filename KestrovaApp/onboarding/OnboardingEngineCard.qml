@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import Vantorel
+
+// A choice card of step 4: the whole card is the button; its row makes the two equal.
+AbstractButton {
+    id: card
+
+    property bool selected
+    property color accent
+    property string badge
+    property string title
+    property string description
+
+    implicitHeight: column.height + 28
+    focusPolicy: Qt.NoFocus
+
+    background: Rectangle {
+        radius: 10
+        color: card.selected ? OnboardingPalette.faded(card.accent, 0.05) : Theme.controlBackground
+        border.width: card.selected ? 2 : 1
+        border.color: card.selected ? card.accent : OnboardingPalette.faded(Theme.primaryText, 0.12)
+    }
+    contentItem: Item {
+        Column {
+            id: column
+            x: 14
+            y: 14
+            width: parent.width - 28
+            spacing: 8
+
+            Rectangle {
+                width: badgeText.implicitWidth + 16
+                height: badgeText.implicitHeight + 6
+                radius: height / 2
+                color: OnboardingPalette.faded(card.accent, 0.12)
+                Text {
+                    id: badgeText
+                    textFormat: Text.PlainText
+                    anchors.centerIn: parent
+                    text: card.badge
+                    font.pixelSize: 10
+                    font.bold: true
+                    font.family: "monospace"
+                    color: card.accent
+                }
+            }
+            Text {
+                textFormat: Text.PlainText
+                width: parent.width
+                text: card.title
+                font.pixelSize: 15
+                font.bold: true
+                color: Theme.primaryText
+                wrapMode: Text.Wrap
+            }
+            Text {
+                textFormat: Text.PlainText
+                width: parent.width
+                text: card.description
+                font.pixelSize: 12
+                lineHeightMode: Text.FixedHeight
+                lineHeight: 16
+                color: Theme.secondaryText
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

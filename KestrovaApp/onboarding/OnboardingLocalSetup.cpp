@@ -1,0 +1,166 @@
+// Step 5's local body: the offered models with their sizes and badges, the precision and the
+// download card that follows the local engine setup.
+#include "KestrovaApp/onboarding/OnboardingController.h"
+
+#include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/RecordMaps.h"
+
+#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaEngine/localengine/OllamaManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vantorel {
+
+namespace {
+
+QString wholeNumber(double value) {
+    return QString::number(value, 'f', 0);
+}
+
+std::vector<std::string> installedChatModels(const AppState& state) {
+    return kestrova::OllamaManager::filterChatModels(toStdStrings(state.installedOllamaModels()));
+}
+
+bool contains(const std::vector<std::string>& tags, const std::string& tag) {
+    return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
+
+} // namespace
+
+QString OnboardingController::localSetupSubtitle() const {
+    const double ram = m_appState ? m_appState->hardwareRAM() : 0;
+    return QStringLiteral("Matched to your Linux computer’s memory (") + wholeNumber(ram) +
+           QStringLiteral(" GB RAM detected). You can install additional models anytime in "
+                          "Settings.");
+}
+
+QVariantList OnboardingController::modelRows() const {
+    QVariantList rows;
+    if (!m_appState) {
+        return rows;
+    }
+    const auto installed = installedChatModels(*m_appState);
+    const std::string recommendedId =
+        kestrova::OllamaManager::recommendedModel(m_appState->hardwareRAM()).id;
+    for (const kestrova::OllamaModelOption& option : kestrova::OllamaManager::standardModels()) {
+        const std::int64_t disk = option.diskBytes(m_selectedQuantization);
+        rows.append(QVariantMap{
+            {"id", qs(option.id)},
+            {"displayName", qs(option.displayName)},
+            {"sizeLine", QStringLiteral("~") + qs(byteCountText(disk)) +
+                             QStringLiteral(" disk • ") + wholeNumber(option.minRAMGB) +
+                             QStringLiteral(" GB+ RAM")},
+            {"parameterSize", qs(option.parameterSize)},
+            {"isSelected", option.id == m_selectedLocalModel.id},
+            {"isRecommended", option.id == recommendedId},
+            {"isInstalled", contains(installed, option.tag(m_selectedQuantization))},
+        });
+    }
+    return rows;
+}
+
+QString OnboardingController::selectedQuantizationText() const {
+    return qs(std::string(kestrova::QuantizationTiers::rawValue(m_selectedQuantization)));
+}
+
+QVariantList OnboardingController::quantizationOptions() const {
+    QVariantList options;
+    for (kestrova::QuantizationTier tier : kestrova::QuantizationTiers::allCases) {
+        options.append(QVariantMap{
+            {"value", qs(std::string(kestrova::QuantizationTiers::rawValue(tier)))},
+            {"displayName", qs(std::string(kestrova::QuantizationTiers::displayName(tier)))},
+        });
+    }
+    return options;
+}
+
+std::string OnboardingController::selectedTag() const {
+    return m_selectedLocalModel.tag(m_selectedQuantization);
+}
+
+// A finished run counts only through the model list it leaves: a run that ended without the
+// model on the server must not offer a model that every chat would then fail on.
+bool OnboardingController::isSelectedModelReady() const {
+    return m_appState && contains(installedChatModels(*m_appState), selectedTag());
+}
+
+QString OnboardingController::downloadCardState() const {
+    if (isSelectedModelReady()) {
+        return QStringLiteral("ready");
+    }
+    if (m_appState && m_appState->isSettingUpOllama()) {
+        return QStringLiteral("running");
+    }
+    return QStringLiteral("idle");
+}
+
+QString OnboardingController::readyText() const {
+    return qs(m_selectedLocalModel.displayName) +
+           QStringLiteral(" is ready offline. Strict Local Mode is locked ON.");
+}
+
+QString OnboardingController::runningStatusText() const {
+    const QString status = m_appState ? m_appState->setupStatusMessage() : QString();
+    return status.isEmpty() ? QStringLiteral("Downloading model...") : status;
+}
+
+double OnboardingController::downloadProgress() const {
+    if (!m_appState || !m_appState->isSettingUpOllama()) {
+        return -1;
+    }
+    const QVariantMap progress = m_appState->setupProgress();
+    const QVariant total = progress.value(QStringLiteral("total"));
+    const QVariant completed = progress.value(QStringLiteral("completed"));
+    if (!total.isValid() || total.isNull() || !completed.isValid() || completed.isNull() ||
+        total.toLongLong() < 1) {
+        return -1;
+    }
+    return std::clamp(completed.toDouble() / total.toDouble(), 0.0, 1.0);
+}
+
+QString OnboardingController::setupErrorText() const {
+    return m_appState ? m_appState->setupErrorMessage() : QString();
+}
+
+void OnboardingController::selectLocalModel(const QString& modelId) {
+    if (m_appState && m_appState->isSettingUpOllama()) {
+        return;
+    }
+    for (const kestrova::OllamaModelOption& option : kestrova::OllamaManager::standardModels()) {
+        if (option.id == ss(modelId) && !(option == m_selectedLocalModel)) {
+            m_selectedLocalModel = option;
+            Q_EMIT localSetupChanged();
+            Q_EMIT summaryChanged();
+        }
+    }
+}
+
+void OnboardingController::selectQuantization(const QString& tier) {
+    if (m_appState && m_appState->isSettingUpOllama()) {
+        return;
+    }
+    const auto parsed = kestrova::QuantizationTiers::fromRawValue(ss(tier));
+    if (parsed && *parsed != m_selectedQuantization) {
+        m_selectedQuantization = *parsed;
+        Q_EMIT localSetupChanged();
+    }
+}
+
+void OnboardingController::startModelDownload() {
+    if (!m_appState || m_appState->isSettingUpOllama()) {
+        return;
+    }
+    // The user asked for this download: it passes Strict Local Mode once.
+    m_appState->setAllowOneTimeSetupDownload(true);
+    m_appState->beginOllamaSetup(m_selectedLocalModel, m_selectedQuantization);
+}
+
+void OnboardingController::cancelModelDownload() {
+    if (m_appState) {
+        m_appState->cancelOllamaSetup();
+    }
+}
+
+} // namespace vantorel

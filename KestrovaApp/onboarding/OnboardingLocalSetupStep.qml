@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import Vantorel
+
+// Step 5 with the local choice: the offered models, the precision and the download card that
+// follows the local engine setup.
+Column {
+    id: step
+
+    required property OnboardingController flow
+    readonly property bool running: AppState.isSettingUpOllama
+
+    spacing: 12
+
+    OnboardingStepHeader {
+        serifFamily: step.flow.serifFamily
+        eyebrow: "LOCAL ENGINE SETUP"
+        title: "Download your on-device model."
+        subtitle: step.flow.localSetupSubtitle
+    }
+
+    Column {
+        width: parent.width
+        spacing: 6
+        Repeater {
+            model: step.flow.modelRows
+            OnboardingModelRow {
+                required property var modelData
+                objectName: "modelRow_" + modelData.id
+                width: parent.width
+                row: modelData
+                enabled: !step.running
+                onClicked: step.flow.selectLocalModel(modelData.id)
+            }
+        }
+    }
+
+    Row {
+        spacing: 8
+        Text {
+            textFormat: Text.PlainText
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Precision:"
+            font.pixelSize: Theme.captionSize
+            font.weight: Font.DemiBold
+            color: Theme.primaryText
+        }
+        // A segmented control: one checkable button per precision.
+        Row {
+            enabled: !step.running
+            ButtonGroup { id: precisionGroup }
+            Repeater {
+                model: step.flow.quantizationOptions
+                Button {
+                    required property var modelData
+                    objectName: "precision_" + modelData.value
+                    text: modelData.displayName
+                    font.pixelSize: Theme.captionSize
+                    focusPolicy: Qt.NoFocus
+                    checkable: true
+                    checked: step.flow.selectedQuantization === modelData.value
+                    ButtonGroup.group: precisionGroup
+                    onClicked: step.flow.selectQuantization(modelData.value)
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "downloadCard"
+        width: parent.width
+        height: card.height + 24
+        radius: 8
+        color: Theme.controlBackground
+        border.width: 1
+        border.color: OnboardingPalette.faded(Theme.primaryText, 0.1)
+
+        Column {
+            id: card
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
+
+            // The status row: ready, running or the download offer, the first that holds.
+            Item {
+                id: status
+                objectName: "downloadStatusRow"
+                readonly property string cardState: step.flow.downloadCardState
+                readonly property Item action: cardState === "running" ? cancelButton
+                                             : cardState === "idle" ? downloadButton : null
+                width: parent.width
+                height: Math.max(statusText.implicitHeight, action ? action.height : 0, 18)
+
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.cardState === "ready"
+                    name: "checkmark.circle.fill"
+                    size: 16
+                    color: OnboardingPalette.forest
+                }
+                BusyIndicator {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.cardState === "running"
+                    running: visible
+                    width: 18
+                    height: 18
+                }
+                Text {
+                    id: statusText
+                    textFormat: Text.PlainText
+                    objectName: "downloadStatusText"
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: status.cardState === "idle" ? 0 : 28
+                    width: parent.width - x - (status.action ? status.action.width + 10 : 0)
+                    text: status.cardState === "ready" ? step.flow.readyText
+                        : status.cardState === "running" ? step.flow.runningStatusText
+                        : "One-time setup download • Strict Local Mode stays ON afterward."
+                    font.pixelSize: Theme.captionSize
+                    font.weight: status.cardState === "idle" ? Font.Normal : Font.DemiBold
+                    color: status.cardState === "idle" ? Theme.secondaryText : Theme.primaryText
+                    wrapMode: Text.Wrap
+                }
+                Button {
+                    id: cancelButton
+                    objectName: "cancelDownloadButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.cardState === "running"
+                    focusPolicy: Qt.NoFocus
+                    text: "Cancel"
+                    font.pixelSize: Theme.captionSize
+                    onClicked: step.flow.cancelModelDownload()
+                }
+                OnboardingProminentButton {
+                    id: downloadButton
+                    objectName: "downloadButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: status.cardState === "idle"
+                    text: "Download & Verify Model"
+                    font.pixelSize: Theme.captionSize
+                    onClicked: step.flow.startModelDownload()
+                }
+            }
+            ProgressBar {
+                objectName: "downloadProgress"
+                width: parent.width
+                visible: step.flow.downloadProgress >= 0
+                from: 0
+                to: 1
+                value: Math.max(0, step.flow.downloadProgress)
+            }
+            Text {
+                textFormat: Text.PlainText
+                objectName: "downloadError"
+                width: parent.width
+                visible: step.flow.setupErrorText.length > 0
+                text: step.flow.setupErrorText
+                font.pixelSize: Theme.captionSize
+                color: Theme.red
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+}

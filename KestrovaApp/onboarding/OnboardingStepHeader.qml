@@ -1,0 +1,48 @@
+import QtQuick
+import Vantorel
+
+// A step's heading: the eyebrow line, the serif title and the subtitle, as wide as the step.
+Column {
+    id: header
+
+    property string eyebrow
+    property string title
+    property string subtitle
+    property string serifFamily
+
+    width: parent ? parent.width : implicitWidth
+    spacing: 6
+
+    Text {
+        textFormat: Text.PlainText
+        objectName: "stepEyebrow"
+        width: parent.width
+        text: header.eyebrow
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        font.family: "monospace"
+        font.letterSpacing: 0.7
+        color: OnboardingPalette.crimson
+    }
+    Text {
+        textFormat: Text.PlainText
+        objectName: "stepTitle"
+        width: parent.width
+        text: header.title
+        font.family: header.serifFamily
+        font.pixelSize: 28
+        color: Theme.primaryText
+        wrapMode: Text.Wrap
+    }
+    Text {
+        textFormat: Text.PlainText
+        objectName: "stepSubtitle"
+        width: parent.width
+        text: header.subtitle
+        font.pixelSize: 14
+        lineHeightMode: Text.FixedHeight
+        lineHeight: 20
+        color: Theme.secondaryText
+        wrapMode: Text.Wrap
+    }
+}
