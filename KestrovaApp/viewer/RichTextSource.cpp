@@ -6,6 +6,8 @@
 #include "KestrovaEngine/platform/TextEncoding.h"
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace vantorel {
 
@@ -14,7 +16,7 @@ std::optional<RichTextFormat> richTextFormat(const QString& fileType) {
     if (type == QLatin1String("docx")) {
         return RichTextFormat::Docx;
     }
-    if (type == QLatin1String("rtf")) {
+    if (type == QLatin1String("rtf") || type == QLatin1String("rtfd")) {
         return RichTextFormat::Rtf;
     }
     if (type == QLatin1String("html") || type == QLatin1String("htm")) {
@@ -43,7 +45,10 @@ std::optional<RichTextSource> readRichTextSource(const std::filesystem::path& fi
         case RichTextFormat::Docx:
             return RichTextSource(kestrova::DocxFormattedTextReader::read(file));
         case RichTextFormat::Rtf: {
-            const auto bytes = kestrova::FileContents::read(file);
+            // An RTFD bundle keeps its text in TXT.rtf; its attachments are not shown.
+            std::error_code error;
+            const auto bytes = kestrova::FileContents::read(
+                std::filesystem::is_directory(file, error) ? file / "TXT.rtf" : file);
             if (!bytes) {
                 return std::nullopt;
             }

@@ -1,6 +1,7 @@
 // The formatted preview over real files in a real Qt Quick TextEdit: the passage is marked at
 // its own characters whatever stands before it, the document's shading comes back when the mark
-// goes, a read for a document no longer shown is dropped, and a legacy Word file fails.
+// goes, a read for a document no longer shown is dropped, a legacy Word file fails, and an RTFD
+// bundle shows its TXT.rtf.
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/RichTextViewerController.h"
 #include "tests/app/support/AppStateFixture.h"
@@ -8,6 +9,8 @@
 #include "tests/app/viewer/ViewerTestDocuments.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
 
+#include <QDir>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -111,6 +114,23 @@ private slots:
         QVERIFY2(preview.marked().startsWith(QString::fromStdString(kSnippet)), qPrintable(preview.marked()));
         QVERIFY2(preview.marked().trimmed().endsWith("quarter."), qPrintable(preview.marked()));
         QVERIFY(isMarked(preview.backgroundAt(preview.controller.highlightStart()).color()));
+    }
+
+    void anRtfdBundleShowsItsTextFormatted() {
+        QTemporaryDir dir;
+        const QString bundle = dir.filePath("memo.rtfd");
+        QVERIFY(QDir().mkpath(bundle));
+        QFile text(bundle + "/TXT.rtf");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("{\\rtf1\\ansi{\\fonttbl\\f0 Times;}\\f0 {\\b Terms}\\par "
+                   "The licensee shall pay the royalty within thirty days of each quarter.\\par}");
+        text.close();
+        Preview preview;
+        QVERIFY(preview.show(test::documentAt(bundle, "memo", "rtfd")));
+        QVERIFY(preview.document()->toPlainText().startsWith("Terms"));
+        preview.cite(kSnippet);
+        QTRY_VERIFY(preview.controller.highlightLength() > 0);
+        QVERIFY(preview.marked().startsWith(QString::fromStdString(kSnippet)));
     }
 
     void shadingComesBackWhenTheMarkGoesAndAReclickMarksAgain() {
