@@ -13,7 +13,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -129,6 +131,38 @@ private Q_SLOTS:
             QCOMPARE(QString::fromStdString(defaults->stringValue(K::selectedEngineType).value_or("")),
                      tag == "qwen3:14b-q4_K_M" ? storedEngine : engine);
         }
+    }
+
+    // The check's model list is older than a setup run begun while it waited: it leaves the
+    // tag to the run (here one cancelled at once, so the earlier tag stays).
+    void setupRunBegunDuringTheCheckKeepsTheTag() {
+        FakeOllamaServer peer;
+        // The model list is held back until the setup run has begun.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        peer.http().on("GET", "/api/tags", [released](const RecordedRequest&) {
+            released.wait_for(std::chrono::seconds(20));
+            return FakeResponse::json(200, {{"models", {{{"name", "llama3:8b"}, {"model", "llama3:8b"}}}}});
+        });
+        auto& environment = m_app->fixture().environment();
+        environment.endpoints.ollamaRoot = peer.baseURL();
+        auto defaults = m_app->fixture().userDefaults();
+        defaults->setString(K::selectedEngineType, "Ollama");
+        defaults->setString(K::activeOllamaModelTag, "qwen3:14b-q4_K_M");
+        defaults->setBool(K::hasCompletedWelcomeOnboarding, true);
+        defaults->setBool(K::hasCompletedOnboardingPrompt, true);
+
+        AppState& state = m_app->build(false);
+        QSignalSpy finished(&state, &AppState::reembeddingFinished);
+        state.bootstrapLocalOllama();
+        state.beginOllamaSetup("qwen3:8b", "q4_K_M");
+        QTRY_VERIFY(state.isSettingUpOllama());
+        state.cancelOllamaSetup();
+        release.set_value();
+        QVERIFY(finished.wait(30000));
+
+        QCOMPARE(state.installedOllamaModels(), QStringList{"llama3:8b"});
+        QCOMPARE(state.activeOllamaModelTag(), QString("qwen3:14b-q4_K_M"));
     }
 };
 
