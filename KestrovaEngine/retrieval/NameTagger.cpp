@@ -317,12 +317,14 @@ private:
     std::size_t personEnd(std::size_t first, std::size_t runLast) const {
         std::size_t last = first;
         std::size_t words = 1;
+        bool hasSurname = !isGivenName(first) && !isInitial(first);
         while (last < runLast && words < 4 && !endsSentence(last)) {
             std::size_t next = last + 1;
-            if (isBreakWord(next)) {
+            if (isBreakWord(next) || (hasSurname && startsAnotherName(next, runLast))) {
                 break;
             }
             if (at(next).capitalised) {
+                hasSurname = hasSurname || (!isGivenName(next) && !isInitial(next));
                 last = next;
             } else if (in(nameParticles(), next)) {
                 // "de la Cruz": particles count only when a capitalised name follows them.
@@ -333,6 +335,7 @@ private:
                 if (!at(name).capitalised || isBreakWord(name)) {
                     break;
                 }
+                hasSurname = true;
                 last = name;
             } else {
                 break;
@@ -342,9 +345,21 @@ private:
         return last;
     }
 
+    // "A." and "I." are initials, not the article and the pronoun.
     bool isBreakWord(std::size_t k) const {
         return at(k).ampersand || isOrganizationWord(k) || in(honorifics(), k) ||
-               in(sentenceWords(), k);
+               (in(sentenceWords(), k) && !isInitial(k));
+    }
+
+    bool isInitial(std::size_t k) const {
+        return at(k).capitalised && at(k).period && at(k).lower.size() == 1;
+    }
+
+    // Once a name has its surname, a given name followed by another name word begins the next
+    // name ("Stephen A. Schwarzman Stephen A. Schwarzman" under a signature line).
+    bool startsAnotherName(std::size_t k, std::size_t runLast) const {
+        return isGivenName(k) && at(k).capitalised && k < runLast && !endsSentence(k) &&
+               isSurnameLike(k + 1);
     }
 
     // "Co." counts only with its full stop: "CO" is also Colorado.

@@ -8,7 +8,9 @@
 //     "Ms. Jane Q. Public"); the honorific itself stays outside the name;
 //   - a person whose first word is a common given name (a fixed list of a few hundred) followed
 //     by at least one capitalised word, with initials, particles ("de", "van", "von" ...) and
-//     "Jr."/"Sr."/"II"/"III" ("John F. Kennedy", "Maria de la Cruz", "Robert Smith Jr.");
+//     "Jr."/"Sr."/"II"/"III" ("John F. Kennedy", "Maria de la Cruz", "Robert Smith Jr."); "A."
+//     and "I." are initials there, and once a name has its surname a given name followed by
+//     another name word begins the next name ("Stephen A. Schwarzman Stephen A. Schwarzman");
 //   - an organisation: a run of capitalised words ending in a company or institution word
 //     ("Inc.", "LLC", "L.L.C.", "Ltd", "Corp.", "Corporation", "Company", "Co.", "LLP", "PLC",
 //     "GmbH", "N.A.", "Bank", "University", "College", "Institute", "Foundation", "Association",

@@ -105,9 +105,6 @@ private slots:
                                      "Finley"}) {
             QVERIFY2(sent.body.find(unmasked) == std::string::npos, unmasked);
         }
-        // The name tagger misses a name that closes a long list of companies ("... L.L.C. and
-        // Stephen A. Schwarzman, on behalf of ..."): a known gap of the detector, kept in view.
-        QEXPECT_FAIL("", "the name tagger misses a name after a list of companies", Continue);
         QVERIFY(sent.body.find("Schwarzman") == std::string::npos);
         for (const char* placeholder : {"[PERSON_", "[PHONE_", "[ADDRESS_"}) {
             QVERIFY2(sent.body.find(placeholder) != std::string::npos, placeholder);
@@ -123,7 +120,7 @@ private slots:
 
         const auto shown = state.messages(sessionId.toStdString()).back();
         QCOMPARE(shown.content.rfind("You asked: " + question, 0), std::size_t(0));
-        QVERIFY2(shown.content.find(" Signed by John G. Finley") != std::string::npos,
+        QVERIFY2(shown.content.find(" Signed by Stephen A. Schwarzman.") != std::string::npos,
                  shown.content.c_str());
         QVERIFY(shown.content.find("[PERSON_") == std::string::npos);
 

@@ -69,6 +69,30 @@ TEST(NameTagger, FindsWhatItsHeaderPromisesAndMissesTheRest) {
               });
 }
 
+TEST(NameTagger, APersonClosingAListOfCompaniesIsStillAPerson) {
+    expectAll(
+        NameTagger(),
+        {
+            {"Clarus Management L.L.C. and Stephen A. Schwarzman, on behalf of",
+             {"O:Clarus Management L.L.C.", "P:Stephen A. Schwarzman"}},
+            {"Acme Holdings, Inc., and John Smith agree.",
+             {"O:Acme Holdings, Inc.", "P:John Smith"}},
+            {"Acme Inc., Beta Widgets LLC, Gamma Trust and Mary I. Jones sign.",
+             {"O:Acme Inc.", "O:Beta Widgets LLC", "O:Gamma Trust", "P:Mary I. Jones"}},
+            {"Stephen A. Schwarzman and Acme Holdings LLC",
+             {"P:Stephen A. Schwarzman", "O:Acme Holdings LLC"}},
+            {"Acme Inc., Beta Widgets LLC and Gamma Corp. agree.",
+             {"O:Acme Inc.", "O:Beta Widgets LLC", "O:Gamma Corp."}},
+            // A signature block repeats the name; each copy is a whole name.
+            {"/s/ Stephen A. Schwarzman Stephen A. Schwarzman",
+             {"P:Stephen A. Schwarzman", "P:Stephen A. Schwarzman"}},
+            {"Mr. A. Okafor signed.", {"P:A. Okafor"}},
+            {"Maria de la Cruz John Smith", {"P:Maria de la Cruz", "P:John Smith"}},
+            // Given names inside one name stay together.
+            {"Mary Ann Smith and Robert Lee Thomas", {"P:Mary Ann Smith", "P:Robert Lee Thomas"}},
+        });
+}
+
 TEST(PostalAddressDetector, StreetLinesBoxesAndCityLines) {
     expectAll(
         PostalAddressDetector(),

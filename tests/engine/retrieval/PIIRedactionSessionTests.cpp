@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KestrovaEngine/retrieval/PIIRedactionSession.h"
+#include "tests/support/TempDir.h"
 
 using namespace kestrova;
 using unicode::Utf16Range;
@@ -235,4 +236,23 @@ TEST(PIIRedaction, PhonesInLongLinesAreEachFoundOnce) {
         EXPECT_EQ(session.countsByCategory().at(PIICategory::phone), inserted) << gap;
         EXPECT_EQ(session.restore(masked), text) << gap;
     }
+}
+
+TEST(PIIRedaction, TheSignatoryOfAJointFilingIsMaskedWhereverTheNameAppears) {
+    // A real filing: the person closes a list of a dozen partnerships and companies, and signs
+    // again at the end.
+    const std::string filing =
+        test::readFile(std::filesystem::path(VANTOREL_CORPUS_DIR) / "contracts-cuad-sample" /
+                       "GALERATHERAPEUTICS,INC_02_14_2020-EX-99.A-JOINT FILING AGREEMENT.txt");
+    ASSERT_NE(filing.find("L.L.C. and Stephen A. Schwarzman, on behalf of"), std::string::npos);
+
+    PIIRedactionSession session;
+    const std::string masked = session.redact(filing);
+    EXPECT_EQ(masked.find("Schwarzman"), std::string::npos);
+    EXPECT_EQ(masked.find("Finley"), std::string::npos);
+    EXPECT_NE(masked.find("] and [PERSON_1], on behalf of"), std::string::npos);
+    EXPECT_NE(masked.find("/s/ [PERSON_1] [PERSON_1]"), std::string::npos);
+    EXPECT_EQ(session.reverseMap().at("[PERSON_1]"), "Stephen A. Schwarzman");
+    EXPECT_NE(masked.find("Delaware corporation"), std::string::npos);
+    EXPECT_EQ(session.restore(masked), filing);
 }
