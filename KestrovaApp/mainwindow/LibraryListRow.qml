@@ -17,10 +17,9 @@ Item {
     signal deleteRequested(string documentId, string title)
 
     readonly property bool isSelected: controller.viewState.activeViewerDocument.id === documentId
-    readonly property bool isInChat: {
-        controller.activeSession;
-        return controller.isDocumentInChat(documentId);
-    }
+    // Read from the session record itself, so the binding follows every change of it.
+    readonly property bool isInChat:
+        (controller.activeSession.documentIds || []).indexOf(documentId) >= 0
 
     implicitHeight: content.implicitHeight + 4
 

@@ -131,6 +131,20 @@ private slots:
         QCOMPARE(plusCircles, 0);
     }
 
+    // A file imported into the shown chat while the window is open is marked as in the chat.
+    void documentImportedIntoTheShownChatIsMarked() {
+        ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(scripted.sessionId());
+        QVERIFY(window);
+        QVERIFY(!importAndWait(state, {corpusPath(corpus::jointFiling)}, scripted.sessionId()).isEmpty());
+        QTRY_COMPARE(shownText(window, "libraryHeader"), QString("Matter Files (1)"));
+        QQuickItem* toggle = QmlHarness::shownItem(window, "documentChatToggle");
+        QVERIFY(toggle);
+        QTRY_COMPARE(toggle->property("iconName").toString(), QString("checkmark.circle.fill"));
+    }
+
     // A click on a row shows its chat here; its context menu offers the export only for a chat
     // with messages.
     void chatRowClickAndMenu() {
