@@ -76,7 +76,8 @@ Rectangle {
                 asynchronous: true
                 cache: false
                 fillMode: Image.PreserveAspectFit
-                sourceSize.width: page.width * Screen.devicePixelRatio
+                // In item pixels: Image itself renders at the screen's pixel ratio.
+                sourceSize.width: page.width
             }
             Repeater {
                 model: pdfController.highlightPage === page.index ? pdfController.highlightRects : []
