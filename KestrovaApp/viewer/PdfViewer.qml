@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Pdf
 import Vantorel
 
 // The PDF's pages one under the other, fit to the width, with the cited passage marked in
@@ -20,10 +19,6 @@ Rectangle {
         id: pdfController
         windowState: viewer.windowState
         onJumpRequested: Qt.callLater(viewer.applyJump)
-    }
-    PdfDocument {
-        id: pdf
-        source: pdfController.source
     }
 
     // Brings the requested page, and the requested height on it, to the top of the view.
@@ -70,15 +65,19 @@ Rectangle {
                 anchors.fill: parent
                 color: "white"
             }
-            PdfPageImage {
+            // A plain Image through Qt's PDF image plugin: PdfPageImage (Qt 6.4) leaves its status
+            // at Null when the page at that size is already in the pixmap cache, as after a
+            // delegate is made again at a width drawn before.
+            Image {
                 objectName: "pdfPageImage"
                 anchors.fill: parent
-                document: pdf
+                source: pdfController.source
                 currentFrame: page.index
                 asynchronous: true
                 cache: false
                 fillMode: Image.PreserveAspectFit
-                sourceSize.width: page.width * Screen.devicePixelRatio
+                // In item pixels: Image itself renders at the screen's pixel ratio.
+                sourceSize.width: page.width
             }
             Repeater {
                 model: pdfController.highlightPage === page.index ? pdfController.highlightRects : []
