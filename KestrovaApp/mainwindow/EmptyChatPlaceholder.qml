@@ -139,13 +139,22 @@ ColumnLayout {
                             onClicked: placeholder.choice.attachAll()
                         }
                     }
-                    Repeater {
-                        model: placeholder.rows
-                        delegate: PickListRow {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            document: modelData
-                            onClicked: placeholder.choice.toggle(modelData.id)
+                    // The rows sit in a positioner, not straight in the layout: they are
+                    // rebuilt at every change of the choice, and a Qt Quick layout resized by
+                    // its parent before its own polish still lays out the rows just removed
+                    // (freed memory), as when the window moves to another Matter's chat.
+                    Column {
+                        id: pickRows
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: placeholder.rows
+                            delegate: PickListRow {
+                                required property var modelData
+                                width: pickRows.width
+                                document: modelData
+                                onClicked: placeholder.choice.toggle(modelData.id)
+                            }
                         }
                     }
                 }
