@@ -64,19 +64,24 @@ Rectangle {
                     Layout.leftMargin: 8
                     text: "Chats (" + chatsInMatter.count + ")"
                 }
-                Repeater {
-                    model: chatsInMatter
-                    delegate: ChatListRow {
-                        required property var model
-                        objectName: "chatRow"
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 8
-                        Layout.rightMargin: 8
-                        controller: sidebar.controller
-                        sessionId: model.id
-                        title: model.title
-                        documentIds: model.documentIds
-                        onExportRequested: id => sidebar.exportRequested(id)
+                // Rows sit in a plain Column: a layout that still lists a row its Repeater has
+                // just destroyed can crash when it is resized in the same frame.
+                Column {
+                    id: chatRows
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: chatsInMatter
+                        delegate: ChatListRow {
+                            required property var model
+                            objectName: "chatRow"
+                            x: 8
+                            width: chatRows.width - 16
+                            controller: sidebar.controller
+                            sessionId: model.id
+                            title: model.title
+                            documentIds: model.documentIds
+                            onExportRequested: id => sidebar.exportRequested(id)
+                        }
                     }
                 }
 
@@ -97,25 +102,30 @@ Rectangle {
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondaryText
                 }
-                Repeater {
-                    model: documentsInMatter
-                    delegate: LibraryListRow {
-                        required property var model
-                        objectName: "documentRow"
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 8
-                        Layout.rightMargin: 8
-                        controller: sidebar.controller
-                        documentId: model.id
-                        title: model.title
-                        fileType: model.fileType
-                        symbolName: model.symbolName
-                        totalPagesOrSections: model.totalPagesOrSections
-                        onDeleteRequested: (id, title) => {
-                            deleteDocumentConfirm.documentId = id
-                            deleteDocumentConfirm.message = "\u201c" + title
-                                + "\u201d will be removed from the library and from every chat it is attached to. This cannot be undone."
-                            deleteDocumentConfirm.open()
+                // Rows sit in a plain Column: a layout that still lists a row its Repeater has
+                // just destroyed can crash when it is resized in the same frame.
+                Column {
+                    id: documentRows
+                    Layout.fillWidth: true
+                    Repeater {
+                        model: documentsInMatter
+                        delegate: LibraryListRow {
+                            required property var model
+                            objectName: "documentRow"
+                            x: 8
+                            width: documentRows.width - 16
+                            controller: sidebar.controller
+                            documentId: model.id
+                            title: model.title
+                            fileType: model.fileType
+                            symbolName: model.symbolName
+                            totalPagesOrSections: model.totalPagesOrSections
+                            onDeleteRequested: (id, title) => {
+                                deleteDocumentConfirm.documentId = id
+                                deleteDocumentConfirm.message = "\u201c" + title
+                                    + "\u201d will be removed from the library and from every chat it is attached to. This cannot be undone."
+                                deleteDocumentConfirm.open()
+                            }
                         }
                     }
                 }
