@@ -138,7 +138,8 @@ ColumnLayout {
                 objectName: "fetchedModelsMenu"
                 Repeater {
                     model: AppState.fetchedCloudModels
-                    MenuItem {
+                    // Model names come from the provider: shown as plain text.
+                    AppMenuItem {
                         required property string modelData
                         text: modelData
                         onTriggered: AppState.updateCloudConfig(undefined, modelData)

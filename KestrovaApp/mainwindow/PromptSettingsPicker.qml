@@ -36,6 +36,7 @@ RowLayout {
         color: Theme.primaryText
     }
     ComboBox {
+        id: box
         objectName: picker.pickerName
         Layout.fillWidth: true
         Layout.maximumWidth: picker.maximumWidth
@@ -44,5 +45,20 @@ RowLayout {
         textRole: picker.entries.length > 0 && typeof picker.entries[0] === "object" ? "label" : ""
         currentIndex: picker.indexOfCurrent()
         onActivated: index => picker.picked(picker.valueAt(index))
+        // Entries can be names a server reported (installed models): plain text only.
+        delegate: ItemDelegate {
+            id: entry
+            required property int index
+            required property var modelData
+            width: box.width
+            highlighted: box.highlightedIndex === index
+            contentItem: Text {
+                text: typeof entry.modelData === "object" ? entry.modelData.label : entry.modelData
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: Theme.captionSize
+                color: entry.highlighted ? entry.palette.highlightedText : Theme.primaryText
+            }
+        }
     }
 }

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 using namespace vantorel;
 using test::QmlHarness;
 namespace K = vantorel::SettingsKeys;
@@ -228,6 +230,35 @@ private slots:
         QMetaObject::invokeMethod(w.item("activeModelPicker"), "activated", Q_ARG(int, 0));
         QCOMPARE(state.activeOllamaModelTag(), QString("mistral:7b"));
         QCOMPARE(rebuilt.count(), 1);
+    }
+
+    // A model name the server reported is shown as it is written, never as markup.
+    void reportedModelNamesShowAsPlainText() {
+        SheetWindow w;
+        AppState& state = w.state();
+        const QString hostile = "<b>qwen</b><img src=\"http://127.0.0.1:9/x.png\">";
+        state.setInstalledOllamaModels({"llama3.1:8b", hostile});
+        state.setEngine(QString("Ollama"), QString("llama3.1:8b"));
+        QVERIFY(w.open());
+        QQuickItem* picker = w.item("activeModelPicker");
+        QObject* popup = picker->property("popup").value<QObject*>();
+        QVERIFY(popup && QMetaObject::invokeMethod(popup, "open"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        // Every item shown in the open list that holds the name: plain text (Text.PlainText is 0).
+        QStringList plainTexts;
+        std::function<void(QQuickItem*)> visit = [&](QQuickItem* item) {
+            if (item->property("text").toString() == hostile && item->property("textFormat").isValid()) {
+                QCOMPARE(item->property("textFormat").toInt(), 0);
+                plainTexts << item->property("text").toString();
+            }
+            for (QQuickItem* child : item->childItems()) {
+                visit(child);
+            }
+        };
+        QTRY_VERIFY((plainTexts.clear(), visit(popup->property("contentItem").value<QQuickItem*>()),
+                     !plainTexts.isEmpty()));
+        QCOMPARE(plainTexts, QStringList{hostile});
+        saveScreenshot(w.window, "model-picker");
     }
 
     // Base URL and Model ID store on every keystroke; Return in the prompt editor is a line
