@@ -18,6 +18,7 @@ FileDialog {
 
     title: "Export Chat"
     fileMode: FileDialog.SaveFile
+    acceptLabel: "Save"
     defaultSuffix: "md"
     nameFilters: ["Markdown (*.md)", "Plain text (*.txt)", "All files (*)"]
     onAccepted: controller.exportSession(sessionId, selectedFile)

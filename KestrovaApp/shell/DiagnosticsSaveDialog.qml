@@ -18,6 +18,7 @@ FileDialog {
 
     title: "Export Diagnostics"
     fileMode: FileDialog.SaveFile
+    acceptLabel: "Save"
     nameFilters: ["Text files (*.txt)", "All files (*)"]
     defaultSuffix: "txt"
     currentFile: AppState.proposedDiagnosticsFile()

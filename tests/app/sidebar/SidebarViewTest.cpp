@@ -190,6 +190,7 @@ private slots:
         QTRY_VERIFY(dialog->property("visible").toBool());
         QCOMPARE(dialog->property("sessionId").toString(), answered);
         QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), QString("Who signs-.md"));
+        saveScreenshot(window, "export-dialog");
         QMetaObject::invokeMethod(dialog, "reject");
     }
 
