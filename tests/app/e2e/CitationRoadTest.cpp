@@ -36,12 +36,6 @@ const std::string kPdfSnippet =
     "such production levels of succinic acid, Bioamber will cease any further funding";
 const std::string kMemoSnippet = "Drafts are due within ten business days of instruction.";
 
-void saveScreenshot(QQuickWindow* window, const QString& name) {
-    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-viewer-") + name + ".png");
-    QVERIFY(window->grabWindow().save(path));
-    qInfo("screenshot: %s", qPrintable(path));
-}
-
 // Every page image in view has been drawn (they render on a worker).
 bool pagesDrawn(QQuickWindow* window) {
     for (QQuickItem* image : QmlHarness::items(window->contentItem(), "pdfPageImage")) {
@@ -159,7 +153,7 @@ private slots:
         const QRectF markInList = mark->mapRectToItem(pages, QRectF(0, 0, mark->width(), mark->height()));
         QVERIFY(markInList.top() >= 0 && markInList.bottom() <= pages->height());
         QTRY_VERIFY(pagesDrawn(window));
-        saveScreenshot(window, "pdf-highlight");
+        test::saveScreenshot(window, "viewer-pdf-highlight");
 
         // Scrolled back to the first page, the same citation jumps to its passage again.
         pages->setProperty("contentY", pages->property("originY"));
@@ -176,7 +170,7 @@ private slots:
         QCOMPARE(pdf->highlightPage(), -1);
         QVERIFY(!QmlHarness::shownItem(window, "pdfHighlight"));
         QTRY_VERIFY(pagesDrawn(window));
-        saveScreenshot(window, "scan-page");
+        test::saveScreenshot(window, "viewer-scan-page");
 
         // [3]: the memo in the formatted preview, the passage marked in its own text.
         QVERIFY(clickButton(chips[2]));
@@ -194,7 +188,7 @@ private slots:
         QCOMPARE(marked3.selectedText(), QString::fromStdString(kMemoSnippet));
         QVERIFY(marked3.charFormat().background().color().alpha() > 0);
         QVERIFY(scrolls.wait());
-        saveScreenshot(window, "docx-highlight");
+        test::saveScreenshot(window, "viewer-docx-highlight");
 
         // Clicked again, the passage is marked again and scrolled to again.
         QVERIFY(clickButton(chips[2]));
@@ -213,7 +207,7 @@ private slots:
         QVERIFY(clickButton(chips[2]));
         QVERIFY(clickButton(QmlHarness::shownItem(window, "viewPickerSecond")));
         QTRY_VERIFY(QmlHarness::shownItem(window, "citedSectionCard"));
-        saveScreenshot(window, "sections");
+        test::saveScreenshot(window, "viewer-sections");
     }
 };
 

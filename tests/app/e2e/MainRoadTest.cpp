@@ -23,18 +23,12 @@
 
 using namespace vantorel;
 using test::QmlHarness;
+using test::saveScreenshot;
 
 namespace {
 
 const char* kContract = VANTOREL_CORPUS_DIR
     "/contracts-cuad-sample/ATENTOSA_07_06_2020-EX-99.1-JOINT FILING AGREEMENT.PDF";
-
-// Screenshots for a person to look at; never part of the repository.
-void saveScreenshot(QQuickWindow* window, const QString& name) {
-    const QString path = QDir::temp().filePath(QStringLiteral("vantorel-") + name + ".png");
-    QVERIFY(window->grabWindow().save(path));
-    qInfo("screenshot: %s", qPrintable(path));
-}
 
 // Types into the window's focused item, one key event a character (QTest::keyClicks takes a
 // widget only).
