@@ -1,5 +1,7 @@
 #include "KestrovaApp/mainwindow/PromptSettingsOptions.h"
 
+#include "KestrovaApp/state/RecordMaps.h"
+
 #include "KestrovaApp/mainwindow/TokenPresetHelpers.h"
 #include "KestrovaApp/state/EngineType.h"
 
@@ -56,19 +58,8 @@ bool PromptSettingsOptions::showsCloudSection(const QString& engine) {
 }
 
 QStringList PromptSettingsOptions::localModelChoices(const QStringList& installed) {
-    std::vector<std::string> tags;
-    for (const QString& tag : installed) {
-        tags.push_back(tag.toStdString());
-    }
-    const auto chat = kestrova::OllamaManager::filterChatModels(tags);
-    if (chat.empty()) {
-        return installed;
-    }
-    QStringList choices;
-    for (const auto& tag : chat) {
-        choices.append(QString::fromStdString(tag));
-    }
-    return choices;
+    const auto chat = kestrova::OllamaManager::filterChatModels(toStdStrings(installed));
+    return chat.empty() ? installed : toStringList(chat);
 }
 
 QVariantList PromptSettingsOptions::budgetOptions(const QString& mode, int current) {

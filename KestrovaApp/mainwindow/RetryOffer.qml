@@ -24,10 +24,6 @@ Rectangle {
     border.color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.25)
     border.width: 1
 
-    function grouped(tokens) {
-        return Number(tokens).toLocaleString(Qt.locale(), "f", 0)
-    }
-
     GridLayout {
         id: arrangement
         anchors.fill: parent
@@ -51,7 +47,7 @@ Rectangle {
             }
             Text {
                 objectName: "retryNotice"
-                text: "Reached " + offer.grouped(offer.usedLimit) + "-token output limit"
+                text: "Reached " + TokenPresetHelpers.grouped(offer.usedLimit) + "-token output limit"
                 textFormat: Text.PlainText
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
@@ -66,7 +62,7 @@ Rectangle {
             id: retryButton
             objectName: "retryButton"
             Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
-            text: "Increase Limit & Retry (" + offer.grouped(offer.retryLimit) + ")"
+            text: "Increase Limit & Retry (" + TokenPresetHelpers.grouped(offer.retryLimit) + ")"
             font.pixelSize: Theme.captionSize
             enabled: offer.canRetry
             palette.button: Theme.orange

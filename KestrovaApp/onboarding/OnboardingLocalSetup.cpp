@@ -110,14 +110,9 @@ double OnboardingController::downloadProgress() const {
     if (!m_appState || !m_appState->isSettingUpOllama()) {
         return -1;
     }
-    const QVariantMap progress = m_appState->setupProgress();
-    const QVariant total = progress.value(QStringLiteral("total"));
-    const QVariant completed = progress.value(QStringLiteral("completed"));
-    if (!total.isValid() || total.isNull() || !completed.isValid() || completed.isNull() ||
-        total.toLongLong() < 1) {
-        return -1;
-    }
-    return std::clamp(completed.toDouble() / total.toDouble(), 0.0, 1.0);
+    // The run's report holds the fraction when it has both counts.
+    const QVariant fraction = m_appState->setupProgress().value(QStringLiteral("fractionCompleted"));
+    return fraction.isValid() ? std::clamp(fraction.toDouble(), 0.0, 1.0) : -1;
 }
 
 QString OnboardingController::setupErrorText() const {

@@ -69,11 +69,7 @@ void AppState::applyLocalEngineProbe(const LocalEngineProbe& probe, std::uint64_
                               ")" + detail + ". Please start Ollama or complete local setup.");
         }
     } else {
-        QStringList installed;
-        for (const auto& tag : probe.installedModels) {
-            installed << qs(tag);
-        }
-        setInstalledOllamaModels(installed);
+        setInstalledOllamaModels(toStringList(probe.installedModels));
         needsSetup = probe.installedModels.empty();
         const auto chat = kestrova::OllamaManager::filterChatModels(probe.installedModels);
         // A setup run begun meanwhile chose its own model: this older list does not correct it.

@@ -1,6 +1,5 @@
 #include "KestrovaApp/shell/DiagnosticsGathering.h"
 
-#include "KestrovaEngine/platform/WebAddress.h"
 
 namespace vantorel {
 
@@ -11,14 +10,6 @@ std::string makeDiagnosticsReport(DiagnosticsRequest request, kestrova::VectorSt
     inputs.osVersion = exporter::systemVersionText();
     inputs.ollamaLogURL = exporter::ollamaLogLocation(request.supportFolder);
     return exporter::generateReport(inputs, request.requestedAt);
-}
-
-std::string cloudEndpointText(const std::string& baseURL) {
-    const auto address = kestrova::WebAddress::parse(baseURL);
-    if (address && address->host() && !address->host()->empty()) {
-        return *address->host();
-    }
-    return baseURL;
 }
 
 } // namespace vantorel

@@ -29,8 +29,4 @@ struct DiagnosticsRequest {
 
 std::string makeDiagnosticsReport(DiagnosticsRequest request, kestrova::VectorStore& store);
 
-// The endpoint the report names for the cloud engine: the host of `baseURL` when it parses as
-// an address with a host, else the text unchanged (empty for the provider's default).
-std::string cloudEndpointText(const std::string& baseURL);
-
 } // namespace vantorel

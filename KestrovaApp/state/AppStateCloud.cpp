@@ -274,11 +274,7 @@ void AppState::fetchCloudModels() {
                 return;
             }
             const auto& models = *result.models;
-            QStringList list;
-            for (const auto& id : models) {
-                list.append(qs(id));
-            }
-            state.m_fetchedCloudModels = list;
+            state.m_fetchedCloudModels = toStringList(models);
             if (models.empty()) {
                 state.setCloudStatusMessage(QStringLiteral(
                     "Connected, but no models were returned. Enter a Model ID manually."));
@@ -295,10 +291,7 @@ void AppState::fetchCloudModels() {
 }
 
 void AppState::disableStrictLocalModeForCloud() {
-    setIsStrictLocalMode(false);
-    setIsSetupBlockedByStrictLocal(false);
-    writeSetting(K::isStrictLocalMode, false);
-    applyActiveEngineConfiguration();
+    setStrictLocalMode(false);
 }
 
 } // namespace vantorel

@@ -106,7 +106,8 @@ void AppState::presentDiagnosticsSavePanel() {
     inputs.obfuscateCloudPII = m_obfuscateCloudPII;
     if (m_selectedEngineType == EngineType::cloud) {
         inputs.providerName = std::string(kestrova::rawValue(m_selectedCloudProvider));
-        inputs.endpointHostOnly = cloudEndpointText(m_cloudBaseURL);
+        // The report keeps only its host.
+        inputs.endpointHostOnly = m_cloudBaseURL;
     }
     for (const auto& document : documentList()) {
         request.documentIds.push_back(document.id);
