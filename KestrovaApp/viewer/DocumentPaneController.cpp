@@ -37,7 +37,7 @@ void DocumentPaneController::setWindowState(WindowViewState* windowState) {
         connect(windowState, &WindowViewState::activeViewerDocumentChanged, this,
                 &DocumentPaneController::onDocumentChanged);
         connect(windowState, &WindowViewState::activeCitationChanged, this,
-                &DocumentPaneController::citedChunkChanged);
+                &DocumentPaneController::refreshCitedChunk);
         connect(windowState, &WindowViewState::citationTriggerIdChanged, this,
                 &DocumentPaneController::onTriggerChanged);
     }
@@ -125,15 +125,20 @@ QString DocumentPaneController::subtitle() const {
 }
 
 QVariantList DocumentPaneController::chunks() const {
-    QVariantList list;
-    list.reserve(static_cast<qsizetype>(m_chunks.size()));
+    return m_chunkList;
+}
+
+void DocumentPaneController::setChunks(std::vector<kestrova::DocumentChunk> chunks) {
+    m_chunks = std::move(chunks);
+    // Built once a load: QML reads the list from several bindings.
+    m_chunkList.clear();
+    m_chunkList.reserve(static_cast<qsizetype>(m_chunks.size()));
     for (const auto& chunk : m_chunks) {
-        list.append(QVariantMap{{"id", qs(chunk.id)},
-                                {"chunkIndex", static_cast<qlonglong>(chunk.chunkIndex)},
-                                {"textContent", qs(chunk.textContent)},
-                                {"badgeTitle", qs(chunk.anchor.badgeTitle())}});
+        m_chunkList.append(QVariantMap{{"id", qs(chunk.id)},
+                                       {"chunkIndex", static_cast<qlonglong>(chunk.chunkIndex)},
+                                       {"textContent", qs(chunk.textContent)},
+                                       {"badgeTitle", qs(chunk.anchor.badgeTitle())}});
     }
-    return list;
 }
 
 QString DocumentPaneController::sectionsState() const {
@@ -147,12 +152,18 @@ QString DocumentPaneController::sectionsState() const {
 }
 
 QString DocumentPaneController::citedChunkId() const {
-    if (!m_windowState) {
-        return {};
+    return m_citedChunkId;
+}
+
+void DocumentPaneController::refreshCitedChunk() {
+    // Matched once per change of chunks or citation: every card's binding reads the result.
+    std::optional<std::string> id;
+    if (m_windowState) {
+        id = matchingChunkId(m_chunks, m_windowState->activeCitationTarget(),
+                             m_windowState->activeCitationSnippet());
     }
-    const auto id = matchingChunkId(m_chunks, m_windowState->activeCitationTarget(),
-                                    m_windowState->activeCitationSnippet());
-    return id ? qs(*id) : QString();
+    m_citedChunkId = id ? qs(*id) : QString();
+    emit citedChunkChanged();
 }
 
 void DocumentPaneController::reportRichPreviewFailure() {
@@ -198,7 +209,7 @@ void DocumentPaneController::onDocumentChanged() {
     ++m_loadGeneration; // whatever is still loading belongs to the document before
     m_richPreviewFailed = false;
     m_preferSectionsView = false;
-    m_chunks.clear();
+    setChunks({});
     m_loadedText.clear();
     m_loadedTextTruncated = false;
     m_isLoadingContent = false;
@@ -207,11 +218,11 @@ void DocumentPaneController::onDocumentChanged() {
     }
     emit viewerChanged();
     emit contentChanged();
-    emit citedChunkChanged();
+    refreshCitedChunk();
 }
 
 void DocumentPaneController::onTriggerChanged() {
-    emit citedChunkChanged();
+    refreshCitedChunk();
     const QString id = citedChunkId();
     if (!id.isEmpty()) {
         emit citedChunkScrollRequested(id);
@@ -253,12 +264,12 @@ void DocumentPaneController::publishLoad(std::uint64_t generation,
     if (generation != m_loadGeneration) {
         return; // another document is shown now; its own load publishes
     }
-    m_chunks = std::move(chunks);
+    setChunks(std::move(chunks));
     m_loadedText = std::move(text);
     m_loadedTextTruncated = truncated;
     m_isLoadingContent = false;
     emit contentChanged();
-    emit citedChunkChanged();
+    refreshCitedChunk();
     emit contentLoaded();
 }
 

@@ -94,6 +94,8 @@ private:
     void onDocumentChanged();
     void onTriggerChanged();
     void startLoading(const kestrova::Document& document);
+    void setChunks(std::vector<kestrova::DocumentChunk> chunks);
+    void refreshCitedChunk();
     void publishLoad(std::uint64_t generation, std::vector<kestrova::DocumentChunk> chunks,
                      QString text, bool truncated);
 
@@ -102,6 +104,8 @@ private:
     std::optional<std::string> m_shownDocumentId;
     std::uint64_t m_loadGeneration = 0;
     std::vector<kestrova::DocumentChunk> m_chunks;
+    QVariantList m_chunkList;
+    QString m_citedChunkId;
     QString m_loadedText;
     bool m_loadedTextTruncated = false;
     bool m_isLoadingContent = false;

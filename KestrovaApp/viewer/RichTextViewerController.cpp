@@ -32,9 +32,8 @@ RichTextViewerController::RichTextViewerController(QObject* parent) : QObject(pa
     connect(&m_inputs, &ViewerInputs::changed, this, &RichTextViewerController::update);
 }
 
-RichTextViewerController::~RichTextViewerController() {
-    m_access.release();
-}
+// The file access lets its file go with it.
+RichTextViewerController::~RichTextViewerController() = default;
 
 void RichTextViewerController::setWindowState(WindowViewState* windowState) {
     if (m_inputs.watch(windowState)) {

@@ -10,6 +10,7 @@
 //                   prose, the probe (with an accented letter) in the last one.
 // Usage: vantorel-viewer-bench [corpus folder]
 #include "KestrovaApp/viewer/AnswerBlockListModel.h"
+#include "bench/common/Percentile.h"
 #include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"
 #include "KestrovaApp/viewer/PdfPassageMatcher.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         std::printf("{\"bench\":\"answer_stream\",\"characters\":%lld,\"pieces\":%zu,\"mean_ms\":%.4f,"
                     "\"p99_ms\":%.4f,\"max_ms\":%.4f,\"blocks\":%d}\n",
                     static_cast<long long>(answer.size()), pieces.size(), total / pieces.size(),
-                    sorted[sorted.size() * 99 / 100], sorted.back(), model.count());
+                    kestrova::bench::percentile(sorted, 0.99), sorted.back(), model.count());
     }
     {
         QString hostile;

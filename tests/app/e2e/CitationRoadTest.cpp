@@ -187,18 +187,18 @@ private slots:
         marked3.setPosition(rich->highlightStart() + rich->highlightLength(), QTextCursor::KeepAnchor);
         QCOMPARE(marked3.selectedText(), QString::fromStdString(kMemoSnippet));
         QVERIFY(marked3.charFormat().background().color().alpha() > 0);
-        QVERIFY(scrolls.wait());
+        // The delayed scroll may already have come while the mark was awaited.
+        QTRY_COMPARE(scrolls.size(), 1);
         test::saveScreenshot(window, "viewer-docx-highlight");
 
         // Clicked again, the passage is marked again and scrolled to again.
         QVERIFY(clickButton(chips[2]));
-        QVERIFY(scrolls.wait());
-        QCOMPARE(scrolls.size(), 2);
+        QTRY_COMPARE(scrolls.size(), 2);
         QCOMPARE(scrolls.last().first().toInt(), rich->highlightStart());
 
         // The header's chip opens the passage once more; its clear button takes the mark away.
         QVERIFY(clickButton(QmlHarness::shownItem(window, "headerCitationPill")));
-        QVERIFY(scrolls.wait());
+        QTRY_COMPARE(scrolls.size(), 3);
         QVERIFY(clickButton(QmlHarness::shownItem(window, "clearCitationButton")));
         QTRY_COMPARE(rich->highlightLength(), 0);
         QVERIFY(!QmlHarness::shownItem(window, "headerCitationPill"));
