@@ -170,7 +170,7 @@ struct FakeHttpServer::Impl {
     }
 };
 
-FakeHttpServer::FakeHttpServer(const std::string& host) : m_impl(std::make_unique<Impl>()) {
+FakeHttpServer::FakeHttpServer(const std::string& host, int port) : m_impl(std::make_unique<Impl>()) {
     Impl* impl = m_impl.get();
     impl->host = host;
     auto handler = [impl](const httplib::Request& request, httplib::Response& response) {
@@ -185,7 +185,11 @@ FakeHttpServer::FakeHttpServer(const std::string& host) : m_impl(std::make_uniqu
     if (host.find(':') != std::string::npos) {
         impl->server.set_address_family(AF_INET6);
     }
-    impl->port = impl->server.bind_to_any_port(host);
+    if (port > 0) {
+        impl->port = impl->server.bind_to_port(host, port) ? port : -1;
+    } else {
+        impl->port = impl->server.bind_to_any_port(host);
+    }
     if (impl->port <= 0) {
         throw std::runtime_error("the fake HTTP server could not bind to " + host);
     }

@@ -64,8 +64,9 @@ class FakeHttpServer {
 public:
     using Script = std::function<FakeResponse(const RecordedRequest&)>;
 
-    // Listens on a free port of the loopback address `host` ("127.0.0.1" or "::1") at once.
-    explicit FakeHttpServer(const std::string& host = "127.0.0.1");
+    // Listens on a free port of the loopback address `host` ("127.0.0.1" or "::1") at once, or
+    // on `port` when it is given (throws when that port is taken).
+    explicit FakeHttpServer(const std::string& host = "127.0.0.1", int port = 0);
     ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;

@@ -4,7 +4,7 @@
 
 namespace kestrova::test {
 
-FakeOllamaServer::FakeOllamaServer() {
+FakeOllamaServer::FakeOllamaServer(int port) : m_http("127.0.0.1", port) {
     m_http.on("GET", "/api/version", FakeResponse::json(200, {{"version", "0.9.0"}}));
     setInstalledModels({});
 }

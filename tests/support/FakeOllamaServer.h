@@ -18,8 +18,9 @@ namespace kestrova::test {
 
 class FakeOllamaServer {
 public:
-    // Answers "api/version" with {"version":"0.9.0"} and "api/tags" with no models.
-    FakeOllamaServer();
+    // Answers "api/version" with {"version":"0.9.0"} and "api/tags" with no models; listens on
+    // a free loopback port, or on `port` when it is given.
+    explicit FakeOllamaServer(int port = 0);
 
     FakeHttpServer& http() { return m_http; }
     // "http://127.0.0.1:<port>": the native root.
