@@ -138,7 +138,9 @@ Dialog {
                     required property int index
                     width: ListView.view.width
                     text: fileName
-                    highlighted: ListView.isCurrentItem
+                    // Marked only while the list is used: the name field, not a listed file,
+                    // says what Save writes.
+                    highlighted: ListView.isCurrentItem && listing.activeFocus
                     Accessible.name: (fileIsDir ? "Folder " : "File ") + fileName
                     contentItem: RowLayout {
                         spacing: 6
@@ -239,11 +241,15 @@ Dialog {
                 objectName: "savePanelKeepButton"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
             Button {
                 objectName: "savePanelReplaceButton"
                 text: "Replace"
                 DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: {
                     const file = panel.pendingFile
                     replaceQuestion.close()

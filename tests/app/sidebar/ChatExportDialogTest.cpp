@@ -113,7 +113,8 @@ private slots:
         QCOMPARE(contentsOf(first), QByteArray("first"));
         QCOMPARE(state.statusMessage(), QString("Exported chat to Memo.md"));
 
-        // An existing name: the question comes first, and dismissing it keeps the file.
+        // An existing name: the question comes first, and a second Return (on its Cancel)
+        // keeps the file.
         QVERIFY(openPanel(3));
         typeName("Earlier export.md");
         QObject* question = dialog->findChild<QObject*>("savePanelReplaceQuestion");
@@ -121,7 +122,7 @@ private slots:
         QTRY_VERIFY(question->property("opened").toBool());
         QCOMPARE(partOf(question, "savePanelReplaceText")->property("text").toString(),
                  QString("\"Earlier export.md\" already exists. Do you want to replace it?"));
-        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!question->property("visible").toBool());
         QVERIFY(dialog->property("opened").toBool());
         QCOMPARE(contentsOf(earlier), QByteArray("earlier"));
