@@ -128,7 +128,8 @@ public:
     Q_INVOKABLE void openSessionInNewWindow(const QString& sessionId);
     // Whether the chat has anything to export (at least one message).
     Q_INVOKABLE bool canExportSession(const QString& sessionId) const;
-    // The file the save dialog suggests: the chat's export name in the documents folder.
+    // The file the save panel suggests: the chat's export name in the documents folder (the
+    // home folder when there is none).
     Q_INVOKABLE QUrl exportSuggestedFile(const QString& sessionId) const;
     // Writes the chat as Markdown to the chosen local file, off the main thread; the outcome
     // goes to the banners and then exportFinished().

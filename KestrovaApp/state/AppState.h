@@ -426,8 +426,6 @@ public:
     // in statusMessage or errorMessage.
     Q_INVOKABLE void saveDiagnosticsReport(const QUrl& destination);
     Q_INVOKABLE void discardDiagnosticsReport();
-    // Where the save panel proposes to save: "Vantorel-Diagnostics.txt" in the home folder.
-    Q_INVOKABLE QUrl proposedDiagnosticsFile() const;
     // Reads the legal text of a tab ("privacy" or "terms") afresh on a worker; legalTextRead()
     // brings its Markdown.
     Q_INVOKABLE void readLegalText(const QString& tab);
