@@ -17,6 +17,15 @@ std::filesystem::path earlierDatabaseFile(const std::filesystem::path& supportFo
 
 namespace {
 
+// The library's folder is the owner's alone (0700), an existing one included: beside the
+// library it holds the local engine's log and whatever else the application keeps there.
+void createOwnerOnlyFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+}
+
 void migrateEarlierDatabaseIfNeeded(const std::filesystem::path& target,
                                     const std::filesystem::path& earlier) {
     std::error_code ec;
@@ -36,8 +45,7 @@ void migrateEarlierDatabaseIfNeeded(const std::filesystem::path& target,
 
 OpenedDatabase openApplicationDatabase(const std::filesystem::path& supportFolder) {
     const auto file = databaseFile(supportFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    createOwnerOnlyFolder(file.parent_path());
     migrateEarlierDatabaseIfNeeded(file, earlierDatabaseFile(supportFolder));
 
     OpenedDatabase opened;

@@ -2,23 +2,16 @@
 // the umask, and a library an earlier version left readable to others is tightened on opening.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <fstream>
 
 #include "tests/engine/storage/StorageFixtures.h"
+#include "tests/support/FileMode.h"
 #include "tests/support/TempDir.h"
 
 using namespace kestrova;
 using namespace kestrova::test;
 
 namespace {
-
-// -1 for a file that does not exist.
-int modeOf(const std::filesystem::path& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
-}
 
 // Sets the process's umask for the test's length.
 class Umask {
@@ -37,7 +30,7 @@ void writeSomething(SQLiteDatabase& db) {
 
 void expectLibraryOwnerOnly(const std::filesystem::path& file) {
     for (const std::string suffix : {"", "-wal", "-shm"}) {
-        EXPECT_EQ(modeOf(file.string() + suffix), 0600) << suffix;
+        EXPECT_EQ(fileMode(file.string() + suffix), 0600) << suffix;
     }
 }
 
@@ -68,10 +61,10 @@ TEST(LibraryFileModes, AnExistingLibraryReadableByOthersIsTightenedOnOpening) {
         std::filesystem::permissions(file.string() + "-journal", std::filesystem::perms(0666));
         SQLiteDatabase reopened(file.string());
         expectLibraryOwnerOnly(file);
-        const int journal = modeOf(file.string() + "-journal");
+        const int journal = fileMode(file.string() + "-journal");
         EXPECT_TRUE(journal == 0600 || journal == -1) << journal;
     }
-    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(fileMode(file), 0600);
 }
 
 TEST(LibraryFileModes, AnInMemoryLibraryLeavesNoFileOfItsName) {
