@@ -417,8 +417,8 @@ void VectorStore::noteDeletedDocuments() {
 }
 
 bool VectorStore::purgeDeletedTextStep() {
-    // About 4 MB of the index rewritten per step: a few tens of milliseconds.
-    static constexpr int slicePages = 1000;
+    // About 2 MB of the index rewritten per step: a few tens of milliseconds.
+    static constexpr int slicePages = 500;
     std::unique_lock guard = m_database.lock();
     if (m_fullTextHoldsDeletedRows) {
         bool merged = false;
