@@ -16,13 +16,15 @@ bool namesDatabaseFile(const std::string& name) {
     return !name.empty() && name != ":memory:" && name.rfind("file:", 0) != 0;
 }
 
-void restrictDatabaseFilesToOwner(const std::filesystem::path& file) {
-    // Created here rather than by SQLite, which would create it 0644 less the umask.
+void createOwnerOnlyDatabaseFile(const std::filesystem::path& file) {
     const int created =
         ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, ownerReadWrite);
     if (created >= 0) {
         ::close(created);
     }
+}
+
+void restrictDatabaseFilesToOwner(const std::filesystem::path& file) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
         const std::string path = file.string() + suffix;
         struct stat status {};

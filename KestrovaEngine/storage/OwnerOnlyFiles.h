@@ -12,10 +12,14 @@ namespace kestrova {
 // temporary database) and not a "file:" URI.
 bool namesDatabaseFile(const std::string& name);
 
-// Creates `file` empty with mode 0600 when it is missing, and sets 0600 on it and on its
-// "-wal", "-shm" and "-journal" when they exist. SQLite gives the files it creates beside the
-// database the database's own mode, so they start owner-only too. Best effort: a file that
-// cannot be changed is left as it is and the open that follows reports what matters.
+// Creates `file` empty with mode 0600 when it is missing, so that SQLite does not create it
+// 0644 less the umask; SQLite gives the files it creates beside a database the database's own
+// mode, so they start owner-only too.
+void createOwnerOnlyDatabaseFile(const std::filesystem::path& file);
+
+// Sets 0600 on `file` and on its "-wal", "-shm" and "-journal", those that exist; creates none.
+// Best effort: a file that cannot be changed is left as it is and the open that follows
+// reports what matters.
 void restrictDatabaseFilesToOwner(const std::filesystem::path& file);
 
 } // namespace kestrova

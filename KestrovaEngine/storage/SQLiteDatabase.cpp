@@ -43,6 +43,7 @@ void SQLiteDatabase::Statement::finalize() noexcept {
 
 SQLiteDatabase::SQLiteDatabase(const std::string& path) {
     if (namesDatabaseFile(path)) {
+        createOwnerOnlyDatabaseFile(path);
         restrictDatabaseFilesToOwner(path);
     }
     sqlite3* handle = nullptr;

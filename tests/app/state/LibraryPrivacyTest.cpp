@@ -65,14 +65,19 @@ private Q_SLOTS:
     void cleanup() { m_app.reset(); }
 
     void aLibraryLeftReadableToOthersBecomesTheOwnersAlone() {
-        std::filesystem::create_directories(library().parent_path());
-        { kestrova::SQLiteDatabase earlier(library().string()); }
-        std::filesystem::permissions(library().parent_path(), std::filesystem::perms(0755));
-        std::filesystem::permissions(library(), std::filesystem::perms(0644));
+        // Both libraries as an earlier version left them: readable to every local user.
+        const auto earlier = earlierDatabaseFile(*m_app->fixture().environment().supportFolder);
+        for (const auto& file : {library(), earlier}) {
+            std::filesystem::create_directories(file.parent_path());
+            { kestrova::SQLiteDatabase made(file.string()); }
+            std::filesystem::permissions(file.parent_path(), std::filesystem::perms(0755));
+            std::filesystem::permissions(file, std::filesystem::perms(0644));
+        }
         build();
         QCOMPARE(fileMode(library().parent_path()), 0700);
         QCOMPARE(fileMode(library()), 0600);
         QCOMPARE(fileMode(library().string() + "-wal"), 0600);
+        QCOMPARE(fileMode(earlier), 0600);
     }
 
     void aNewLibraryIsTheOwnersAloneWhateverTheUmask() {
