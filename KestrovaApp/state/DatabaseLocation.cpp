@@ -1,6 +1,7 @@
 #include "KestrovaApp/state/DatabaseLocation.h"
 
 #include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/storage/OwnerOnlyFiles.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 
 #include <system_error>
@@ -16,6 +17,18 @@ std::filesystem::path earlierDatabaseFile(const std::filesystem::path& supportFo
 }
 
 namespace {
+
+// The library's folder is the owner's alone (0700), an existing one included: beside the
+// library it holds the local engine's log and whatever else the application keeps there. The
+// earlier version's library, which stays where it is, holds the same documents: 0600 too.
+void restrictLibraryToOwner(const std::filesystem::path& supportFolder) {
+    const auto folder = databaseFile(supportFolder).parent_path();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+    kestrova::restrictDatabaseFilesToOwner(earlierDatabaseFile(supportFolder));
+}
 
 void migrateEarlierDatabaseIfNeeded(const std::filesystem::path& target,
                                     const std::filesystem::path& earlier) {
@@ -36,8 +49,7 @@ void migrateEarlierDatabaseIfNeeded(const std::filesystem::path& target,
 
 OpenedDatabase openApplicationDatabase(const std::filesystem::path& supportFolder) {
     const auto file = databaseFile(supportFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    restrictLibraryToOwner(supportFolder);
     migrateEarlierDatabaseIfNeeded(file, earlierDatabaseFile(supportFolder));
 
     OpenedDatabase opened;

@@ -16,7 +16,16 @@ StoreWriter::StoreWriter(std::string label, kestrova::VectorStore* store, QObjec
       m_queue(std::make_unique<kestrova::SerialQueue>(std::move(label))) {}
 
 StoreWriter::~StoreWriter() {
+    m_closing = true; // no purge step queues another from here on
     waitForIdle();
+    if (m_store) {
+        // What a delete left readable in the files is gone before the application ends.
+        try {
+            runAndWait([this] { m_store->purgeDeletedText(); });
+        } catch (...) {
+            // Closing the database still empties its write-ahead log.
+        }
+    }
     m_queue.reset();
 }
 
@@ -46,6 +55,20 @@ void StoreWriter::runAndWait(const std::function<void()>& job) {
 
 void StoreWriter::waitForIdle() {
     runAndWait([] {});
+}
+
+void StoreWriter::queuePurgeStep() {
+    // One step a job, so that the writes queued meanwhile run between the steps.
+    if (m_purgeStepQueued || m_closing) {
+        return;
+    }
+    m_purgeStepQueued = true;
+    enqueue([this] {
+        m_purgeStepQueued = false;
+        if (m_store->purgeDeletedTextStep()) {
+            queuePurgeStep();
+        }
+    });
 }
 
 void StoreWriter::reportFailure(const QString& description) {
@@ -114,7 +137,10 @@ void StoreWriter::deleteMatter(const std::string& id) {
         std::lock_guard lock(m_tombstoneLock);
         m_deletedMatters.insert(id);
     }
-    enqueue([this, id] { m_store->deleteMatter(id); });
+    enqueue([this, id] {
+        m_store->deleteMatter(id);
+        queuePurgeStep();
+    });
 }
 
 void StoreWriter::deleteSession(const std::string& id) {
@@ -122,7 +148,10 @@ void StoreWriter::deleteSession(const std::string& id) {
         std::lock_guard lock(m_tombstoneLock);
         m_deletedSessions.insert(id);
     }
-    enqueue([this, id] { m_store->deleteChatSession(id); });
+    enqueue([this, id] {
+        m_store->deleteChatSession(id);
+        queuePurgeStep();
+    });
 }
 
 void StoreWriter::deleteDocument(const std::string& id) {
@@ -130,7 +159,10 @@ void StoreWriter::deleteDocument(const std::string& id) {
         std::lock_guard lock(m_tombstoneLock);
         m_deletedDocuments.insert(id);
     }
-    enqueue([this, id] { m_store->deleteDocument(id); });
+    enqueue([this, id] {
+        m_store->deleteDocument(id);
+        queuePurgeStep();
+    });
 }
 
 } // namespace vantorel

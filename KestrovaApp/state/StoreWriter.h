@@ -3,7 +3,8 @@
 // main thread never waits on the disk and a save queued after a delete cannot bring the deleted
 // record back (the saves are upserts). Deleted sessions, documents and Matters are remembered,
 // and a later save of one of them, or of a session, message or document of a deleted Matter or
-// session, is dropped.
+// session, is dropped. Each delete is followed by the store's purge of what the delete left
+// readable in the files, one step a job; the purge is completed before the writer stops.
 //
 // A failed write is reported once, on the main thread, through the failure handler with the
 // error's own text ("Failed to saveChatMessage: ...").
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,8 @@ private:
     bool isDropped(const std::string& sessionId, const std::string& documentId,
                    const std::string& matterId) const;
     void reportFailure(const QString& description);
+    // On the queue's thread: queues the purge's next step unless one is queued already.
+    void queuePurgeStep();
 
     kestrova::VectorStore* m_store;
     QPointer<QObject> m_context;
@@ -81,6 +85,8 @@ private:
     std::set<std::string> m_deletedSessions;
     std::set<std::string> m_deletedDocuments;
     std::set<std::string> m_deletedMatters;
+    std::atomic<bool> m_closing{false};
+    bool m_purgeStepQueued = false; // used on the queue's thread only
     std::unique_ptr<kestrova::SerialQueue> m_queue;
 };
 

@@ -60,10 +60,10 @@ public:
     };
 
     // Opens or creates the file at `path` (handed to SQLite unchanged; ":memory:" gives a private
-    // in-memory database), sets the pragmas (a page cache of up to 64 MiB for the file and
-    // 32 MiB for TEMP tables), runs the schema script and the upgrades. Throws
-    // EngineError (code 1 when the file cannot be opened, 2 or 3 when preparing it fails); a
-    // failed construction closes the connection.
+    // in-memory database), first making a file and the files beside it owner-only (0600), sets
+    // the pragmas (a page cache of up to 64 MiB for the file and 32 MiB for TEMP tables), runs
+    // the schema script and the upgrades. Throws EngineError (code 1 when the file cannot be
+    // opened, 2 or 3 when preparing it fails); a failed construction closes the connection.
     explicit SQLiteDatabase(const std::string& path);
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;

@@ -229,12 +229,14 @@ void VectorStore::deleteDocument(const std::string& id) {
                 .removeSelected(FullTextRowMap::documentRowsQuery, id, documentFtsOp);
             runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
                      [&](Binder& b) { b.text(id); });
+            noteDeletedDocuments();
             return true;
         }
         runWrite(m_database, "DELETE FROM chunks_fts WHERE document_id = ?;", documentFtsOp,
                  [&](Binder& b) { b.text(id); });
         runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
                  [&](Binder& b) { b.text(id); });
+        noteDeletedDocuments();
         return false;
     });
 }
@@ -385,7 +387,9 @@ void VectorStore::deleteMatter(const std::string& id) {
             Binder(fts->handle()).text(id);
             sqlite3_step(fts->handle());
         }
-        for (const char* sql : {"DELETE FROM documents WHERE matter_id = ?;",
+        static constexpr const char* documentsOfMatter =
+            "DELETE FROM documents WHERE matter_id = ?;";
+        for (const char* sql : {documentsOfMatter,
                                 "DELETE FROM chat_sessions WHERE matter_id = ?;",
                                 "DELETE FROM matters WHERE id = ?;"}) {
             std::optional<SQLiteDatabase::Statement> statement = m_database.prepare(sql);
@@ -397,9 +401,51 @@ void VectorStore::deleteMatter(const std::string& id) {
                 throw rows::storeError(m_database, 32,
                                        "Failed to deleteMatter (" + std::string(sql) + "): ");
             }
+            if (sql == documentsOfMatter) {
+                noteDeletedDocuments();
+            }
         }
         return mapped;
     });
+}
+
+void VectorStore::noteDeletedDocuments() {
+    // The statement just run deleted the documents: their full-text rows went with them.
+    if (sqlite3_changes(m_database.rawHandle()) > 0) {
+        m_fullTextHoldsDeletedRows = true;
+    }
+}
+
+bool VectorStore::purgeDeletedTextStep() {
+    // About 2 MB of the index rewritten per step: a few tens of milliseconds.
+    static constexpr int slicePages = 500;
+    std::unique_lock guard = m_database.lock();
+    if (m_fullTextHoldsDeletedRows) {
+        bool merged = false;
+        // A merge changes how the index is laid out, never a row: everything derived from the
+        // rows stays valid.
+        writeBesideChunks(Touches::nothingSearched, [&] {
+            // A negative page count merges every segment into one, the delete markers with the
+            // rows they mark, in slices; fewer than two changes means nothing was left to merge.
+            const int before = sqlite3_total_changes(m_database.rawHandle());
+            m_database.execute("INSERT INTO chunks_fts(chunks_fts, rank) VALUES('merge', -" +
+                               std::to_string(slicePages) + ");");
+            merged = sqlite3_total_changes(m_database.rawHandle()) - before >= 2;
+        });
+        if (merged) {
+            return true;
+        }
+        m_fullTextHoldsDeletedRows = false;
+    }
+    // Pages written back and the log emptied: no earlier image of a deleted page stays in it.
+    sqlite3_wal_checkpoint_v2(m_database.rawHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                              nullptr);
+    return false;
+}
+
+void VectorStore::purgeDeletedText() {
+    while (purgeDeletedTextStep()) {
+    }
 }
 
 void VectorStore::saveChatSession(const ChatSession& session) {

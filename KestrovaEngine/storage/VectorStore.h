@@ -110,6 +110,20 @@ public:
     std::vector<ChatSession> fetchChatSessions();
     // Removes a session and its messages. Code 23.
     void deleteChatSession(const std::string& id);
+
+    // What a delete leaves readable in the files until it is purged: FTS5 only adds delete
+    // markers to its index, so a deleted chunk's words stay in the index segments until those
+    // are merged with the markers, and the write-ahead log keeps the pages as they were until a
+    // checkpoint (deleted rows themselves are overwritten with zeros: secure_delete is on).
+    // One step of the purge: after a document or Matter was deleted, merges one slice of the
+    // full-text index; once nothing is left to merge, checkpoints the write-ahead log and
+    // truncates it. Returns whether another step is needed. Each step holds the database's lock
+    // for one slice only, so searches and writes go on between steps. A merge that fails
+    // throws code 2 of "SQLiteDatabase"; a checkpoint another connection blocks is left to the
+    // next purge or to closing the database.
+    bool purgeDeletedTextStep();
+    // Every step, until the purge is complete.
+    void purgeDeletedText();
     // Inserts a message, or updates its content, thinking text and citations. Code 24.
     void saveChatMessage(const ChatMessage& message);
     // A session's messages, oldest first (ties: insertion order). Code 25.
@@ -172,6 +186,8 @@ private:
     // `body(triggersKnown)` may let the map do the file trigger's work only when triggersKnown
     // is true; it returns whether it kept the map in step with chunks_fts.
     template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
+    // After the statement that deleted document rows: the purge has index segments to merge.
+    void noteDeletedDocuments();
     // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
     void writeChunkRows(const std::vector<DocumentChunk>& chunks);
 
@@ -190,6 +206,7 @@ private:
     std::unique_ptr<FullTextTermCache> m_termCounts; // used only under the database's lock
     std::unique_ptr<FullTextRanker> m_ranker;        // used only under the database's lock
     std::unique_ptr<FullTextRowLengths> m_rowLengths; // used only under the database's lock
+    bool m_fullTextHoldsDeletedRows = false;          // used only under the database's lock
 };
 
 } // namespace kestrova
