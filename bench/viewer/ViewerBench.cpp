@@ -7,14 +7,21 @@
 //   pdf_heading     a heading search that fails on the title and finds its snippet on the last
 //                   page of a 10-page contract, with a fresh matcher (every page read once);
 //   cited_section   matchingChunkId over 2,000 sections of about 2,000 characters of contract
-//                   prose, the probe (with an accented letter) in the last one.
+//                   prose, the probe (with an accented letter) in the last one;
+//   html_nesting    deeply nested HTML of 300 KB and 1.1 MB (nested divs, tables, lists and
+//                   spans): the worker's part (bounding the nesting, parsing) and the main
+//                   thread's (building the view's document, laying it out 600 pixels wide).
 // Usage: vantorel-viewer-bench [corpus folder]
 #include "KestrovaApp/viewer/AnswerBlockListModel.h"
 #include "bench/common/Percentile.h"
 #include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"
 #include "KestrovaApp/viewer/PdfPassageMatcher.h"
+#include "KestrovaApp/viewer/RichTextBuilder.h"
+#include "KestrovaEngine/ingestion/HTMLNestingFlattener.h"
+#include "tests/support/DeepHtml.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QVariantMap>
 
@@ -121,6 +128,26 @@ int main(int argc, char** argv) {
                                                   std::string("EACH MONTH. Café clause"));
         std::printf("{\"bench\":\"cited_section\",\"sections\":%zu,\"found\":\"%s\",\"ms\":%.3f}\n",
                     chunks.size(), id ? id->c_str() : "", msSince(start));
+    }
+    for (auto shape : {kestrova::test::DeepHtmlShape::Divs, kestrova::test::DeepHtmlShape::Tables,
+                       kestrova::test::DeepHtmlShape::Lists, kestrova::test::DeepHtmlShape::Spans}) {
+        for (std::size_t bytes : {std::size_t{300} * 1024, std::size_t{1100} * 1024}) {
+            int levels = 0;
+            const std::string html = kestrova::test::deepHtml(shape, bytes, &levels);
+            const auto workerStart = Clock::now();
+            auto prepared = vantorel::prepareRichText(vantorel::HtmlMarkup{
+                QString::fromStdString(kestrova::HTMLNestingFlattener::flattened(html))});
+            const double workerMs = msSince(workerStart);
+            QTextDocument document;
+            const auto mainStart = Clock::now();
+            vantorel::buildRichText(prepared, document);
+            document.setTextWidth(600);
+            document.documentLayout()->documentSize();
+            std::printf("{\"bench\":\"html_nesting\",\"shape\":\"%s\",\"bytes\":%zu,"
+                        "\"levels\":%d,\"worker_ms\":%.1f,\"main_thread_ms\":%.1f}\n",
+                        kestrova::test::deepHtmlShapeName(shape), html.size(), levels, workerMs,
+                        msSince(mainStart));
+        }
     }
     return 0;
 }
