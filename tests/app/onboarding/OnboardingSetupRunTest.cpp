@@ -7,12 +7,16 @@
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/SetupPeers.h"
 #include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/LayoutShape.h"
 #include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QDir>
+#include <QMetaProperty>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vantorel;
@@ -108,6 +112,54 @@ private slots:
         QCOMPARE(state.activeOllamaModelTag(),
                  QString::fromStdString(ending == "listed" ? kTag : "llama3:8b"));
         QVERIFY(state.isStrictLocalMode());
+    }
+
+    // A download's progress reports move the bar and the status only: the rows are neither read
+    // again nor made again (every report used to announce new rows).
+    void progressReportsLeaveTheRowsAsTheyAre() {
+        m_peers->setModels({}, {});
+        m_peers->setSlowPull();
+        AppState& state = build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow({});
+        QVERIFY(window && QTest::qWaitForWindowExposed(window));
+        state.setIsShowingOnboarding(true);
+        QTRY_VERIFY(window->findChild<OnboardingController*>());
+        OnboardingController* flow = window->findChild<OnboardingController*>();
+        walkToSetupStep(*flow);
+        QTRY_VERIFY(QmlHarness::shownItem(window, "downloadButton"));
+        const QStringList repeaters = test::repeatersDirectlyInLayouts(window->contentItem());
+        QVERIFY2(repeaters.isEmpty(), qPrintable(repeaters.join(", ")));
+        std::vector<QPointer<QQuickItem>> rows;
+        for (const QVariant& row : flow->modelRows()) {
+            rows.emplace_back(QmlHarness::shownItem(window, "modelRow_" + row.toMap()["id"].toString()));
+            QVERIFY(rows.back());
+        }
+
+        QObject* repeater = nullptr;
+        for (QQuickItem* sibling : rows.front()->parentItem()->childItems()) {
+            repeater = sibling->inherits("QQuickRepeater") ? sibling : repeater;
+        }
+        QVERIFY(repeater);
+        QSignalSpy madeRows(repeater, SIGNAL(itemAdded(int, QQuickItem*)));
+        QSignalSpy reports(&state, &AppState::setupStateChanged);
+        // Whatever the rows' property announces its changes with: each announcement has the
+        // step read all rows again and its Repeater compare them with the ones it shows.
+        const QMetaProperty rowsProperty =
+            flow->metaObject()->property(flow->metaObject()->indexOfProperty("modelRows"));
+        QSignalSpy rowChanges(flow, rowsProperty.notifySignal());
+        flow->startModelDownload();
+        QTRY_VERIFY(QmlHarness::shownItem(window, "downloadProgress"));
+        QTRY_VERIFY(reports.size() >= 10);
+        QCoreApplication::processEvents();
+        QCOMPARE(rowChanges.size(), 0);
+        QCOMPARE(madeRows.size(), 0);
+        for (const auto& row : rows) {
+            QVERIFY(row);
+            QVERIFY(!row->isEnabled());
+        }
+        flow->cancelModelDownload();
+        QTRY_VERIFY(!state.isSettingUpOllama());
     }
 
     // The sheet during a download: rows, precision, Back and Continue held, Skip free; skipping
