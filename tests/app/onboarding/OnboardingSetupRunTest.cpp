@@ -40,6 +40,22 @@ class OnboardingSetupRunTest : public QObject {
     std::unique_ptr<test::ScriptedAppState> m_app;
     std::unique_ptr<test::SetupPeers> m_peers;
 
+    // The onboarding sheet in a window, walked to the setup step, its download offered.
+    static bool openSetupStep(AppState& state, QmlHarness& harness, QQuickWindow*& window,
+                              OnboardingController*& flow) {
+        window = harness.scene().openWindow({});
+        if (!window || !QTest::qWaitForWindowExposed(window)) {
+            return false;
+        }
+        state.setIsShowingOnboarding(true);
+        if (!QTest::qWaitFor([&] { return window->findChild<OnboardingController*>(); })) {
+            return false;
+        }
+        flow = window->findChild<OnboardingController*>();
+        walkToSetupStep(*flow);
+        return QTest::qWaitFor([&] { return QmlHarness::shownItem(window, "downloadButton"); });
+    }
+
     AppState& build() {
         // Strict Local Mode stays on: the card's download passes it once by itself.
         m_app->fixture().userDefaults()->setString(SettingsKeys::selectedEngineType, "LM Studio");
@@ -121,13 +137,9 @@ private slots:
         m_peers->setSlowPull();
         AppState& state = build();
         QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow({});
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        state.setIsShowingOnboarding(true);
-        QTRY_VERIFY(window->findChild<OnboardingController*>());
-        OnboardingController* flow = window->findChild<OnboardingController*>();
-        walkToSetupStep(*flow);
-        QTRY_VERIFY(QmlHarness::shownItem(window, "downloadButton"));
+        QQuickWindow* window = nullptr;
+        OnboardingController* flow = nullptr;
+        QVERIFY(openSetupStep(state, harness, window, flow));
         const QStringList repeaters = test::repeatersDirectlyInLayouts(window->contentItem());
         QVERIFY2(repeaters.isEmpty(), qPrintable(repeaters.join(", ")));
         std::vector<QPointer<QQuickItem>> rows;
@@ -169,13 +181,9 @@ private slots:
         m_peers->setSlowPull();
         AppState& state = build();
         QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow({});
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        state.setIsShowingOnboarding(true);
-        QTRY_VERIFY(window->findChild<OnboardingController*>());
-        OnboardingController* flow = window->findChild<OnboardingController*>();
-        walkToSetupStep(*flow);
-        QTRY_VERIFY(QmlHarness::shownItem(window, "downloadButton"));
+        QQuickWindow* window = nullptr;
+        OnboardingController* flow = nullptr;
+        QVERIFY(openSetupStep(state, harness, window, flow));
         QVERIFY(QMetaObject::invokeMethod(QmlHarness::shownItem(window, "downloadButton"),
                                           "clicked"));
 
