@@ -30,8 +30,9 @@ struct IngestionOutcome {
     bool matterDeleted = false;
 };
 
-// Throws the parser's, the embedding service's or the store's error; nothing of the file is
-// stored then. Throws CancellationError when `stop` is requested.
+// Throws UnreadableFileError when the file cannot be read (nothing is parsed then), and the
+// parser's, the embedding service's or the store's error; nothing of the file is stored then.
+// Throws CancellationError when `stop` is requested.
 IngestionOutcome performIngestion(const std::filesystem::path& file, const std::string& matterId,
                                   kestrova::InferenceService& embeddingService, StoreWriter& writer,
                                   std::stop_token stop);

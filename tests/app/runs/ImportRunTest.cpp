@@ -4,7 +4,9 @@
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
+#include "KestrovaEngine/ingestion/ZipArchive.h"
 #include "KestrovaEngine/storage/VectorStore.h"
+#include "tests/support/ZipWriter.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
@@ -13,9 +15,13 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -177,6 +183,85 @@ private Q_SLOTS:
         state.waitForPendingWrites();
         QVERIFY(state.vectorStore().fetchAllDocuments().empty());
         QCOMPARE(state.vectorStore().totalChunkCount(), std::int64_t(0));
+    }
+
+    // A file that cannot be read, or a package part refused by one of the archive's bounds, is
+    // the file's error with the reason; nothing is stored or added, and no status line pretends
+    // an empty document was imported.
+    void unreadableFilesAreErrorsAndStoreNothing() {
+        struct Case {
+            const char* what;
+            std::function<std::filesystem::path(const std::filesystem::path& folder)> make;
+            QString error;
+        };
+        const QString office = "Invalid Office document archive: The part '";
+        std::vector<Case> cases = {
+            {"a missing file", [](const auto& folder) { return folder / "gone.txt"; },
+             "'gone.txt' could not be read: No such file or directory."},
+            {"a missing PDF", [](const auto& folder) { return folder / "gone.pdf"; },
+             "'gone.pdf' could not be read: No such file or directory."},
+            {"a file in a missing folder",
+             [](const auto& folder) { return folder / "nowhere" / "notes.txt"; },
+             "'notes.txt' could not be read: No such file or directory."},
+            {"a path under a file",
+             [](const auto& folder) {
+                 std::ofstream(folder / "plain.txt") << "text";
+                 return folder / "plain.txt" / "inner.txt";
+             },
+             "'inner.txt' could not be read: Not a directory."},
+            {"a dangling link",
+             [](const auto& folder) {
+                 std::filesystem::create_symlink(folder / "moved.txt", folder / "link.txt");
+                 return folder / "link.txt";
+             },
+             "'link.txt' could not be read: No such file or directory."},
+            // Opened like a file, a pipe waits for a writer that never comes.
+            {"a pipe",
+             [](const auto& folder) {
+                 const auto pipe = folder / "pipe.md";
+                 return ::mkfifo(pipe.c_str(), 0600) == 0 ? pipe : folder / "mkfifo failed";
+             },
+             "'pipe.md' could not be read: Not a regular file."},
+            {"a DOCX body on another part's bytes",
+             [](const auto& folder) {
+                 kestrova::test::ZipWriter::Entry body("word/document.xml", "<w:document/>");
+                 body.dataOfEntry = 0;
+                 return kestrova::test::ZipWriter().add("word/glossary.xml", "<g/>").add(body).writeTo(folder / "shared.docx");
+             },
+             office + "word/document.xml' shares its bytes with another part of the archive; each part must have bytes of its own."},
+            {"an XLSX sheet above the cap",
+             [](const auto& folder) {
+                 kestrova::test::ZipWriter::Entry sheet("xl/worksheets/sheet1.xml", "<worksheet/>");
+                 sheet.recordedUncompressedSize = kestrova::ZipArchive::maximumUncompressedSize + 1;
+                 return kestrova::test::ZipWriter().add(sheet).writeTo(folder / "large.xlsx");
+             },
+             office + "xl/worksheets/sheet1.xml' unpacks to more than 256 MiB, the most one part may hold."},
+        };
+        if (::geteuid() != 0) { // root reads any file whatever its mode
+            cases.push_back({"a file without read permission",
+                             [](const auto& folder) {
+                                 std::ofstream(folder / "secret.txt") << "text";
+                                 std::filesystem::permissions(folder / "secret.txt", std::filesystem::perms::none);
+                                 return folder / "secret.txt";
+                             },
+                             "'secret.txt' could not be read: Permission denied."});
+        }
+        for (const Case& c : cases) {
+            ScriptedAppState app;
+            AppState& state = app.build();
+            const auto folder = app.fixture().folder() / "files";
+            std::filesystem::create_directories(folder);
+            const QString sessionId = QString::fromStdString(state.selectedSession()->id);
+            const QString path = QString::fromStdString(c.make(folder).string());
+            const QString last = importAndWait(state, {path}, sessionId);
+            QVERIFY2(last.isEmpty(), c.what);
+            QVERIFY2(state.errorMessage() == c.error, qPrintable(QString(c.what) + ": " + state.errorMessage()));
+            QVERIFY2(state.statusMessage().isEmpty(), qPrintable(state.statusMessage()));
+            QVERIFY2(state.documentList().empty(), c.what);
+            QVERIFY(state.session(sessionId.toStdString())->documentIds.empty());
+            state.waitForPendingWrites();
+            QVERIFY2(state.vectorStore().fetchAllDocuments().empty(), c.what);
+        }
     }
 
     void reimportingAFileStoresASecondDocumentWithTheSameHash() {
