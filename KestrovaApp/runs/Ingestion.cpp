@@ -82,6 +82,7 @@ ParsedFile parseFile(const std::filesystem::path& file, const std::string& name,
 } // namespace
 
 IngestionOutcome performIngestion(const std::filesystem::path& file, const std::string& matterId,
+                                  const std::optional<std::string>& attachToSessionId,
                                   kestrova::InferenceService& embeddingService, StoreWriter& writer,
                                   std::stop_token stop) {
     const std::string documentId = kestrova::makeUuidString();
@@ -112,7 +113,8 @@ IngestionOutcome performIngestion(const std::filesystem::path& file, const std::
     if (stop.stop_requested()) {
         throw kestrova::CancellationError();
     }
-    outcome.matterDeleted = !writer.saveDocumentWithChunksAndWait(outcome.document, parsed.chunks);
+    outcome.matterDeleted =
+        !writer.saveDocumentWithChunksAndWait(outcome.document, parsed.chunks, attachToSessionId);
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
+#include "tests/app/support/StoredRows.h"
 
 #include "KestrovaEngine/ingestion/ZipArchive.h"
 #include "KestrovaEngine/storage/VectorStore.h"
@@ -10,6 +11,7 @@
 
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTest>
 #include <QUrl>
@@ -93,6 +95,14 @@ class ImportRunTest : public QObject {
         return QString::fromStdString(path.string());
     }
 
+    // The fixture's embedding service, held at its first call.
+    static std::shared_ptr<HeldEmbedding> holdEmbedding(AppStateFixture& fixture) {
+        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
+        fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
+        fixture.environment().embeddingService = held;
+        return held;
+    }
+
 private Q_SLOTS:
     void init() { m_app = std::make_unique<ScriptedAppState>(); }
     void cleanup() { m_app.reset(); }
@@ -162,9 +172,7 @@ private Q_SLOTS:
     // nor added, and nothing is reported as failed.
     void importIntoAMatterDeletedMeanwhileIsDropped() {
         AppStateFixture fixture;
-        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
-        fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
-        fixture.environment().embeddingService = held;
+        auto held = holdEmbedding(fixture);
         AppState& state = fixture.build();
         const auto matter = state.createMatter(std::string("Closed case"), true);
         const QString sessionId = QString::fromStdString(state.selectedSession()->id);
@@ -262,6 +270,37 @@ private Q_SLOTS:
             state.waitForPendingWrites();
             QVERIFY2(state.vectorStore().fetchAllDocuments().empty(), c.what);
         }
+    }
+
+    // The document and its attachment to the chat it was imported into are stored together:
+    // with the main thread held before it hears of the stored document, as a crash would leave
+    // it, the library file has both.
+    void aStoredDocumentIsAttachedInTheSameTransaction() {
+        AppStateFixture fixture;
+        auto held = holdEmbedding(fixture);
+        AppState& state = fixture.build();
+        const std::string sessionId = state.selectedSession()->id;
+        state.waitForPendingWrites();
+
+        QSignalSpy finished(&state, &AppState::importFinished);
+        state.importDocuments({corpusPath(blackrockFiling)}, QString::fromStdString(sessionId));
+        QVERIFY(held->waitUntilReached());
+        held->release();
+        // No events run on the main thread while the worker embeds and stores the file.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        const auto stored = storedRows(fixture.databasePath(), "SELECT id FROM documents;");
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(storedRows(fixture.databasePath(),
+                            "SELECT document_ids_json FROM chat_sessions WHERE id = '" + sessionId + "';"),
+                 std::vector<std::string>{"[\"" + stored.front() + "\"]"});
+
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.front().at(0).toString().toStdString(), stored.front());
+        QCOMPARE(state.session(sessionId)->documentIds, std::vector<std::string>{stored.front()});
+        state.waitForPendingWrites();
+        QCOMPARE(storedRows(fixture.databasePath(),
+                            "SELECT document_ids_json FROM chat_sessions WHERE id = '" + sessionId + "';"),
+                 std::vector<std::string>{"[\"" + stored.front() + "\"]"});
     }
 
     void reimportingAFileStoresASecondDocumentWithTheSameHash() {
