@@ -36,6 +36,9 @@ ChatRun::ChatRun(AppState& state, Start start)
     m_publishTimer.setSingleShot(true);
     m_publishTimer.setInterval(publishInterval);
     connect(&m_publishTimer, &QTimer::timeout, this, &ChatRun::publish);
+    m_checkpointTimer.setSingleShot(true);
+    m_checkpointTimer.setInterval(checkpointInterval);
+    connect(&m_checkpointTimer, &QTimer::timeout, this, &ChatRun::storeCheckpoint);
 }
 
 ChatRun::~ChatRun() = default;
@@ -94,6 +97,7 @@ void ChatRun::appendText(bool thinking, const std::string& text) {
         message.content += released;
     }
     schedulePublish();
+    scheduleCheckpoint();
 }
 
 void ChatRun::flushRestorers() {
@@ -123,6 +127,21 @@ void ChatRun::schedulePublish() {
     // growing answer again on every change, which costs more than the piece itself.
     if (!m_publishTimer.isActive()) {
         m_publishTimer.start();
+    }
+}
+
+void ChatRun::scheduleCheckpoint() {
+    // New text starts the interval; the pieces that arrive within it are stored together.
+    if (!m_checkpointTimer.isActive()) {
+        m_checkpointTimer.start();
+    }
+}
+
+void ChatRun::storeCheckpoint() {
+    // The answer as it stands, through the ordered writer like its final save, which comes
+    // after it and replaces it.
+    if (!m_finished) {
+        m_state.storeWriter().saveMessage(m_start.assistantMessage);
     }
 }
 
@@ -277,6 +296,7 @@ void ChatRun::fail(std::exception_ptr error) {
 
 void ChatRun::finish() {
     m_finished = true;
+    m_checkpointTimer.stop();
     m_start.run->setOnCancel(nullptr);
     m_state.releaseTaskOwnership(m_start.request.sessionId, m_start.run->runId());
     if (m_pumpDone) {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace vantorel::test {
@@ -33,6 +34,19 @@ std::vector<std::string> storedRows(const std::filesystem::path& database, const
         rows.push_back("<error> " + std::string(sqlite3_errmsg(raw)));
     }
     return rows;
+}
+
+bool changeClosedLibrary(const std::filesystem::path& database, const std::string& sql) {
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection(raw, sqlite3_close);
+    char* message = nullptr;
+    if (opened != SQLITE_OK || sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "changeClosedLibrary: %s\n", message ? message : sqlite3_errstr(opened));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
 }
 
 } // namespace vantorel::test

@@ -12,4 +12,8 @@ namespace vantorel::test {
 // or read gives one row starting with "<error>".
 std::vector<std::string> storedRows(const std::filesystem::path& database, const std::string& sql);
 
+// Runs `sql` (one or more statements) on the library file while no AppState has it open, as a
+// test's own preparation (a counting trigger); false with the error on standard error.
+bool changeClosedLibrary(const std::filesystem::path& database, const std::string& sql);
+
 } // namespace vantorel::test
