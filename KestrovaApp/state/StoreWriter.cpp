@@ -97,9 +97,9 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
     });
 }
 
-bool StoreWriter::saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                                const std::vector<kestrova::DocumentChunk>& chunks,
-                                                const std::optional<std::string>& attachToSessionId) {
+bool StoreWriter::saveDocumentWithChunksAndWait(
+    const kestrova::Document& document, const std::vector<kestrova::DocumentChunk>& chunks,
+    const std::optional<std::string>& attachToSessionId) {
     bool stored = false;
     runAndWait([&] {
         if (!isDropped({}, document.id, document.matterId)) {

@@ -6,7 +6,8 @@ namespace kestrova {
 
 UnreadableFileError UnreadableFileError::unreadable(const std::filesystem::path& file,
                                                     std::string reason) {
-    std::string description = "'" + file.filename().string() + "' could not be read: " + reason + ".";
+    std::string description =
+        "'" + file.filename().string() + "' could not be read: " + reason + ".";
     return UnreadableFileError(Code::unreadable, file, std::move(reason), std::move(description));
 }
 

@@ -87,8 +87,7 @@ public:
     // it) and the document's updatedAt, in the same transaction: a crash never leaves an
     // imported document detached from the chat it was imported into. A session that is not
     // stored, or is of another Matter, is left alone. Codes 10 to 13, 21 and 22.
-    void saveDocumentWithChunks(const Document& document,
-                                const std::vector<DocumentChunk>& chunks,
+    void saveDocumentWithChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
                                 const std::optional<std::string>& attachToSessionId = std::nullopt);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);

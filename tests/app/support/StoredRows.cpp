@@ -26,7 +26,8 @@ std::vector<std::string> storedRows(const std::filesystem::path& database, const
         std::string row;
         for (int i = 0; i < sqlite3_column_count(statement); ++i) {
             const unsigned char* text = sqlite3_column_text(statement, i);
-            row += (i ? "|" : "") + (text ? std::string(reinterpret_cast<const char*>(text)) : "NULL");
+            row +=
+                (i ? "|" : "") + (text ? std::string(reinterpret_cast<const char*>(text)) : "NULL");
         }
         rows.push_back(std::move(row));
     }
@@ -41,8 +42,10 @@ bool changeClosedLibrary(const std::filesystem::path& database, const std::strin
     const int opened = sqlite3_open_v2(database.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> connection(raw, sqlite3_close);
     char* message = nullptr;
-    if (opened != SQLITE_OK || sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::fprintf(stderr, "changeClosedLibrary: %s\n", message ? message : sqlite3_errstr(opened));
+    if (opened != SQLITE_OK ||
+        sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::fprintf(stderr, "changeClosedLibrary: %s\n",
+                     message ? message : sqlite3_errstr(opened));
         sqlite3_free(message);
         return false;
     }

@@ -139,11 +139,11 @@ TEST(PackagePartReader, APartRefusedByABoundFailsTheDocumentNamingTheBound) {
                      ZipWriter().add(oversize("xl/worksheets/sheet1.xml")),
                      [&](const ZipArchive& a) { parser.parseXlsx(a, "d"); },
                      office + "xl/worksheets/sheet1.xml" + large});
-    cases.push_back({"two PPTX slides on the same data",
-                     ZipWriter().add("ppt/slides/slide1.xml", "<p:sld/>").add(
-                         sharing("ppt/slides/slide2.xml")),
-                     [&](const ZipArchive& a) { parser.parsePptx(a, "d"); },
-                     office + "ppt/slides/slide1.xml" + shared});
+    cases.push_back(
+        {"two PPTX slides on the same data",
+         ZipWriter().add("ppt/slides/slide1.xml", "<p:sld/>").add(sharing("ppt/slides/slide2.xml")),
+         [&](const ZipArchive& a) { parser.parsePptx(a, "d"); },
+         office + "ppt/slides/slide1.xml" + shared});
     cases.push_back({"an EPUB chapter on a style sheet's data",
                      ZipWriter()
                          .add("META-INF/container.xml", book)

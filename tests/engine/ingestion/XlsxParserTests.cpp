@@ -311,7 +311,8 @@ TEST_F(XlsxParserTest, EachSheetPartIsReadOnce) {
     }
     // sheet1.xml shares its data with the copies: the workbook fails, naming the part; without
     // them it is read once.
-    std::optional<OfficeParserError> shared = test::thrownError<OfficeParserError>([&] { units(zip); });
+    std::optional<OfficeParserError> shared =
+        test::thrownError<OfficeParserError>([&] { units(zip); });
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->errorDescription(),
               "Invalid Office document archive: The part 'xl/worksheets/sheet1.xml' shares its "

@@ -62,10 +62,10 @@ TEST_F(DocumentWithChunksTest, AChunkFailureLeavesNoDocumentRow) {
 // transaction: a crash after it leaves both stored, a failed chunk leaves neither.
 TEST_F(DocumentWithChunksTest, TheAttachmentToItsSessionIsStoredWithTheDocument) {
     store.saveMatter(Matter("m2", "Other", Date{1}, Date{1}));
-    store.saveChatSession(ChatSession("s1", "Chat", {"earlier"}, "model", false, "general",
-                                      Date{10}, Date{10}));
-    store.saveChatSession(ChatSession("s2", "Other chat", {}, "model", false, "m2", Date{10},
-                                      Date{10}));
+    store.saveChatSession(
+        ChatSession("s1", "Chat", {"earlier"}, "model", false, "general", Date{10}, Date{10}));
+    store.saveChatSession(
+        ChatSession("s2", "Other chat", {}, "model", false, "m2", Date{10}, Date{10}));
     auto documentIds = [&](const std::string& sessionId) {
         for (const ChatSession& session : store.fetchChatSessions()) {
             if (session.id == sessionId) {
