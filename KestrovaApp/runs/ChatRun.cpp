@@ -139,10 +139,29 @@ void ChatRun::scheduleCheckpoint() {
 
 void ChatRun::storeCheckpoint() {
     // The answer as it stands, through the ordered writer like its final save, which comes
-    // after it and replaces it.
+    // after it and replaces it. Its citations go with it, so that an answer a crash cut short
+    // still opens its passages.
     if (!m_finished) {
-        m_state.storeWriter().saveMessage(m_start.assistantMessage);
+        kestrova::ChatMessage stored = m_start.assistantMessage;
+        stored.citations = citationsIn(stored.content);
+        m_state.storeWriter().saveMessage(stored);
     }
+}
+
+std::vector<kestrova::CitedAnchor> ChatRun::citationsIn(const std::string& content) const {
+    // Each cited passage once, in the order of the passages, however often it is cited.
+    std::set<std::int64_t> cited;
+    for (const auto& citation :
+         kestrova::CitationParser::parseCitations(content, m_start.request.citedAnchors)) {
+        cited.insert(citation.sourceIndex);
+    }
+    std::vector<kestrova::CitedAnchor> citations;
+    for (const auto& anchor : m_start.request.citedAnchors) {
+        if (cited.count(anchor.sourceIndex) > 0) {
+            citations.push_back(anchor);
+        }
+    }
+    return citations;
 }
 
 void ChatRun::publish() {
@@ -204,18 +223,7 @@ void ChatRun::finishNormally() {
         publish();
     }
 
-    std::set<std::int64_t> cited;
-    for (const auto& citation :
-         kestrova::CitationParser::parseCitations(message.content, m_start.request.citedAnchors)) {
-        cited.insert(citation.sourceIndex);
-    }
-    std::vector<kestrova::CitedAnchor> citations;
-    for (const auto& anchor : m_start.request.citedAnchors) {
-        if (cited.count(anchor.sourceIndex) > 0) {
-            citations.push_back(anchor);
-        }
-    }
-    if (!citations.empty()) {
+    if (auto citations = citationsIn(message.content); !citations.empty()) {
         message.citations = std::move(citations);
     }
     // Also shows the last pieces still waiting for the publish interval.

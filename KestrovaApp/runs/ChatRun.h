@@ -75,6 +75,8 @@ private:
     void publish();
     void scheduleCheckpoint();
     void storeCheckpoint();
+    // The request's passages that `content` cites.
+    std::vector<kestrova::CitedAnchor> citationsIn(const std::string& content) const;
     void finish();
 
     AppState& m_state;

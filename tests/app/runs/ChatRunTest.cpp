@@ -56,18 +56,25 @@ private Q_SLOTS:
     // file read now stands for) loses the last moments of it, not the whole answer.
     void aStreamingAnswerIsStoredAsItGrows() {
         AppState& state = build();
-        service().enqueue(InferenceScript().thinking("Weighing it.").content("Half an answer").hold().content(" and the rest"));
+        const QString documentId = importAndWait(state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())});
+        QVERIFY(!documentId.isEmpty());
+        service().enqueue(InferenceScript().thinking("Weighing it.").content("Half an answer [1]").hold().content(" and the rest"));
         QSignalSpy ended(&state, &AppState::chatRunEnded);
-        QVERIFY(state.enqueueMessageRun("Question", {}, false));
-        QVERIFY(service().waitUntilHeld(1, std::chrono::seconds(30)));
-        const std::string answer = "SELECT content || '|' || ifnull(thinking_content, '') FROM chat_messages WHERE role = 'assistant';";
+        QVERIFY(state.enqueueMessageRun("What kind of agreement is this?", {}, false));
+        // The passages are found on a worker and handed back to this thread: its events run.
+        QTRY_COMPARE_WITH_TIMEOUT(service().heldCount(), 1, 30000);
+        // The text, its reasoning and the document its citation opens.
+        const std::string answer = "SELECT content || '|' || ifnull(thinking_content, '') || '|' || "
+                                   "ifnull(json_extract(citations_json, '$[0].documentId'), '') "
+                                   "FROM chat_messages WHERE role = 'assistant';";
         const auto library = m_app->fixture().databasePath();
-        QTRY_COMPARE_WITH_TIMEOUT(storedRows(library, answer), std::vector<std::string>{"Half an answer|Weighing it."}, 10000);
+        const std::string cited = documentId.toStdString();
+        QTRY_COMPARE_WITH_TIMEOUT(storedRows(library, answer), std::vector<std::string>{"Half an answer [1]|Weighing it.|" + cited}, 10000);
 
         service().release();
         QVERIFY(waitForArgument(ended, QString::fromStdString(sessionId())));
         state.waitForPendingWrites();
-        QCOMPARE(storedRows(library, answer), std::vector<std::string>{"Half an answer and the rest|Weighing it."});
+        QCOMPARE(storedRows(library, answer), std::vector<std::string>{"Half an answer [1] and the rest|Weighing it.|" + cited});
     }
 
     // However many pieces an answer has, it is stored a few times a second at most while it
