@@ -120,12 +120,15 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
     });
 }
 
-bool StoreWriter::saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                                const std::vector<kestrova::DocumentChunk>& chunks) {
+bool StoreWriter::saveDocumentWithChunksAndWait(
+    const kestrova::Document& document, const std::vector<kestrova::DocumentChunk>& chunks,
+    const std::optional<std::string>& attachToSessionId) {
     bool stored = false;
     runAndWait([&] {
         if (!isDropped({}, document.id, document.matterId)) {
-            m_store->saveDocumentWithChunks(document, chunks);
+            const bool attach = attachToSessionId && !isDropped(*attachToSessionId, {}, {});
+            m_store->saveDocumentWithChunks(document, chunks,
+                                            attach ? attachToSessionId : std::nullopt);
             stored = true;
         }
     });

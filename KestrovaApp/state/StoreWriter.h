@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,11 +60,13 @@ public:
     void saveSession(const kestrova::ChatSession& session);
     void saveMessage(const kestrova::ChatMessage& message);
     void saveDocument(const kestrova::Document& document);
-    // From a worker: stores the document with its chunks in one transaction, in the queue's
+    // From a worker: stores the document with its chunks, and its attachment to the session
+    // `attachToSessionId` (unless that session was deleted), in one transaction, in the queue's
     // order, and waits. False, storing nothing, when the document's Matter was deleted; the
     // store's error is thrown.
     bool saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                       const std::vector<kestrova::DocumentChunk>& chunks);
+                                       const std::vector<kestrova::DocumentChunk>& chunks,
+                                       const std::optional<std::string>& attachToSessionId = {});
     void deleteMatter(const std::string& id);
     void deleteSession(const std::string& id);
     void deleteDocument(const std::string& id);

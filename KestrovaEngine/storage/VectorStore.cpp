@@ -116,6 +116,18 @@ void writeDocumentRow(SQLiteDatabase& database, const Document& document) {
              saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
 }
 
+// An upsert that keeps created_at.
+void writeSessionRow(SQLiteDatabase& database, const ChatSession& session) {
+    runWrite(database,
+             "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
+             "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
+             "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
+             "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
+             "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
+             "updated_at = excluded.updated_at;",
+             saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
+}
+
 // Binds and steps a statement compiled once for many rows, then readies it for the next.
 template <typename Bind>
 void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, const Operation& op,
@@ -269,13 +281,37 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
 }
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
-                                         const std::vector<DocumentChunk>& chunks) {
-    // As in saveChunks; the document's upsert touches no full-text row.
+                                         const std::vector<DocumentChunk>& chunks,
+                                         const std::optional<std::string>& attachToSessionId) {
+    // As in saveChunks; the document's and the session's upserts touch no full-text row.
     withFullTextRows(oldFtsRowOp, [&](bool) {
         writeDocumentRow(m_database, document);
         writeChunkRows(chunks);
+        if (attachToSessionId) {
+            attachDocumentRow(*attachToSessionId, document);
+        }
         return true;
     });
+}
+
+void VectorStore::attachDocumentRow(const std::string& sessionId, const Document& document) {
+    std::vector<ChatSession> found = runRead(
+        m_database,
+        "SELECT id, title, document_ids_json, model_identifier, is_local_mode_only, matter_id, "
+        "created_at, updated_at FROM chat_sessions WHERE id = ? AND matter_id = ?;",
+        fetchSessionsOp, [&](Binder& b) { b.text(sessionId).text(document.matterId); },
+        rows::readSession);
+    if (found.empty()) {
+        return;
+    }
+    ChatSession& session = found.front();
+    auto& ids = session.documentIds;
+    if (std::find(ids.begin(), ids.end(), document.id) != ids.end()) {
+        return;
+    }
+    ids.push_back(document.id);
+    session.updatedAt = document.updatedAt;
+    writeSessionRow(m_database, session);
 }
 
 void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
@@ -449,17 +485,7 @@ void VectorStore::purgeDeletedText() {
 }
 
 void VectorStore::saveChatSession(const ChatSession& session) {
-    writeBesideChunks(Touches::nothingSearched, [&] {
-        runWrite(
-            m_database,
-            "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
-            "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
-            "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
-            "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
-            "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
-            "updated_at = excluded.updated_at;",
-            saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
-    });
+    writeBesideChunks(Touches::nothingSearched, [&] { writeSessionRow(m_database, session); });
 }
 
 std::vector<ChatSession> VectorStore::fetchChatSessions() {

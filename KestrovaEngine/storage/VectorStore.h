@@ -82,9 +82,13 @@ public:
     void saveChunks(const std::vector<DocumentChunk>& chunks);
     // Saves the document (as saveDocument) and its chunks (as saveChunks) in one transaction:
     // both or neither, so an import that fails on a chunk leaves no document without chunks.
-    // An empty chunk list saves the document alone. Codes 10 to 13.
-    void saveDocumentWithChunks(const Document& document,
-                                const std::vector<DocumentChunk>& chunks);
+    // An empty chunk list saves the document alone. With `attachToSessionId`, the stored session
+    // of that id and of the document's Matter gets the document's id appended (when it lacks
+    // it) and the document's updatedAt, in the same transaction: a crash never leaves an
+    // imported document detached from the chat it was imported into. A session that is not
+    // stored, or is of another Matter, is left alone. Codes 10 to 13, 21 and 22.
+    void saveDocumentWithChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
+                                const std::optional<std::string>& attachToSessionId = std::nullopt);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
     // How many chunks a document has (0 for an unknown id), counted by the database without
@@ -190,6 +194,8 @@ private:
     void noteDeletedDocuments();
     // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
     void writeChunkRows(const std::vector<DocumentChunk>& chunks);
+    // The stored session's attachment of the document, inside saveDocumentWithChunks'.
+    void attachDocumentRow(const std::string& sessionId, const Document& document);
 
     // The rows of chunks_fts that match `phrase` (an FTS5 string) on its own, counted up to half
     // of `tableRows` rounded up (all when that is 0), from the count cache when it holds them at
