@@ -124,11 +124,15 @@ private slots:
         QCOMPARE(shownText(window, "libraryHeader"), QString("Matter Files (0)"));
         QCOMPARE(shownText(window, "emptyLibraryLine"), QString("No files in this Matter yet"));
         QVERIFY(menuShows(window, "deleteMatterItem"));
-        int plusCircles = 0;
-        for (QQuickItem* toggle : QmlHarness::items(window->contentItem(), "documentChatToggle")) {
-            plusCircles += toggle->isVisible();
-        }
-        QCOMPARE(plusCircles, 0);
+        // The list lets the rows of the other Matter go on its next turn.
+        const auto shownToggles = [window] {
+            int shown = 0;
+            for (QQuickItem* toggle : QmlHarness::items(window->contentItem(), "documentChatToggle")) {
+                shown += toggle->isVisible();
+            }
+            return shown;
+        };
+        QTRY_COMPARE(shownToggles(), 0);
     }
 
     // A file imported into the shown chat while the window is open is marked as in the chat.
@@ -140,8 +144,9 @@ private slots:
         QVERIFY(window);
         QVERIFY(!importAndWait(state, {corpusPath(corpus::jointFiling)}, scripted.sessionId()).isEmpty());
         QTRY_COMPARE(shownText(window, "libraryHeader"), QString("Matter Files (1)"));
+        // The list makes the new row when it lays itself out.
+        QTRY_VERIFY(QmlHarness::shownItem(window, "documentChatToggle"));
         QQuickItem* toggle = QmlHarness::shownItem(window, "documentChatToggle");
-        QVERIFY(toggle);
         QTRY_COMPARE(toggle->property("iconName").toString(), QString("checkmark.circle.fill"));
     }
 
