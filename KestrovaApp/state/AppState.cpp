@@ -4,6 +4,7 @@
 #include "KestrovaApp/runs/RunToken.h"
 #include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
+#include "KestrovaApp/state/LibraryRecords.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -84,6 +85,7 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
         });
     }
 
+    std::optional<std::filesystem::path> libraryFile;
     if (environment.database) {
         m_database = std::move(environment.database);
     } else {
@@ -91,8 +93,23 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
             environment.supportFolder.value_or(kestrova::applicationSupportDirectory()));
         m_database = std::move(opened.database);
         m_persistenceWarningMessage = opened.warning;
+        libraryFile = opened.file;
     }
     m_vectorStore = std::make_unique<kestrova::VectorStore>(*m_database);
+    LibraryRecords records;
+    try {
+        records = readLibraryRecords(*m_vectorStore);
+    } catch (...) {
+        // A library that cannot be read whole is not used at all: shown with its documents or
+        // chats missing, it would take the next chat and import into the damaged file. The file
+        // stays exactly as it is for the user (or a repair tool) to rescue.
+        m_persistenceWarningMessage = unreadableLibraryWarning(
+            libraryFile, kestrova::describeException(std::current_exception()));
+        m_vectorStore.reset();
+        m_database = openTemporaryDatabase();
+        m_vectorStore = std::make_unique<kestrova::VectorStore>(*m_database);
+        records = readLibraryRecords(*m_vectorStore);
+    }
     m_storeWriter = std::make_unique<StoreWriter>(
         "org.torvikinc.Vantorel.store", m_vectorStore.get(), this,
         [this](const QString& description) { reportStoreFailure(description); });
@@ -112,7 +129,7 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     if (m_persistenceWarningMessage) {
         m_errorMessage = qs(*m_persistenceWarningMessage);
     }
-    loadLibrary();
+    loadLibrary(std::move(records));
     initMaintenance(environment);
     if (environment.startsLaunchCheck) {
         // The launch task: after construction, and never once this object is gone.
@@ -141,13 +158,8 @@ void AppState::readSettings() {
     m_selectedEngineType = s.engine;
 }
 
-void AppState::loadLibrary() {
-    std::vector<kestrova::Matter> matters;
-    try {
-        matters = m_vectorStore->fetchMatters();
-    } catch (const std::exception&) {
-        matters = {kestrova::Matter::defaultMatter()};
-    }
+void AppState::loadLibrary(LibraryRecords records) {
+    const std::vector<kestrova::Matter>& matters = records.matters;
     m_matters->removeIf([](const kestrova::Matter&) { return true; });
     m_matters->appendAll(matters);
 
@@ -161,19 +173,12 @@ void AppState::loadLibrary() {
     }
     setActiveMatterId(active);
 
-    try {
-        m_documents->appendAll(m_vectorStore->fetchAllDocuments());
-    } catch (const std::exception&) {
-    }
+    m_documents->appendAll(std::move(records.documents));
     const auto inActive = documents(m_activeMatterId);
     m_activeViewerDocument =
         inActive.empty() ? std::nullopt : std::optional<kestrova::Document>(inActive.front());
 
-    std::vector<kestrova::ChatSession> sessions;
-    try {
-        sessions = m_vectorStore->fetchChatSessions();
-    } catch (const std::exception&) {
-    }
+    const std::vector<kestrova::ChatSession>& sessions = records.sessions;
     if (sessions.empty()) {
         std::vector<std::string> documentIds;
         for (const auto& d : inActive) {
@@ -195,12 +200,8 @@ void AppState::loadLibrary() {
     }
     m_chatSessions->appendAll(sessions);
     for (const auto& session : sessions) {
-        std::vector<kestrova::ChatMessage> messages;
-        try {
-            messages = m_vectorStore->fetchChatMessages(session.id);
-        } catch (const std::exception&) {
-        }
-        ensureSessionState(session.id)->messages().appendAll(std::move(messages));
+        ensureSessionState(session.id)->messages().appendAll(
+            std::move(records.messagesBySession[session.id]));
     }
     const auto inMatter = this->sessions(m_activeMatterId);
     if (!inMatter.empty()) {

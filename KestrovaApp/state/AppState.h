@@ -98,6 +98,7 @@ class ChatRun;
 class RunToken;
 class SetupRun;
 struct IngestionOutcome;
+struct LibraryRecords;
 
 class AppState final : public QObject {
     Q_OBJECT
@@ -496,7 +497,7 @@ private:
     // construction
     void openDatabase(const AppEnvironment& environment);
     void readSettings();
-    void loadLibrary();
+    void loadLibrary(LibraryRecords records);
     std::shared_ptr<kestrova::InferenceService> makeChatService() const;
 
     // settings writes: on the settings writer, a failure shown once
