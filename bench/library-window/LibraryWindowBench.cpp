@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
                    {"return_to_request_ms_max",
                     rounded(*std::max_element(toRequest.begin(), toRequest.end()), 1)},
                    {"main_thread_cpu_ms_median", rounded(median(cpu), 1)},
+                   {"main_thread_cpu_ms_max", rounded(*std::max_element(cpu.begin(), cpu.end()), 1)},
                    {"longest_stall_ms", rounded(longest, 1)},
                    {"goal_ms", goalMs},
                    {"goal_stall_ms", 100}});
