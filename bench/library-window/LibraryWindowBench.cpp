@@ -73,17 +73,25 @@ void pump(int ms) {
     loop.exec();
 }
 
-// Runs the event loop until `done` holds or `timeoutMs` has passed; false on timeout.
+// Runs the event loop until `done` holds or `timeoutMs` has passed; false on timeout. It checks
+// every millisecond from a timer, so waiting costs the main thread nothing it would measure.
 template <typename Done> bool pumpUntil(Done done, int timeoutMs) {
+    if (done()) {
+        return true;
+    }
     QElapsedTimer elapsed;
     elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > timeoutMs) {
-            return false;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done() || elapsed.elapsed() > timeoutMs) {
+            loop.quit();
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    });
+    poll.start();
+    loop.exec();
+    return done();
 }
 
 kestrova::ChatSession benchSession(const std::string& id, const std::string& title,
@@ -231,6 +239,7 @@ int main(int argc, char** argv) {
     const auto stateBuilt = Clock::now();
     vantorel::test::QmlHarness harness(state);
     QQuickWindow* window = harness.scene().openWindow(QString::fromStdString(allSession));
+    const auto windowMade = Clock::now();
     if (!window) {
         return fail("the window did not open");
     }
@@ -244,6 +253,7 @@ int main(int argc, char** argv) {
     printLine({{"measure", "start"},
                {"documents", documentCount},
                {"app_state_ms", rounded(msBetween(started, stateBuilt), 1)},
+               {"window_made_ms", rounded(msBetween(stateBuilt, windowMade), 1)},
                {"first_frame_ms", rounded(msBetween(started, firstFrame), 1)},
                {"longest_stall_ms", rounded(stalls.longestMs(), 1)},
                {"goal_first_frame_ms", 3000},
