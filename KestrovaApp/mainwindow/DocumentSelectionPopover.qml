@@ -10,7 +10,8 @@ Popup {
     id: popover
 
     required property DocumentChoice choice
-    readonly property var rows: choice.matterDocuments
+    // Read only while open: the Matter may hold thousands of documents.
+    readonly property var rows: visible ? choice.matterDocuments : []
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 

@@ -11,7 +11,9 @@ ColumnLayout {
 
     required property DocumentChoice choice
     readonly property var attached: choice.attachedDocuments
-    readonly property var rows: choice.matterDocuments
+    // The pick list shows only while nothing is attached: the Matter's documents (perhaps
+    // thousands) are read only then.
+    readonly property var rows: attached.length === 0 ? choice.matterDocuments : []
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
