@@ -22,6 +22,9 @@ StoreWriter::~StoreWriter() {
 
 void StoreWriter::enqueue(std::function<void()> job) {
     m_queue->async([this, job = std::move(job)] {
+        if (m_refusing) {
+            return;
+        }
         try {
             job();
         } catch (...) {
@@ -34,6 +37,10 @@ void StoreWriter::runAndWait(const std::function<void()>& job) {
     std::promise<void> done;
     auto finished = done.get_future();
     m_queue->async([&] {
+        if (m_refusing) {
+            done.set_value();
+            return;
+        }
         try {
             job();
             done.set_value();

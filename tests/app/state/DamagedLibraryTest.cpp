@@ -35,16 +35,24 @@ std::int64_t queryInteger(const std::filesystem::path& file, const std::string& 
     return value;
 }
 
-// Overwrites the table's root page (found in sqlite_schema) with bytes no page begins with.
-void damageRootPage(const std::filesystem::path& file, const std::string& table) {
-    const std::int64_t root =
-        queryInteger(file, "SELECT rootpage FROM sqlite_schema WHERE name = '" + table + "';");
+// Overwrites the page the query names with bytes no page begins with.
+void damagePage(const std::filesystem::path& file, const std::string& pageQuery) {
+    const std::int64_t page = queryInteger(file, pageQuery);
     const std::int64_t pageSize = queryInteger(file, "PRAGMA page_size;");
-    QVERIFY2(root > 1 && pageSize > 0, table.c_str());
+    QVERIFY2(page > 1 && pageSize > 0, pageQuery.c_str());
     std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
-    bytes.seekp((root - 1) * pageSize);
+    bytes.seekp((page - 1) * pageSize);
     const std::string garbage(static_cast<std::size_t>(pageSize), '\xA5');
     bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+// A fixture over a library file the test writes itself, with scripted services.
+std::filesystem::path prepare(AppStateFixture& fixture) {
+    auto service = std::make_shared<kestrova::test::ScriptedInferenceService>("test-embedding");
+    fixture.environment().inferenceService = service;
+    fixture.environment().embeddingService = service;
+    std::filesystem::create_directories(fixture.databasePath().parent_path());
+    return fixture.databasePath();
 }
 
 } // namespace
@@ -66,11 +74,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(bool, failsAtOpen);
         AppStateFixture fixture;
-        auto service = std::make_shared<kestrova::test::ScriptedInferenceService>("test-embedding");
-        fixture.environment().inferenceService = service;
-        fixture.environment().embeddingService = service;
-        const auto file = fixture.databasePath();
-        std::filesystem::create_directories(file.parent_path());
+        const auto file = prepare(fixture);
         {
             kestrova::SQLiteDatabase database(file.string());
             kestrova::VectorStore store(database);
@@ -86,7 +90,8 @@ private Q_SLOTS:
                                                         "When does the lease end?", std::nullopt,
                                                         {}, at));
         }
-        damageRootPage(file, table.toStdString());
+        damagePage(file, "SELECT rootpage FROM sqlite_schema WHERE name = '" +
+                             table.toStdString() + "';");
         const std::string damaged = kestrova::test::readFile(file);
 
         AppState& state = fixture.build();
@@ -110,6 +115,50 @@ private Q_SLOTS:
         state.createMatter(QString("Second Matter"), false);
         state.waitForPendingWrites();
         QVERIFY(!state.session("s-terms"));
+        fixture.destroy();
+        QCOMPARE(kestrova::test::readFile(file), damaged);
+    }
+
+    // The chat the start shows reads well, but another chat's long message lies on a damaged
+    // page: that is found while the other chats are read after the start, and from then on
+    // nothing at all is written, not even what the user did before it was found.
+    void damageFoundAfterTheStartStopsEveryWrite() {
+        AppStateFixture fixture;
+        const auto file = prepare(fixture);
+        {
+            kestrova::SQLiteDatabase database(file.string());
+            kestrova::VectorStore store(database);
+            store.saveChatSession(kestrova::ChatSession("s-old", "Old", {}, "Ollama: qwen3:8b",
+                                                        true, "general", kestrova::Date{10},
+                                                        kestrova::Date{10}));
+            store.saveChatMessage(kestrova::ChatMessage("msg-long", "s-old",
+                                                        kestrova::ChatMessage::Role::assistant,
+                                                        std::string(20000, 'w'), std::nullopt, {},
+                                                        kestrova::Date{11}));
+            store.saveChatSession(kestrova::ChatSession("s-new", "New", {}, "Ollama: qwen3:8b",
+                                                        true, "general", kestrova::Date{20},
+                                                        kestrova::Date{20}));
+            store.saveChatMessage(kestrova::ChatMessage("msg-new", "s-new",
+                                                        kestrova::ChatMessage::Role::user, "Hello",
+                                                        std::nullopt, {}, kestrova::Date{21}));
+        }
+        // A page of the long message's text, read only when that message is.
+        damagePage(file, "SELECT pageno FROM dbstat WHERE name = 'chat_messages' AND pagetype = "
+                         "'overflow' ORDER BY pageno LIMIT 1;");
+        const std::string damaged = kestrova::test::readFile(file);
+
+        AppState& state = fixture.build();
+        QCOMPARE(state.selectedSessionId(), QString("s-new"));
+        QCOMPARE(state.messages("s-new").size(), std::size_t(1));
+        // Done before the damage is known.
+        state.createSession("New Chat", QStringList{}, QString(), true);
+        QTRY_VERIFY(state.errorMessage().endsWith(
+            "). The file is left unchanged; nothing more is saved to it."));
+        QVERIFY2(state.errorMessage().startsWith("Could not read the library at " +
+                                                 QString::fromStdString(file.string()) + " ("),
+                 qPrintable(state.errorMessage()));
+        state.createMatter(QString("Second Matter"), false);
+        state.waitForPendingWrites();
         fixture.destroy();
         QCOMPARE(kestrova::test::readFile(file), damaged);
     }
