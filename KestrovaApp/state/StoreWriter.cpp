@@ -31,6 +31,9 @@ StoreWriter::~StoreWriter() {
 
 void StoreWriter::enqueue(std::function<void()> job) {
     m_queue->async([this, job = std::move(job)] {
+        if (m_refusing) {
+            return;
+        }
         try {
             job();
         } catch (...) {
@@ -43,6 +46,10 @@ void StoreWriter::runAndWait(const std::function<void()>& job) {
     std::promise<void> done;
     auto finished = done.get_future();
     m_queue->async([&] {
+        if (m_refusing) {
+            done.set_value();
+            return;
+        }
         try {
             job();
             done.set_value();

@@ -74,6 +74,12 @@ public:
     // Whether a record of this Matter (or the Matter itself) was deleted in this process.
     bool isMatterDeleted(const std::string& matterId) const;
 
+    // From any thread, a queued job included: every job that has not begun yet, and every
+    // later one, is dropped (a wait returns at once). For a store found damaged, which must
+    // stay as it is.
+    void refuseWrites() { m_refusing = true; }
+    bool isRefusingWrites() const { return m_refusing; }
+
 private:
     bool isDropped(const std::string& sessionId, const std::string& documentId,
                    const std::string& matterId) const;
@@ -90,6 +96,7 @@ private:
     std::set<std::string> m_deletedMatters;
     std::atomic<bool> m_closing{false};
     bool m_purgeStepQueued = false; // used on the queue's thread only
+    std::atomic<bool> m_refusing{false};
     std::unique_ptr<kestrova::SerialQueue> m_queue;
 };
 

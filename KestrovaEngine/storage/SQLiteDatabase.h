@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -105,10 +106,12 @@ public:
     // another connection writes the source (which is only read). The copy is written to a
     // temporary file beside `destination`, synced, and put in place only when complete; an
     // existing `destination` is never replaced. On failure or a stop request nothing is left
-    // behind: throws EngineError (code copyFailed) or CancellationError.
+    // behind: throws EngineError (code copyFailed) or CancellationError. A source locked by
+    // another connection is waited for up to `busyTimeout`.
     static void copyDatabaseFile(const std::filesystem::path& source,
                                  const std::filesystem::path& destination,
-                                 std::stop_token stop = {});
+                                 std::stop_token stop = {},
+                                 std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
 
 private:
     void executeWithoutLock(const std::string& sql);
