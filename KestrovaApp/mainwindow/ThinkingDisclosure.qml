@@ -30,7 +30,7 @@ Rectangle {
             contentItem: RowLayout {
                 id: titleRow
                 spacing: 6
-                BusyIndicator {
+                LowRateBusyIndicator {
                     visible: disclosure.isActivelyThinking
                     running: visible
                     Layout.preferredWidth: 12
