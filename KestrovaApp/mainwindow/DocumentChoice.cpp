@@ -24,7 +24,8 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
                                std::function<std::string()> activeSessionId,
                                std::function<std::string()> activeMatterId, QObject* parent)
     : QObject(parent), m_appState(appState), m_viewState(viewState),
-      m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)) {
+      m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)),
+      m_matterDocumentRows("document"), m_attachedDocumentRows("document") {
     connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::changed);
     for (QAbstractItemModel* model :
          {static_cast<QAbstractItemModel*>(appState.documentsModel()),
@@ -36,6 +37,32 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
         connect(model, &QAbstractItemModel::dataChanged, this, &DocumentChoice::changed);
         connect(model, &QAbstractItemModel::modelReset, this, &DocumentChoice::changed);
     }
+    // First among the receivers of `changed`, so views reading the row models see them new.
+    connect(this, &DocumentChoice::changed, this, [this] {
+        if (m_rowsFilled) {
+            refreshRows();
+        }
+    });
+}
+
+void DocumentChoice::refreshRows() {
+    m_rowsFilled = true;
+    m_matterDocumentRows.setRows(matterDocuments());
+    m_attachedDocumentRows.setRows(attachedDocuments());
+}
+
+KeyedRowModel* DocumentChoice::matterDocumentRows() {
+    if (!m_rowsFilled) {
+        refreshRows();
+    }
+    return &m_matterDocumentRows;
+}
+
+KeyedRowModel* DocumentChoice::attachedDocumentRows() {
+    if (!m_rowsFilled) {
+        refreshRows();
+    }
+    return &m_attachedDocumentRows;
 }
 
 void DocumentChoice::setIsShowingDocSelectorPopover(bool shown) {

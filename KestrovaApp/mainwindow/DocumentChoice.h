@@ -7,6 +7,8 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/mainwindow/KeyedRowModel.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -32,6 +34,10 @@ class DocumentChoice final : public QObject {
     Q_PROPERTY(QVariantList matterDocuments READ matterDocuments NOTIFY changed)
     // Chips of the session's attached documents: id, title, iconName and removeHelp.
     Q_PROPERTY(QVariantList attachedDocuments READ attachedDocuments NOTIFY changed)
+    // The same two lists as row models, for the views' Repeaters: they change by rows, so a
+    // new document or a toggle leaves the other rows' delegates as they are.
+    Q_PROPERTY(vantorel::KeyedRowModel* matterDocumentRows READ matterDocumentRows CONSTANT)
+    Q_PROPERTY(vantorel::KeyedRowModel* attachedDocumentRows READ attachedDocumentRows CONSTANT)
     Q_PROPERTY(QString matterName READ matterName NOTIFY changed)
     Q_PROPERTY(QString noFilesText READ noFilesText NOTIFY changed)
     Q_PROPERTY(QString pickListHeader READ pickListHeader NOTIFY changed)
@@ -49,6 +55,8 @@ public:
     void setIsShowingDocSelectorPopover(bool shown);
     QVariantList matterDocuments() const;
     QVariantList attachedDocuments() const;
+    KeyedRowModel* matterDocumentRows();
+    KeyedRowModel* attachedDocumentRows();
     QString matterName() const;
     QString noFilesText() const;
     QString pickListHeader() const;
@@ -82,11 +90,17 @@ signals:
     void isShowingDocSelectorPopoverChanged();
 
 private:
+    void refreshRows();
+
     AppState& m_appState;
     WindowViewState& m_viewState;
     std::function<std::string()> m_activeSessionId;
     std::function<std::string()> m_activeMatterId;
     bool m_isShowingDocSelectorPopover = false;
+    KeyedRowModel m_matterDocumentRows;
+    KeyedRowModel m_attachedDocumentRows;
+    // Filled at the first read: the window's session is known only once its controller is made.
+    bool m_rowsFilled = false;
 };
 
 } // namespace vantorel

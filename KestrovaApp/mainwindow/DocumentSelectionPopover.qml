@@ -10,7 +10,7 @@ Popup {
     id: popover
 
     required property DocumentChoice choice
-    readonly property var rows: choice.matterDocuments
+    readonly property KeyedRowModel rows: choice.matterDocumentRows
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
@@ -54,13 +54,13 @@ Popup {
             }
             LinkButton {
                 objectName: "attachAllButton"
-                visible: popover.rows.length > 0
+                visible: popover.rows.count > 0
                 text: "All"
                 onClicked: popover.choice.attachAll()
             }
             LinkButton {
                 objectName: "detachAllButton"
-                visible: popover.rows.length > 0
+                visible: popover.rows.count > 0
                 text: "Clear"
                 onClicked: popover.choice.detachAll()
             }
@@ -69,7 +69,7 @@ Popup {
         Divider { Layout.fillWidth: true }
 
         ScrollView {
-            visible: popover.rows.length > 0
+            visible: popover.rows.count > 0
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(list.implicitHeight, 240)
             contentWidth: availableWidth
@@ -83,17 +83,15 @@ Popup {
                 Repeater {
                     model: popover.rows
                     delegate: DocumentSelectionRow {
-                        required property var modelData
                         width: list.width
-                        document: modelData
-                        onClicked: popover.choice.toggle(modelData.id)
+                        onClicked: popover.choice.toggle(document.id)
                     }
                 }
             }
         }
         Text {
             objectName: "noFilesText"
-            visible: popover.rows.length === 0
+            visible: popover.rows.count === 0
             Layout.fillWidth: true
             topPadding: 8
             bottomPadding: 8

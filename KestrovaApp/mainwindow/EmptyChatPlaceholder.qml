@@ -10,8 +10,8 @@ ColumnLayout {
     id: placeholder
 
     required property DocumentChoice choice
-    readonly property var attached: choice.attachedDocuments
-    readonly property var rows: choice.matterDocuments
+    readonly property KeyedRowModel attached: choice.attachedDocumentRows
+    readonly property KeyedRowModel rows: choice.matterDocumentRows
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
@@ -19,7 +19,7 @@ ColumnLayout {
 
     ColumnLayout {
         objectName: "readyToChat"
-        visible: placeholder.attached.length > 0
+        visible: placeholder.attached.count > 0
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: true
         spacing: 10
@@ -57,7 +57,7 @@ ColumnLayout {
 
     Rectangle {
         objectName: "focusedChatCard"
-        visible: placeholder.attached.length === 0
+        visible: placeholder.attached.count === 0
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: true
         Layout.maximumWidth: 520
@@ -111,7 +111,7 @@ ColumnLayout {
             }
             Rectangle {
                 objectName: "pickList"
-                visible: placeholder.rows.length > 0
+                visible: placeholder.rows.count > 0
                 Layout.fillWidth: true
                 implicitHeight: pick.implicitHeight + 24
                 radius: 10
@@ -139,8 +139,8 @@ ColumnLayout {
                             onClicked: placeholder.choice.attachAll()
                         }
                     }
-                    // The rows sit in a positioner, not straight in the layout: they are
-                    // rebuilt at every change of the choice, and a Qt Quick layout resized by
+                    // The rows sit in a positioner, not straight in the layout: they come
+                    // and go with the choice, and a Qt Quick layout resized by
                     // its parent before its own polish still lays out the rows just removed
                     // (freed memory), as when the window moves to another Matter's chat.
                     Column {
@@ -150,10 +150,8 @@ ColumnLayout {
                         Repeater {
                             model: placeholder.rows
                             delegate: PickListRow {
-                                required property var modelData
                                 width: pickRows.width
-                                document: modelData
-                                onClicked: placeholder.choice.toggle(modelData.id)
+                                onClicked: placeholder.choice.toggle(document.id)
                             }
                         }
                     }
