@@ -28,6 +28,16 @@ struct Window {
         window = harness.scene().openWindow({});
         controller = window ? harness.scene().controller(0) : nullptr;
     }
+    // Two contracts and a four-page PDF into the library and the window's chat.
+    bool importThreeDocuments() {
+        QStringList paths;
+        for (const std::string& file :
+             {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
+              std::string("pdf-pypdf-samples/004-pdflatex-4-pages/pdflatex-4-pages.pdf")}) {
+            paths.append(QString::fromStdString(test::corpusFile(file).string()));
+        }
+        return !test::importAndWait(scripted.state(), paths).isEmpty();
+    }
     test::ScriptedAppState scripted;
     QmlHarness harness;
     QQuickWindow* window = nullptr;
@@ -47,13 +57,7 @@ private slots:
         AppState& state = w.scripted.state();
         QQuickWindow* window = w.window;
         MainWindowController* controller = w.controller;
-        QStringList paths;
-        for (const std::string& file :
-             {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
-              std::string("pdf-pypdf-samples/004-pdflatex-4-pages/pdflatex-4-pages.pdf")}) {
-            paths.append(QString::fromStdString(test::corpusFile(file).string()));
-        }
-        QVERIFY(!test::importAndWait(state, paths).isEmpty());
+        QVERIFY(w.importThreeDocuments());
         state.setDocuments({}, controller->activeSessionIdText());
 
         QTRY_VERIFY(QmlHarness::isShown(QmlHarness::item(window, "noneAttached")));
@@ -112,13 +116,7 @@ private slots:
         AppState& state = w.scripted.state();
         QQuickWindow* window = w.window;
         MainWindowController* controller = w.controller;
-        QStringList paths;
-        for (const std::string& file :
-             {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
-              std::string("pdf-pypdf-samples/004-pdflatex-4-pages/pdflatex-4-pages.pdf")}) {
-            paths.append(QString::fromStdString(test::corpusFile(file).string()));
-        }
-        QVERIFY(!test::importAndWait(state, paths).isEmpty());
+        QVERIFY(w.importThreeDocuments());
         controller->documentChoice()->attachAll();
         QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(3));
         const QList<QQuickItem*> chips = QmlHarness::items(window->contentItem(), "chipTitle");
