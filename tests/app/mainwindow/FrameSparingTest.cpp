@@ -1,12 +1,14 @@
-// The busy indicators turn by one shared clock, in steps: only while they run and are shown,
-// the clock stopping with the last of them, and a window with one turning draws a frame a
-// step instead of one for every frame the display could show.
+// What keeps a window from drawing frames nobody needs: the busy indicators turn by one shared
+// clock, in steps, only while they run and are shown, the clock stopping with the last of them,
+// so a window with one turning draws a frame a step instead of one for every frame the display
+// could show; and the reasoning block follows its streaming text without an animation a piece.
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,7 +58,7 @@ bool clockBeats(QQuickWindow* window) {
 
 } // namespace
 
-class BusyIndicatorTest : public QObject {
+class FrameSparingTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -115,7 +117,33 @@ private slots:
         QVERIFY2(frames <= steps.count() + 1,
                  qPrintable(QString("%1 frames in %2 steps").arg(frames).arg(steps.count())));
     }
+
+    void streamingReasoningGrowsWithoutAnAnimationAPiece() {
+        test::ScriptedAppState scripted;
+        QmlHarness harness(scripted.build());
+        QQuickWindow window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        std::unique_ptr<QObject> made(harness.create(
+            "ThinkingDisclosure.qml", {{"isActivelyThinking", true}}, window.contentItem()));
+        auto* disclosure = qobject_cast<QQuickItem*>(made.get());
+        QVERIFY(disclosure);
+        disclosure->setWidth(500);
+        QQuickItem* column = QmlHarness::item(disclosure, "thinkingScroll")->parentItem();
+
+        // Each piece of reasoning that adds a line: once the block's layout has taken it, the
+        // block stands at its new height (an animation would still be on its way).
+        QString text;
+        for (int line = 0; line < 4; ++line) {
+            const qreal before = column->implicitHeight();
+            text += QStringLiteral("A line of reasoning about the notice clause.\n");
+            disclosure->setProperty("thinkingText", text);
+            QTRY_VERIFY(column->implicitHeight() > before);
+            QCOMPARE(disclosure->implicitHeight(), column->implicitHeight() + 20);
+        }
+    }
 };
 
-VANTOREL_APP_TEST(BusyIndicatorTest)
-#include "BusyIndicatorTest.moc"
+VANTOREL_APP_TEST(FrameSparingTest)
+#include "FrameSparingTest.moc"
