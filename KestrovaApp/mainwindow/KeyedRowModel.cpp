@@ -15,7 +15,8 @@ QString idOf(const QVariantMap& row) {
 } // namespace
 
 KeyedRowModel::KeyedRowModel(QByteArray roleName, QObject* parent)
-    : QAbstractListModel(parent), m_roleName(std::move(roleName)) {}
+    : QAbstractListModel(parent), m_roleName(std::move(roleName)) {
+}
 
 void KeyedRowModel::setRows(const QVariantList& rows) {
     const int countBefore = count();

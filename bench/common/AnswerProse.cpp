@@ -15,7 +15,8 @@ std::string answerProse(std::size_t length, bool cites) {
     int n = 0;
     while (text.size() < length) {
         text += sentences[n % 6];
-        if (cites && n % 2 == 1) text += " [" + std::to_string(1 + (n / 2) % 3) + "]";
+        if (cites && n % 2 == 1)
+            text += " [" + std::to_string(1 + (n / 2) % 3) + "]";
         text += (n % 5 == 4) ? "\n\n" : " ";
         ++n;
     }
@@ -24,7 +25,8 @@ std::string answerProse(std::size_t length, bool cites) {
 
 std::vector<std::string> answerPieces(const std::string& text) {
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size(); i += 12) out.push_back(text.substr(i, 12));
+    for (std::size_t i = 0; i < text.size(); i += 12)
+        out.push_back(text.substr(i, 12));
     return out;
 }
 

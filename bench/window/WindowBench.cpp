@@ -135,8 +135,8 @@ void printIdle(const char* phase, WindowMeter& meter, int seconds) {
 int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -145,9 +145,10 @@ int main(int argc, char** argv) {
 
     kestrova::test::FakeOllamaServer ollama;
     ollama.setInstalledModels({"qwen2.5:7b"});
-    ollama.setChatAnswer(kestrova::bench::answerContent(static_cast<std::size_t>(options.reasoningChars),
-                                                        static_cast<std::size_t>(options.answerChars)),
-                         std::chrono::milliseconds(options.pieceMs));
+    ollama.setChatAnswer(
+        kestrova::bench::answerContent(static_cast<std::size_t>(options.reasoningChars),
+                                       static_cast<std::size_t>(options.answerChars)),
+        std::chrono::milliseconds(options.pieceMs));
     vantorel::test::AppStateFixture fixture;
     fixture.environment().endpoints.ollamaRoot = ollama.baseURL();
     fixture.userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
@@ -195,8 +196,8 @@ int main(int argc, char** argv) {
     // A question answered piece by piece.
     QAbstractItemModel* transcript = state.sessionState(session)->messagesModel();
     int updates = 0;
-    const auto counting = QObject::connect(transcript, &QAbstractItemModel::dataChanged,
-                                           [&updates] { ++updates; });
+    const auto counting =
+        QObject::connect(transcript, &QAbstractItemModel::dataChanged, [&updates] { ++updates; });
     meter.restart();
     {
         const Span span;

@@ -13,8 +13,8 @@ constexpr int kPingMs = 5;
 
 WindowMeter::WindowMeter(QQuickWindow& window) {
     // Emitted on the render thread of a threaded render loop: counted there, without a hop.
-    connect(&window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; },
-            Qt::DirectConnection);
+    connect(
+        &window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::DirectConnection);
     m_ping.setTimerType(Qt::PreciseTimer);
     m_ping.setInterval(kPingMs);
     connect(&m_ping, &QTimer::timeout, this, &WindowMeter::tick);

@@ -105,8 +105,9 @@ private slots:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         std::atomic<int> frames{0};
-        connect(window.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; },
-                Qt::DirectConnection);
+        connect(
+            window.get(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; },
+            Qt::DirectConnection);
         QObject* clock = window->property("clock").value<QObject*>();
         QSignalSpy steps(clock, SIGNAL(stepChanged()));
         QVERIFY(steps.wait(5000));

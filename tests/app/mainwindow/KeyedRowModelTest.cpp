@@ -35,22 +35,31 @@ private slots:
         QTest::addColumn<int>("removed");
         QTest::addColumn<int>("changed");
         QTest::addColumn<bool>("reset");
-        QTest::newRow("first rows") << "" << "a b" << 2 << 0 << 0 << false;
-        QTest::newRow("one appended") << "a b" << "a b c" << 1 << 0 << 0 << false;
-        QTest::newRow("one inserted first") << "b c" << "a b c" << 1 << 0 << 0 << false;
-        QTest::newRow("one removed between") << "a b c" << "a c" << 0 << 1 << 0 << false;
-        QTest::newRow("one changed") << "a b c" << "a b2 c" << 0 << 0 << 1 << false;
-        QTest::newRow("removed, inserted and changed")
-            << "a b c" << "z a2 c d" << 2 << 1 << 1 << false;
-        QTest::newRow("all removed") << "a b" << "" << 0 << 2 << 0 << false;
-        QTest::newRow("the same") << "a b" << "a b" << 0 << 0 << 0 << false;
-        QTest::newRow("reordered") << "a b c" << "c a b" << 0 << 0 << 0 << true;
+        QTest::newRow("first rows") << ""
+                                    << "a b" << 2 << 0 << 0 << false;
+        QTest::newRow("one appended") << "a b"
+                                      << "a b c" << 1 << 0 << 0 << false;
+        QTest::newRow("one inserted first") << "b c"
+                                            << "a b c" << 1 << 0 << 0 << false;
+        QTest::newRow("one removed between") << "a b c"
+                                             << "a c" << 0 << 1 << 0 << false;
+        QTest::newRow("one changed") << "a b c"
+                                     << "a b2 c" << 0 << 0 << 1 << false;
+        QTest::newRow("removed, inserted and changed") << "a b c"
+                                                       << "z a2 c d" << 2 << 1 << 1 << false;
+        QTest::newRow("all removed") << "a b"
+                                     << "" << 0 << 2 << 0 << false;
+        QTest::newRow("the same") << "a b"
+                                  << "a b" << 0 << 0 << 0 << false;
+        QTest::newRow("reordered") << "a b c"
+                                   << "c a b" << 0 << 0 << 0 << true;
     }
     void reachesTheNewListRowByRow() {
         QFETCH(QString, before);
         QFETCH(QString, after);
         KeyedRowModel model("document");
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows(rowsOf(before));
 
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
