@@ -9,7 +9,7 @@ Rectangle {
     id: bar
 
     required property DocumentChoice choice
-    readonly property var attached: choice.attachedDocuments
+    readonly property KeyedRowModel attached: choice.attachedDocumentRows
     // The popover's upload button: the window opens its file importer for the chat.
     signal uploadRequested()
 
@@ -47,7 +47,7 @@ Rectangle {
 
         Text {
             objectName: "noneAttached"
-            visible: bar.attached.length === 0
+            visible: bar.attached.count === 0
             Layout.fillWidth: true
             text: "None attached (General chat)"
             textFormat: Text.PlainText
@@ -61,7 +61,7 @@ Rectangle {
         ListView {
             id: chips
             objectName: "attachedChips"
-            visible: bar.attached.length > 0
+            visible: bar.attached.count > 0
             Layout.fillWidth: true
             Layout.preferredHeight: currentItem ? currentItem.implicitHeight : 24
             orientation: ListView.Horizontal
@@ -70,11 +70,9 @@ Rectangle {
             clip: true
             model: bar.attached
             delegate: DocumentChip {
-                required property var modelData
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                document: modelData
-                onShowRequested: bar.choice.showDocument(modelData.id)
-                onRemoveRequested: bar.choice.toggle(modelData.id)
+                onShowRequested: bar.choice.showDocument(document.id)
+                onRemoveRequested: bar.choice.toggle(document.id)
             }
         }
 

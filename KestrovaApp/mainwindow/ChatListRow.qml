@@ -58,7 +58,7 @@ Rectangle {
                     font.pixelSize: Theme.caption2Size
                     color: Theme.secondaryText
                 }
-                BusyIndicator {
+                LowRateBusyIndicator {
                     objectName: "chatGenerating"
                     visible: row.isGenerating
                     running: visible

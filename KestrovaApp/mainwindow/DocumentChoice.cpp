@@ -25,7 +25,8 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
                                std::function<std::string()> activeSessionId,
                                std::function<std::string()> activeMatterId, QObject* parent)
     : QObject(parent), m_appState(appState), m_viewState(viewState),
-      m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)) {
+      m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)),
+      m_matterDocumentRows("document"), m_attachedDocumentRows("document") {
     connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::refresh);
     for (QAbstractItemModel* model :
          {static_cast<QAbstractItemModel*>(appState.documentsModel()),
@@ -40,6 +41,8 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
     m_matterDocuments = readMatterDocuments();
     m_attachedDocuments = readAttachedDocuments();
     m_matterName = matterName();
+    m_matterDocumentRows.setRows(m_matterDocuments);
+    m_attachedDocumentRows.setRows(m_attachedDocuments);
 }
 
 void DocumentChoice::refresh() {
@@ -53,7 +56,19 @@ void DocumentChoice::refresh() {
     m_matterDocuments = std::move(matterDocuments);
     m_attachedDocuments = std::move(attachedDocuments);
     m_matterName = std::move(name);
+    // The row models first, so views reading them on `changed` see them new; they change by
+    // rows, so a new document or a toggle leaves the other rows' delegates as they are.
+    m_matterDocumentRows.setRows(m_matterDocuments);
+    m_attachedDocumentRows.setRows(m_attachedDocuments);
     emit changed();
+}
+
+KeyedRowModel* DocumentChoice::matterDocumentRows() {
+    return &m_matterDocumentRows;
+}
+
+KeyedRowModel* DocumentChoice::attachedDocumentRows() {
+    return &m_attachedDocumentRows;
 }
 
 void DocumentChoice::setIsShowingDocSelectorPopover(bool shown) {

@@ -8,6 +8,8 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/mainwindow/KeyedRowModel.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -33,6 +35,10 @@ class DocumentChoice final : public QObject {
     Q_PROPERTY(QVariantList matterDocuments READ matterDocuments NOTIFY changed)
     // Chips of the session's attached documents: id, title, iconName and removeHelp.
     Q_PROPERTY(QVariantList attachedDocuments READ attachedDocuments NOTIFY changed)
+    // The same two lists as row models, for the views' Repeaters: they change by rows, so a
+    // new document or a toggle leaves the other rows' delegates as they are.
+    Q_PROPERTY(vantorel::KeyedRowModel* matterDocumentRows READ matterDocumentRows CONSTANT)
+    Q_PROPERTY(vantorel::KeyedRowModel* attachedDocumentRows READ attachedDocumentRows CONSTANT)
     Q_PROPERTY(QString matterName READ matterName NOTIFY changed)
     Q_PROPERTY(QString noFilesText READ noFilesText NOTIFY changed)
     Q_PROPERTY(QString pickListHeader READ pickListHeader NOTIFY changed)
@@ -50,6 +56,8 @@ public:
     void setIsShowingDocSelectorPopover(bool shown);
     QVariantList matterDocuments() const;
     QVariantList attachedDocuments() const;
+    KeyedRowModel* matterDocumentRows();
+    KeyedRowModel* attachedDocumentRows();
     QString matterName() const;
     QString noFilesText() const;
     QString pickListHeader() const;
@@ -97,6 +105,8 @@ private:
     QVariantList m_matterDocuments;
     QVariantList m_attachedDocuments;
     QString m_matterName;
+    KeyedRowModel m_matterDocumentRows;
+    KeyedRowModel m_attachedDocumentRows;
 };
 
 } // namespace vantorel

@@ -10,8 +10,7 @@ Popup {
     id: popover
 
     required property DocumentChoice choice
-    // Read only while open: the Matter may hold thousands of documents.
-    readonly property var rows: visible ? choice.matterDocuments : []
+    readonly property KeyedRowModel rows: choice.matterDocumentRows
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
@@ -55,13 +54,13 @@ Popup {
             }
             LinkButton {
                 objectName: "attachAllButton"
-                visible: popover.rows.length > 0
+                visible: popover.rows.count > 0
                 text: "All"
                 onClicked: popover.choice.attachAll()
             }
             LinkButton {
                 objectName: "detachAllButton"
-                visible: popover.rows.length > 0
+                visible: popover.rows.count > 0
                 text: "Clear"
                 onClicked: popover.choice.detachAll()
             }
@@ -73,7 +72,7 @@ Popup {
         ListView {
             id: list
             objectName: "selectionRows"
-            visible: popover.rows.length > 0
+            visible: popover.rows.count > 0
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(contentHeight, 240)
             spacing: 6
@@ -84,15 +83,13 @@ Popup {
                 policy: list.contentHeight > 240 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
             delegate: DocumentSelectionRow {
-                required property var modelData
                 width: list.width
-                document: modelData
-                onClicked: popover.choice.toggle(modelData.id)
+                onClicked: popover.choice.toggle(document.id)
             }
         }
         Text {
             objectName: "noFilesText"
-            visible: popover.rows.length === 0
+            visible: popover.rows.count === 0
             Layout.fillWidth: true
             topPadding: 8
             bottomPadding: 8

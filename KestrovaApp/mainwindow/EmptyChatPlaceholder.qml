@@ -10,10 +10,8 @@ ColumnLayout {
     id: placeholder
 
     required property DocumentChoice choice
-    readonly property var attached: choice.attachedDocuments
-    // The pick list shows only while nothing is attached: the Matter's documents (perhaps
-    // thousands) are read only then.
-    readonly property var rows: attached.length === 0 ? choice.matterDocuments : []
+    readonly property KeyedRowModel attached: choice.attachedDocumentRows
+    readonly property KeyedRowModel rows: choice.matterDocumentRows
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
@@ -21,7 +19,7 @@ ColumnLayout {
 
     ColumnLayout {
         objectName: "readyToChat"
-        visible: placeholder.attached.length > 0
+        visible: placeholder.attached.count > 0
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: true
         spacing: 10
@@ -59,7 +57,7 @@ ColumnLayout {
 
     Rectangle {
         objectName: "focusedChatCard"
-        visible: placeholder.attached.length === 0
+        visible: placeholder.attached.count === 0
         Layout.alignment: Qt.AlignHCenter
         Layout.fillWidth: true
         Layout.maximumWidth: 520
@@ -113,7 +111,7 @@ ColumnLayout {
             }
             Rectangle {
                 objectName: "pickList"
-                visible: placeholder.rows.length > 0
+                visible: placeholder.rows.count > 0
                 Layout.fillWidth: true
                 implicitHeight: pick.implicitHeight + 24
                 radius: 10
@@ -153,10 +151,8 @@ ColumnLayout {
                         boundsBehavior: Flickable.StopAtBounds
                         model: placeholder.rows
                         delegate: PickListRow {
-                            required property var modelData
                             width: pickRows.width
-                            document: modelData
-                            onClicked: placeholder.choice.toggle(modelData.id)
+                            onClicked: placeholder.choice.toggle(document.id)
                         }
                     }
                 }

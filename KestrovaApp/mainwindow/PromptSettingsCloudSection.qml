@@ -157,7 +157,7 @@ ColumnLayout {
             icon.width: 12
             icon.height: 12
             onClicked: AppState.fetchCloudModels()
-            BusyIndicator {
+            LowRateBusyIndicator {
                 objectName: "fetchingIndicator"
                 anchors.centerIn: parent
                 width: 16

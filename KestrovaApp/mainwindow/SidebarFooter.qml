@@ -69,7 +69,7 @@ Rectangle {
             Layout.rightMargin: 4
             visible: AppState.isIngesting
             spacing: 8
-            BusyIndicator {
+            LowRateBusyIndicator {
                 running: parent.visible
                 implicitWidth: 16
                 implicitHeight: 16

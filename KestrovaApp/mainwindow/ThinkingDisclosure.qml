@@ -30,7 +30,7 @@ Rectangle {
             contentItem: RowLayout {
                 id: titleRow
                 spacing: 6
-                BusyIndicator {
+                LowRateBusyIndicator {
                     visible: disclosure.isActivelyThinking
                     running: visible
                     Layout.preferredWidth: 12
@@ -85,5 +85,10 @@ Rectangle {
         }
     }
 
-    Behavior on implicitHeight { NumberAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+    // Opening and closing glide; reasoning that grows while it streams does not, or every
+    // piece would start an animation of its own.
+    Behavior on implicitHeight {
+        enabled: !disclosure.isActivelyThinking
+        NumberAnimation { duration: 150; easing.type: Easing.InOutQuad }
+    }
 }

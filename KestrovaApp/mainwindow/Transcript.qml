@@ -50,7 +50,7 @@ ListView {
             anchors.bottom: parent.bottom
             anchors.leftMargin: 16
             anchors.rightMargin: 16
-            BusyIndicator {
+            LowRateBusyIndicator {
                 running: indicator.visible
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 16

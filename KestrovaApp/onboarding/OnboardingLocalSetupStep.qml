@@ -99,7 +99,7 @@ Column {
                     size: 16
                     color: OnboardingPalette.forest
                 }
-                BusyIndicator {
+                LowRateBusyIndicator {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "running"
                     running: visible

@@ -2,6 +2,7 @@
 // on workers, stored, added to the library and attached to the requesting session.
 #include "KestrovaApp/runs/ImportRun.h"
 
+#include "KestrovaApp/runs/HeapReleaseRun.h"
 #include "KestrovaApp/runs/MainThreadPost.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
@@ -200,6 +201,10 @@ void ImportRun::finish() {
         kestrova::SecurityScope::stopAccessing(item);
     }
     m_accessed.clear();
+    // Parsing and embedding leave the heap at the import's peak; the last import gives it back.
+    if (m_state.m_activeIngestionCount == 0) {
+        releaseFreeHeapOnWorker();
+    }
     Q_EMIT m_state.importFinished(qs(m_lastDocumentId));
     deleteLater();
 }

@@ -16,7 +16,7 @@ Item {
         width: Math.min(parent.width - 48, 532)
         spacing: 20
 
-        BusyIndicator {
+        LowRateBusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             implicitWidth: 48
             implicitHeight: 48

@@ -1,6 +1,7 @@
 #include "KestrovaApp/shell/ChatWindowScene.h"
 
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/runs/HeapReleaseRun.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -126,6 +127,10 @@ void ChatWindowScene::forget(QQuickWindow* window) {
     for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
         if ((*it)->window.get() == window && !window->isVisible()) {
             m_windows.erase(it);
+            // The window's script objects wait for the collector and its scene graph's memory
+            // sits freed in the heap: both go back now, not at the next large allocation.
+            m_engine.collectGarbage();
+            releaseFreeHeapOnWorker();
             return;
         }
     }

@@ -37,7 +37,7 @@ ColumnLayout {
             }
         }
         Item { Layout.fillWidth: true }
-        BusyIndicator {
+        LowRateBusyIndicator {
             objectName: "updateProgress"
             visible: AppState.isCheckingForUpdates
             running: visible

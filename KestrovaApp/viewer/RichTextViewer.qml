@@ -57,7 +57,7 @@ Rectangle {
         }
     }
 
-    BusyIndicator {
+    LowRateBusyIndicator {
         anchors.centerIn: parent
         running: richController.isLoading
         visible: running

@@ -36,7 +36,7 @@ Item {
         anchors.centerIn: parent
         visible: viewer.controller.sectionsState === "loading"
         spacing: 12
-        BusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
+        LowRateBusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
         Text {
             text: "Loading document sections..."
             textFormat: Text.PlainText

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/AnswerProse.h"
 #include "tests/support/FakeOllamaServer.h"
 
 namespace {
@@ -32,34 +33,6 @@ std::vector<std::string> splitList(const std::string& text) {
     }
     if (!current.empty()) items.push_back(current);
     return items;
-}
-
-// Prose of about `length` characters, a citation after every second sentence.
-std::string prose(std::size_t length, bool cites) {
-    static const char* sentences[] = {
-        "The agreement sets out the obligations of both parties in plain terms.",
-        "Notice must be given in writing within thirty days of the event.",
-        "The indemnity survives termination for a period of two years.",
-        "Either party may assign its rights only with the other's written consent.",
-        "Payment falls due within forty-five days of a correct invoice.",
-        "The governing law clause names the courts of the seller's home state.",
-    };
-    std::string text;
-    int n = 0;
-    while (text.size() < length) {
-        text += sentences[n % 6];
-        if (cites && n % 2 == 1) text += " [" + std::to_string(1 + (n / 2) % 3) + "]";
-        text += (n % 5 == 4) ? "\n\n" : " ";
-        ++n;
-    }
-    return text;
-}
-
-// Pieces of about 12 characters, so an answer arrives word group by word group.
-std::vector<std::string> pieces(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < text.size(); i += 12) out.push_back(text.substr(i, 12));
-    return out;
 }
 
 } // namespace
@@ -88,23 +61,8 @@ int main(int argc, char** argv) {
     server.setInstalledModels(models);
     server.setOpenAIModels(models);
 
-    std::vector<std::string> events;
-    auto addContent = [&](const std::string& piece) {
-        events.push_back(kestrova::test::sseData(
-            {{"choices", {{{"index", 0}, {"delta", {{"content", piece}}}}}}}));
-    };
-    if (reasoningChars > 0) {
-        addContent("<think>");
-        for (const auto& piece : pieces(prose(reasoningChars, false))) addContent(piece);
-        addContent("</think>");
-    }
-    for (const auto& piece : pieces(prose(answerChars, true))) addContent(piece);
-    events.push_back(kestrova::test::sseData(
-        {{"choices",
-          {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "stop"}}}}}));
-    events.push_back("data: [DONE]\n\n");
-    server.http().on("POST", "/v1/chat/completions",
-                     kestrova::test::FakeResponse::chunks(events, std::chrono::milliseconds(pieceMs)));
+    server.setChatAnswer(kestrova::bench::answerContent(reasoningChars, answerChars),
+                         std::chrono::milliseconds(pieceMs));
 
     std::signal(SIGINT, [](int) { g_stop = 1; });
     std::signal(SIGTERM, [](int) { g_stop = 1; });

@@ -33,7 +33,8 @@ void FakeOllamaServer::setSlowPull() {
     m_http.on("POST", "/api/pull", response);
 }
 
-void FakeOllamaServer::setChatAnswer(const std::vector<std::string>& contentPieces) {
+void FakeOllamaServer::setChatAnswer(const std::vector<std::string>& contentPieces,
+                                     std::chrono::milliseconds pause) {
     std::vector<std::string> events;
     for (const auto& piece : contentPieces) {
         nlohmann::json event = {{"choices", {{{"index", 0}, {"delta", {{"content", piece}}}}}}};
@@ -44,7 +45,7 @@ void FakeOllamaServer::setChatAnswer(const std::vector<std::string>& contentPiec
          {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "stop"}}}}};
     events.push_back("data: " + last.dump() + "\n\n");
     events.push_back("data: [DONE]\n\n");
-    m_http.on("POST", "/v1/chat/completions", FakeResponse::chunks(std::move(events)));
+    m_http.on("POST", "/v1/chat/completions", FakeResponse::chunks(std::move(events), pause));
 }
 
 void FakeOllamaServer::setOpenAIModels(const std::vector<std::string>& ids) {

@@ -34,8 +34,9 @@ public:
     // goes away.
     void setSlowPull();
     // A streamed chat answer on "v1/chat/completions": one server-sent event per content piece,
-    // then a finish event and "[DONE]".
-    void setChatAnswer(const std::vector<std::string>& contentPieces);
+    // then a finish event and "[DONE]", `pause` before each.
+    void setChatAnswer(const std::vector<std::string>& contentPieces,
+                       std::chrono::milliseconds pause = std::chrono::milliseconds(0));
     // The model list of "v1/models".
     void setOpenAIModels(const std::vector<std::string>& ids);
 

@@ -28,6 +28,16 @@ struct Window {
         window = harness.scene().openWindow({});
         controller = window ? harness.scene().controller(0) : nullptr;
     }
+    // Two contracts and a four-page PDF into the library and the window's chat.
+    bool importThreeDocuments() {
+        QStringList paths;
+        for (const std::string& file :
+             {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
+              std::string("pdf-pypdf-samples/004-pdflatex-4-pages/pdflatex-4-pages.pdf")}) {
+            paths.append(QString::fromStdString(test::corpusFile(file).string()));
+        }
+        return !test::importAndWait(scripted.state(), paths).isEmpty();
+    }
     test::ScriptedAppState scripted;
     QmlHarness harness;
     QQuickWindow* window = nullptr;
@@ -47,13 +57,7 @@ private slots:
         AppState& state = w.scripted.state();
         QQuickWindow* window = w.window;
         MainWindowController* controller = w.controller;
-        QStringList paths;
-        for (const std::string& file :
-             {std::string(test::corpus::jointFiling), std::string(test::corpus::maintenanceAgreement),
-              std::string("pdf-pypdf-samples/004-pdflatex-4-pages/pdflatex-4-pages.pdf")}) {
-            paths.append(QString::fromStdString(test::corpusFile(file).string()));
-        }
-        QVERIFY(!test::importAndWait(state, paths).isEmpty());
+        QVERIFY(w.importThreeDocuments());
         state.setDocuments({}, controller->activeSessionIdText());
 
         QTRY_VERIFY(QmlHarness::isShown(QmlHarness::item(window, "noneAttached")));
@@ -101,6 +105,36 @@ private slots:
         QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(2));
         QVERIFY(controller->inputPlaceholder() != placeholder);
         QCOMPARE(controller->inputPlaceholder(), QString("Ask a question across 2 selected files..."));
+    }
+
+    // A toggle changes one row: the chips and popover rows of the other documents stay the
+    // items they were (an import of many files would otherwise build every row again per file).
+    void otherRowsKeepTheirItemsWhenOneDocumentChanges() {
+        Window w;
+        QVERIFY(w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        AppState& state = w.scripted.state();
+        QQuickWindow* window = w.window;
+        MainWindowController* controller = w.controller;
+        QVERIFY(w.importThreeDocuments());
+        controller->documentChoice()->attachAll();
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(3));
+        const QList<QQuickItem*> chips = QmlHarness::items(window->contentItem(), "chipTitle");
+
+        clickAtCentre(window, QmlHarness::items(window->contentItem(), "chipRemoveButton").at(0));
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(2));
+        QCOMPARE(QmlHarness::items(window->contentItem(), "chipTitle"), chips.mid(1));
+
+        // The popover's rows: a toggle turns one mark in place, the rows stay.
+        controller->documentChoice()->detachAll();
+        clickAtCentre(window, QmlHarness::item(window, "addDocsButton"));
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "uncheckedMark").size(), qsizetype(3));
+        const QList<QQuickItem*> marks = QmlHarness::items(window->contentItem(), "uncheckedMark");
+        clickAtCentre(window, marks.at(1));
+        QTRY_COMPARE(QmlHarness::items(window->contentItem(), "checkedMark"),
+                     QList<QQuickItem*>{marks.at(1)});
+        QCOMPARE(QmlHarness::items(window->contentItem(), "uncheckedMark"),
+                 (QList<QQuickItem*>{marks.at(0), marks.at(2)}));
     }
 
     void uploadFromThePopoverAttachesToTheChat() {
