@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vantorel;
@@ -93,15 +94,24 @@ private slots:
                      QStringList{"Ready to chat about 3 selected documents"});
         saveScreenshot(window, "docbar");
         // The corpus's long file names are cut to one line of at most 140 points.
+        // (The list's delegates are not in row order among its children.)
+        bool anyCut = false;
         for (QQuickItem* title : QmlHarness::items(window->contentItem(), "chipTitle")) {
             QVERIFY(title->width() <= 140);
             QCOMPARE(title->property("lineCount").toInt(), 1);
+            anyCut = anyCut || title->property("truncated").toBool();
         }
-        QVERIFY(QmlHarness::items(window->contentItem(), "chipTitle").at(0)->property("truncated").toBool());
+        QVERIFY(anyCut);
 
         // A chip's cross detaches its document and the input's placeholder counts again.
         const QString placeholder = controller->inputPlaceholder();
-        clickAtCentre(window, QmlHarness::items(window->contentItem(), "chipRemoveButton").at(0));
+        // The first chip in sight: the list's delegates are not in row order among its children.
+        QList<QQuickItem*> removeButtons =
+            QmlHarness::items(window->contentItem(), "chipRemoveButton");
+        std::sort(removeButtons.begin(), removeButtons.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+        });
+        clickAtCentre(window, removeButtons.at(0));
         QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(2));
         QVERIFY(controller->inputPlaceholder() != placeholder);
         QCOMPARE(controller->inputPlaceholder(), QString("Ask a question across 2 selected files..."));
@@ -121,7 +131,13 @@ private slots:
         QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(3));
         const QList<QQuickItem*> chips = QmlHarness::items(window->contentItem(), "chipTitle");
 
-        clickAtCentre(window, QmlHarness::items(window->contentItem(), "chipRemoveButton").at(0));
+        // The first chip in sight: the list's delegates are not in row order among its children.
+        QList<QQuickItem*> removeButtons =
+            QmlHarness::items(window->contentItem(), "chipRemoveButton");
+        std::sort(removeButtons.begin(), removeButtons.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).x() < b->mapToScene(QPointF()).x();
+        });
+        clickAtCentre(window, removeButtons.at(0));
         QTRY_COMPARE(QmlHarness::items(window->contentItem(), "chipTitle").size(), qsizetype(2));
         QCOMPARE(QmlHarness::items(window->contentItem(), "chipTitle"), chips.mid(1));
 
