@@ -92,6 +92,10 @@ void FullTextRowMap::rebuild() {
         source + "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);");
 }
 
+bool FullTextRowMap::tableIsKnown(SQLiteDatabase& database) {
+    return contentTableIsKnown(database);
+}
+
 bool FullTextRowMap::fileTriggersAreKnown() {
     static const std::string expected = schemaTriggerText();
     SQLiteDatabase::Statement statement = rows::prepareOrThrow(
@@ -133,8 +137,9 @@ void FullTextRowMap::Writer::removeRows(const std::vector<std::int64_t>& rowids,
     }
 }
 
-void FullTextRowMap::Writer::removeChunkRows(const std::string& chunkId,
-                                             const rows::Operation& op) {
+void FullTextRowMap::Writer::removeChunkRows(
+    const std::string& chunkId, const rows::Operation& op,
+    const std::function<void(std::int64_t)>& beforeRemoving) {
     sqlite3_stmt* s = m_selectByChunk.handle();
     sqlite3_reset(s);
     rows::Binder(s).text(chunkId).check(m_database, op);
@@ -143,6 +148,11 @@ void FullTextRowMap::Writer::removeChunkRows(const std::string& chunkId,
         rowids.push_back(sqlite3_column_int64(s, 0));
     }
     sqlite3_reset(s);
+    if (beforeRemoving) {
+        for (const std::int64_t rowid : rowids) {
+            beforeRemoving(rowid);
+        }
+    }
     removeRows(rowids, op);
 }
 

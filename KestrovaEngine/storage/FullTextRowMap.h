@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
         m_version.advance(before, now);
     }
 
+    // True when chunks_fts is the schema's own table, with the content table FTS5 makes for it.
+    static bool tableIsKnown(SQLiteDatabase& database);
+
     // True when the file holds no trigger other than the chunk trigger of the schema, with the
     // schema's own text: only then may the store do the trigger's work itself.
     bool fileTriggersAreKnown();
@@ -46,7 +50,9 @@ public:
         explicit Writer(FullTextRowMap& map);
         // Deletes every full-text row of the chunk id (what "DELETE FROM chunks_fts WHERE
         // chunk_id = ?" deletes).
-        void removeChunkRows(const std::string& chunkId, const rows::Operation& op);
+        // `beforeRemoving`, when given, sees each row's rowid while the row is still there.
+        void removeChunkRows(const std::string& chunkId, const rows::Operation& op,
+                             const std::function<void(std::int64_t)>& beforeRemoving = {});
         // Records the full-text row just inserted.
         void addRow(std::int64_t rowid, const std::string& chunkId, const std::string& documentId,
                     const rows::Operation& op);

@@ -9,7 +9,9 @@
 #include "KestrovaEngine/storage/FullTextRanker.h"
 #include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
+#include "KestrovaEngine/storage/FullTextTable.h"
 #include "KestrovaEngine/storage/FullTextTermCache.h"
+#include "KestrovaEngine/storage/FullTextVocabulary.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
 
@@ -151,7 +153,8 @@ VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
       m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)),
       m_termCounts(std::make_unique<FullTextTermCache>()),
       m_ranker(std::make_unique<FullTextRanker>(database)),
-      m_rowLengths(std::make_unique<FullTextRowLengths>()) {
+      m_rowLengths(std::make_unique<FullTextRowLengths>()),
+      m_vocabulary(std::make_unique<FullTextVocabulary>(database)) {
 }
 
 VectorStore::~VectorStore() = default;
@@ -166,10 +169,12 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
             m_vectorCache->clear();
             m_termCounts->clear();
             m_rowLengths->clear();
+            m_vocabulary->invalidate();
             return;
         }
         m_fullTextRows->advance(*before, *now);
         m_termCounts->advance(*before, *now); // chunks_fts is not written here
+        m_vocabulary->advance(*before, *now);
         m_rowLengths->advance(*before, *now);
         if (touches == Touches::nothingSearched) {
             m_vectorCache->advance(*before, *now);
@@ -185,33 +190,46 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
 }
 
 template <typename Body>
-void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
+void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body, Counts counts) {
     std::unique_lock guard = m_database.lock();
     m_termCounts->clear(); // the counts of rows per word change with chunks_fts
     m_rowLengths->clear();
     const DatabaseVersion before = DatabaseVersion::current(m_database, op.code, op.prepareText);
     bool maintained = false;
+    std::optional<FullTextVocabulary::Delta> counted;
     try {
         m_database.inTransaction([&] {
             // Checked again inside the transaction, whose snapshot is the state written: another
             // connection may have committed since.
-            const bool stale =
-                !m_fullTextRows->isCurrent(before) ||
+            const bool foreignWrite =
                 DatabaseVersion::current(m_database, op.code, op.prepareText).dataVersion !=
-                    before.dataVersion;
-            if (stale) {
+                before.dataVersion;
+            if (!m_fullTextRows->isCurrent(before) || foreignWrite) {
                 m_fullTextRows->rebuild();
             }
+            if (counts == Counts::followed && !foreignWrite && m_vocabulary->isCurrent(before)) {
+                counted.emplace();
+                m_savedCounts = &*counted;
+            }
             maintained = body(m_fullTextRows->fileTriggersAreKnown());
+            m_savedCounts = nullptr;
         });
     } catch (...) {
+        m_savedCounts = nullptr;
         m_fullTextRows->invalidate(); // a rollback may also have taken back a rebuilt map
+        m_vocabulary->invalidate();
         throw;
     }
+    const DatabaseVersion now = DatabaseVersion::current(m_database, op.code, op.prepareText);
     if (maintained) {
-        m_fullTextRows->markCurrent(DatabaseVersion::current(m_database, op.code, op.prepareText));
+        m_fullTextRows->markCurrent(now);
     } else {
         m_fullTextRows->invalidate();
+    }
+    if (counted) {
+        m_vocabulary->apply(*counted, before, now);
+    } else {
+        m_vocabulary->invalidate(); // read again when a search next needs it
     }
 }
 
@@ -260,20 +278,26 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
     }
     // Saving never deletes a chunk row through the trigger (a replaced row fires no delete
     // trigger), so the map serves whatever triggers the file holds.
-    withFullTextRows(oldFtsRowOp, [&](bool) {
-        writeChunkRows(chunks);
-        return true;
-    });
+    withFullTextRows(
+        oldFtsRowOp,
+        [&](bool) {
+            writeChunkRows(chunks);
+            return true;
+        },
+        Counts::followed);
 }
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          const std::vector<DocumentChunk>& chunks) {
     // As in saveChunks; the document's upsert touches no full-text row.
-    withFullTextRows(oldFtsRowOp, [&](bool) {
-        writeDocumentRow(m_database, document);
-        writeChunkRows(chunks);
-        return true;
-    });
+    withFullTextRows(
+        oldFtsRowOp,
+        [&](bool) {
+            writeDocumentRow(m_database, document);
+            writeChunkRows(chunks);
+            return true;
+        },
+        Counts::followed);
 }
 
 void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
@@ -292,16 +316,49 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
         m_database,
         "INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (?, ?, ?);",
         newFtsRowOp);
+    // The word counts follow the rows written: a replaced row's words leave, the new row's come.
+    std::optional<fulltext::TableTokenizer> tokenizer;
+    std::optional<SQLiteDatabase::Statement> replacedText;
+    if (m_savedCounts) {
+        tokenizer.emplace(m_database, oldFtsRowOp);
+        replacedText.emplace(rows::prepareOrThrow(
+            m_database, "SELECT text_content FROM main.chunks_fts WHERE rowid = ?;", oldFtsRowOp));
+    }
+    auto countReplaced = [&](std::int64_t rowid) {
+        sqlite3_stmt* s = replacedText->handle();
+        sqlite3_reset(s);
+        Binder(s).int64(rowid).check(m_database, oldFtsRowOp);
+        if (rows::stepRead(m_database, s, oldFtsRowOp)) {
+            FullTextVocabulary::count(*m_savedCounts, *tokenizer, rows::columnText(s, 0), -1);
+        }
+    };
     for (const DocumentChunk& chunk : chunks) {
         runReused(m_database, insertChunk, chunkRowOp,
                   [&](Binder& b) { rows::bindChunk(b, chunk); });
-        fullText.removeChunkRows(chunk.id, oldFtsRowOp);
+        fullText.removeChunkRows(chunk.id, oldFtsRowOp,
+                                 m_savedCounts ? countReplaced
+                                               : std::function<void(std::int64_t)>());
         runReused(m_database, insertFts, newFtsRowOp, [&](Binder& b) {
             b.text(chunk.id).text(chunk.documentId).text(chunk.textContent);
         });
+        if (m_savedCounts) {
+            FullTextVocabulary::count(*m_savedCounts, *tokenizer, chunk.textContent, +1);
+        }
         fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
                         chunk.documentId, newFtsRowOp);
     }
+}
+
+bool VectorStore::prepareFullTextCounts(std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock guard = m_database.lock();
+        const std::optional<DatabaseVersion> now = DatabaseVersion::readable(m_database);
+        if (now && m_vocabulary->isCurrent(*now)) {
+            return true;
+        }
+        m_vocabulary->requestLoad();
+    }
+    return m_vocabulary->awaitLoaded(timeout);
 }
 
 std::vector<DocumentChunk> VectorStore::fetchChunks(const std::string& documentId) {

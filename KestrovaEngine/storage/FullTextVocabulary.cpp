@@ -1,0 +1,168 @@
+#include "KestrovaEngine/storage/FullTextVocabulary.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "KestrovaEngine/storage/FullTextReaders.h"
+#include "KestrovaEngine/storage/FullTextRowMap.h"
+#include "KestrovaEngine/storage/SQLiteConnection.h"
+
+namespace kestrova {
+namespace {
+
+bool execute(sqlite3* connection, const char* sql) {
+    return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Every token of the index with the number of rows holding it, and the state of the index they
+// were read at, from one read transaction; none when stopped, failed or too large.
+struct Snapshot {
+    std::string indexState;
+    std::unordered_map<std::string, std::int64_t> rows;
+    bool tooLarge = false; // then `rows` is incomplete and never used
+};
+
+std::optional<Snapshot> readSnapshot(sqlite3* connection, std::stop_token stop) {
+    if (!execute(connection, "CREATE VIRTUAL TABLE temp.kestrova_fts_vocabulary USING "
+                             "fts5vocab(main, chunks_fts, row);") ||
+        !execute(connection, "BEGIN;")) {
+        return std::nullopt;
+    }
+    std::optional<Snapshot> snapshot;
+    if (std::optional<std::string> state = fullTextIndexState(connection)) {
+        snapshot.emplace();
+        snapshot->indexState = std::move(*state);
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(
+            connection, "SELECT term, doc FROM temp.kestrova_fts_vocabulary;", -1, &s, nullptr);
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            if ((rc = sqlite3_step(s)) != SQLITE_ROW) {
+                break;
+            }
+            if (snapshot->rows.size() >= FullTextVocabulary::maximumTokens) {
+                snapshot->tooLarge = true;
+                break;
+            }
+            if (stop.stop_requested()) {
+                rc = SQLITE_ABORT;
+                break;
+            }
+            const auto* term = static_cast<const char*>(sqlite3_column_blob(s, 0));
+            snapshot->rows.emplace(
+                std::string(term ? term : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0))),
+                sqlite3_column_int64(s, 1));
+        }
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE && !snapshot->tooLarge) {
+            snapshot.reset();
+        }
+    }
+    execute(connection, "COMMIT;");
+    return snapshot;
+}
+
+} // namespace
+
+FullTextVocabulary::~FullTextVocabulary() {
+    m_loader.request_stop();
+}
+
+std::optional<std::int64_t> FullTextVocabulary::rowsHolding(std::string_view token,
+                                                            const DatabaseVersion& now) const {
+    if (!isCurrent(now)) {
+        return std::nullopt;
+    }
+    const auto found =
+        m_rows.find(std::string(token.substr(0, std::min(token.size(), fulltext::longestToken))));
+    return found == m_rows.end() ? 0 : found->second;
+}
+
+void FullTextVocabulary::apply(const Delta& delta, const DatabaseVersion& before,
+                               const DatabaseVersion& now) {
+    if (!isCurrent(before) || before.dataVersion != now.dataVersion) {
+        invalidate();
+        return;
+    }
+    for (const auto& [token, change] : delta) {
+        auto found = m_rows.try_emplace(token, 0).first;
+        found->second += change;
+        if (found->second <= 0) {
+            m_rows.erase(found);
+        }
+    }
+    m_version.set(now);
+}
+
+void FullTextVocabulary::count(Delta& delta, fulltext::TableTokenizer& tokenizer,
+                               std::string_view text, int sign) {
+    for (std::string& token : tokenizer.distinctRowTokens(text)) {
+        delta[std::move(token)] += sign;
+    }
+}
+
+void FullTextVocabulary::requestLoad() {
+    // The file's name is read here, under the database's lock the caller holds.
+    const char* file = sqlite3_db_filename(m_database.rawHandle(), "main");
+    std::lock_guard guard(m_loaderLock);
+    if (m_loading || m_unavailable) {
+        return;
+    }
+    if (!file || !*file) {
+        m_unavailable = true; // a database in memory has no file to read on the side
+        return;
+    }
+    m_loading = true;
+    // The thread replaced has already reported its end under this lock: joining it is at once.
+    m_loader =
+        std::jthread([this, path = std::string(file)](std::stop_token stop) { load(stop, path); });
+}
+
+bool FullTextVocabulary::awaitLoaded(std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock guard(m_loaderLock);
+        m_loaderDone.wait_for(guard, timeout, [&] { return !m_loading; });
+    }
+    std::unique_lock guard = m_database.lock();
+    const std::optional<DatabaseVersion> now = DatabaseVersion::readable(m_database);
+    return now && isCurrent(*now);
+}
+
+void FullTextVocabulary::load(std::stop_token stop, std::string path) {
+    std::optional<Snapshot> snapshot;
+    {
+        sqlite3* handle = nullptr;
+        const int rc = sqlite3_open_v2(path.c_str(), &handle,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        SQLiteConnection connection(handle);
+        if (rc == SQLITE_OK && sqlite3_busy_timeout(handle, 5000) == SQLITE_OK) {
+            snapshot = readSnapshot(handle, stop);
+        }
+    }
+    if (snapshot && !snapshot->tooLarge && !stop.stop_requested()) {
+        try {
+            std::unique_lock guard = m_database.lock();
+            // The counts hold for this connection only when its table is the one read, as it
+            // stands now, outside any transaction of its own.
+            sqlite3* main = m_database.rawHandle();
+            if (sqlite3_get_autocommit(main) != 0 && FullTextRowMap::tableIsKnown(m_database) &&
+                fullTextIndexState(main) == snapshot->indexState) {
+                const std::optional<DatabaseVersion> now = DatabaseVersion::readable(m_database);
+                if (now) {
+                    m_rows = std::move(snapshot->rows);
+                    m_version.set(*now);
+                }
+            }
+        } catch (...) {
+            // The table could not be checked: the counts are not used.
+        }
+    }
+    std::lock_guard guard(m_loaderLock);
+    m_loading = false;
+    if (snapshot && snapshot->tooLarge) {
+        m_unavailable = true; // words are counted one by one, as they are asked for
+    }
+    m_loaderDone.notify_all();
+}
+
+} // namespace kestrova
