@@ -132,7 +132,8 @@ IngestionOutcome performIngestion(const std::filesystem::path& file, const std::
     if (stop.stop_requested()) {
         throw kestrova::CancellationError();
     }
-    outcome.matterDeleted = !writer.saveDocumentWithChunksAndWait(outcome.document, parsed.chunks);
+    outcome.matterDeleted =
+        !writer.saveDocumentWithChunksAndWait(outcome.document, std::move(parsed.chunks));
     return outcome;
 }
 

@@ -98,11 +98,11 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
 }
 
 bool StoreWriter::saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                                const std::vector<kestrova::DocumentChunk>& chunks) {
+                                                std::vector<kestrova::DocumentChunk>&& chunks) {
     bool stored = false;
     runAndWait([&] {
         if (!isDropped({}, document.id, document.matterId)) {
-            m_store->saveDocumentWithChunks(document, chunks);
+            m_store->saveDocumentWithChunks(document, std::move(chunks));
             stored = true;
         }
     });

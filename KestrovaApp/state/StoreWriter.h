@@ -59,9 +59,10 @@ public:
     void saveDocument(const kestrova::Document& document);
     // From a worker: stores the document with its chunks in one transaction, in the queue's
     // order, and waits. False, storing nothing, when the document's Matter was deleted; the
-    // store's error is thrown.
+    // store's error is thrown. The chunks are released as they are written (a large import
+    // would otherwise hold them beside SQLite's pages of them).
     bool saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                       const std::vector<kestrova::DocumentChunk>& chunks);
+                                       std::vector<kestrova::DocumentChunk>&& chunks);
     void deleteMatter(const std::string& id);
     void deleteSession(const std::string& id);
     void deleteDocument(const std::string& id);

@@ -130,6 +130,54 @@ void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, c
     sqlite3_clear_bindings(statement.handle());
 }
 
+// While one save writes more than this many bytes of chunks, the connection's page cache is cut
+// to a quarter: it would otherwise fill with the pages of the rows just written and hold them
+// beside the chunks themselves, up to a third of a large file's size again. The pages spill to
+// the log as the cache fills, as they must once it is full anyway. A setting of the
+// connection, no write: it is set with SQLite's own call, leaving the store's versions as they
+// are. The database's lock is held from the cut to the restore.
+constexpr std::size_t largeSaveBytes = std::size_t{64} << 20;
+
+class PageCacheForSave final {
+public:
+    PageCacheForSave(SQLiteDatabase& database, const std::vector<DocumentChunk>& chunks)
+        : m_database(database), m_guard(database.lock()) {
+        std::size_t bytes = 0;
+        for (const DocumentChunk& c : chunks) {
+            bytes += c.textContent.size() + (c.embedding ? c.embedding->size() * sizeof(float) : 0);
+        }
+        sqlite3_stmt* s = nullptr;
+        if (bytes <= largeSaveBytes ||
+            sqlite3_prepare_v2(raw(), "PRAGMA main.cache_size;", -1, &s, nullptr) != SQLITE_OK) {
+            return;
+        }
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            m_setting = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+        if (m_setting) {
+            apply(*m_setting / 4);
+        }
+    }
+    ~PageCacheForSave() {
+        if (m_setting) {
+            apply(*m_setting);
+        }
+    }
+    PageCacheForSave(const PageCacheForSave&) = delete;
+    PageCacheForSave& operator=(const PageCacheForSave&) = delete;
+
+private:
+    sqlite3* raw() const { return m_database.rawHandle(); }
+    void apply(std::int64_t setting) const {
+        const std::string sql = "PRAGMA main.cache_size = " + std::to_string(setting) + ";";
+        sqlite3_exec(raw(), sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    SQLiteDatabase& m_database;
+    std::unique_lock<std::recursive_mutex> m_guard;
+    std::optional<std::int64_t> m_setting; // the cache size to restore, in SQLite's units
+};
+
 } // namespace
 
 std::size_t VectorStore::vectorCacheBytesFor(std::uint64_t physicalMemoryBytes) {
@@ -278,6 +326,7 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
     }
     // Saving never deletes a chunk row through the trigger (a replaced row fires no delete
     // trigger), so the map serves whatever triggers the file holds.
+    const PageCacheForSave pageCache(m_database, chunks);
     withFullTextRows(
         oldFtsRowOp,
         [&](bool) {
@@ -289,18 +338,32 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          const std::vector<DocumentChunk>& chunks) {
+    saveDocumentAndChunks(document, chunks, nullptr);
+}
+
+void VectorStore::saveDocumentAndChunks(const Document& document,
+                                        const std::vector<DocumentChunk>& chunks,
+                                        std::vector<DocumentChunk>* release) {
     // As in saveChunks; the document's upsert touches no full-text row.
+    const PageCacheForSave pageCache(m_database, chunks);
     withFullTextRows(
         oldFtsRowOp,
         [&](bool) {
             writeDocumentRow(m_database, document);
-            writeChunkRows(chunks);
+            writeChunkRows(chunks, release);
             return true;
         },
         Counts::followed);
 }
 
-void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
+void VectorStore::saveDocumentWithChunks(const Document& document,
+                                         std::vector<DocumentChunk>&& chunks) {
+    std::vector<DocumentChunk> owned = std::move(chunks);
+    saveDocumentAndChunks(document, owned, &owned);
+}
+
+void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
+                                 std::vector<DocumentChunk>* release) {
     if (chunks.empty()) {
         return;
     }
@@ -332,7 +395,8 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
             FullTextVocabulary::count(*m_savedCounts, *tokenizer, rows::columnText(s, 0), -1);
         }
     };
-    for (const DocumentChunk& chunk : chunks) {
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const DocumentChunk& chunk = chunks[i];
         runReused(m_database, insertChunk, chunkRowOp,
                   [&](Binder& b) { rows::bindChunk(b, chunk); });
         fullText.removeChunkRows(chunk.id, oldFtsRowOp,
@@ -346,6 +410,9 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
         }
         fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
                         chunk.documentId, newFtsRowOp);
+        if (release) {
+            (*release)[i] = DocumentChunk(); // SQLite holds its own copy now
+        }
     }
 }
 

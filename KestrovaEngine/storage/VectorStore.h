@@ -89,8 +89,11 @@ public:
     // Saves the document (as saveDocument) and its chunks (as saveChunks) in one transaction:
     // both or neither, so an import that fails on a chunk leaves no document without chunks.
     // An empty chunk list saves the document alone. Codes 10 to 13.
-    void saveDocumentWithChunks(const Document& document,
-                                const std::vector<DocumentChunk>& chunks);
+    void saveDocumentWithChunks(const Document& document, const std::vector<DocumentChunk>& chunks);
+    // The same, releasing each chunk (its text, vector and ids) once its rows are written, so
+    // that an import of a large file does not hold its chunks and SQLite's pages of them at
+    // once. The chunks are gone afterwards, also when the save fails.
+    void saveDocumentWithChunks(const Document& document, std::vector<DocumentChunk>&& chunks);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
     // How many chunks a document has (0 for an unknown id), counted by the database without
@@ -192,7 +195,11 @@ private:
     template <typename Body>
     void withFullTextRows(const rows::Operation& op, Body&& body, Counts counts = Counts::dropped);
     // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
-    void writeChunkRows(const std::vector<DocumentChunk>& chunks);
+    void saveDocumentAndChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
+                               std::vector<DocumentChunk>* release);
+    // `release`: each chunk is emptied once written (see saveDocumentWithChunks).
+    void writeChunkRows(const std::vector<DocumentChunk>& chunks,
+                        std::vector<DocumentChunk>* release = nullptr);
 
     // The rows of chunks_fts that hold `word` (unquoted) as fullTextPhraseRows counts them, from
     // the table of every word's count when it is current. Under the database's lock.
@@ -208,10 +215,10 @@ private:
     DatabaseVersion currentFullTextRows(const rows::Operation& op);
 
     SQLiteDatabase& m_database;
-    std::unique_ptr<FullTextRowMap> m_fullTextRows;  // used only under the database's lock
-    std::unique_ptr<VectorCache> m_vectorCache;      // used only under the database's lock
-    std::unique_ptr<FullTextTermCache> m_termCounts; // used only under the database's lock
-    std::unique_ptr<FullTextRanker> m_ranker;        // used only under the database's lock
+    std::unique_ptr<FullTextRowMap> m_fullTextRows;   // used only under the database's lock
+    std::unique_ptr<VectorCache> m_vectorCache;       // used only under the database's lock
+    std::unique_ptr<FullTextTermCache> m_termCounts;  // used only under the database's lock
+    std::unique_ptr<FullTextRanker> m_ranker;         // used only under the database's lock
     std::unique_ptr<FullTextRowLengths> m_rowLengths; // used only under the database's lock
     std::unique_ptr<FullTextVocabulary> m_vocabulary; // counted only under the database's lock
     // The count changes of the chunk rows written by the open save transaction, or null when
