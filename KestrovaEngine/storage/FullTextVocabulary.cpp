@@ -6,59 +6,44 @@
 
 #include "KestrovaEngine/storage/FullTextReaders.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
-#include "KestrovaEngine/storage/SQLiteConnection.h"
 
 namespace kestrova {
 namespace {
 
-bool execute(sqlite3* connection, const char* sql) {
-    return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // Every token of the index with the number of rows holding it, and the state of the index they
-// were read at, from one read transaction; none when stopped, failed or too large.
+// were read at, from one read transaction; none when stopped or failed.
 struct Snapshot {
     std::string indexState;
     std::unordered_map<std::string, std::int64_t> rows;
     bool tooLarge = false; // then `rows` is incomplete and never used
 };
 
-std::optional<Snapshot> readSnapshot(sqlite3* connection, std::stop_token stop) {
-    if (!execute(connection, "CREATE VIRTUAL TABLE temp.kestrova_fts_vocabulary USING "
-                             "fts5vocab(main, chunks_fts, row);") ||
-        !execute(connection, "BEGIN;")) {
-        return std::nullopt;
-    }
+std::optional<Snapshot> readSnapshot(const std::string& path, std::stop_token stop) {
     std::optional<Snapshot> snapshot;
-    if (std::optional<std::string> state = fullTextIndexState(connection)) {
-        snapshot.emplace();
-        snapshot->indexState = std::move(*state);
-        sqlite3_stmt* s = nullptr;
-        int rc = sqlite3_prepare_v2(
-            connection, "SELECT term, doc FROM temp.kestrova_fts_vocabulary;", -1, &s, nullptr);
-        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-            if ((rc = sqlite3_step(s)) != SQLITE_ROW) {
-                break;
-            }
-            if (snapshot->rows.size() >= FullTextVocabulary::maximumTokens) {
-                snapshot->tooLarge = true;
-                break;
-            }
-            if (stop.stop_requested()) {
-                rc = SQLITE_ABORT;
-                break;
-            }
-            const auto* term = static_cast<const char*>(sqlite3_column_blob(s, 0));
-            snapshot->rows.emplace(
-                std::string(term ? term : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0))),
-                sqlite3_column_int64(s, 1));
-        }
-        sqlite3_finalize(s);
-        if (rc != SQLITE_DONE && !snapshot->tooLarge) {
-            snapshot.reset();
-        }
-    }
-    execute(connection, "COMMIT;");
+    readAside(path,
+              "CREATE VIRTUAL TABLE temp.kestrova_fts_vocabulary USING "
+              "fts5vocab(main, chunks_fts, row);",
+              [&](sqlite3* connection, std::string indexState) {
+                  Snapshot read;
+                  read.indexState = std::move(indexState);
+                  const bool whole = forEachRow(
+                      connection, "SELECT term, doc FROM temp.kestrova_fts_vocabulary;",
+                      [&](sqlite3_stmt* s) {
+                          if (read.rows.size() >= FullTextVocabulary::maximumTokens) {
+                              read.tooLarge = true;
+                              return false;
+                          }
+                          const auto* term = static_cast<const char*>(sqlite3_column_blob(s, 0));
+                          read.rows.emplace(
+                              std::string(term ? term : "",
+                                          static_cast<std::size_t>(sqlite3_column_bytes(s, 0))),
+                              sqlite3_column_int64(s, 1));
+                          return !stop.stop_requested();
+                      });
+                  if (whole || read.tooLarge) {
+                      snapshot = std::move(read);
+                  }
+              });
     return snapshot;
 }
 
@@ -129,16 +114,7 @@ bool FullTextVocabulary::awaitLoaded(std::chrono::milliseconds timeout) {
 }
 
 void FullTextVocabulary::load(std::stop_token stop, std::string path) {
-    std::optional<Snapshot> snapshot;
-    {
-        sqlite3* handle = nullptr;
-        const int rc = sqlite3_open_v2(path.c_str(), &handle,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        SQLiteConnection connection(handle);
-        if (rc == SQLITE_OK && sqlite3_busy_timeout(handle, 5000) == SQLITE_OK) {
-            snapshot = readSnapshot(handle, stop);
-        }
-    }
+    std::optional<Snapshot> snapshot = readSnapshot(path, stop);
     if (snapshot && !snapshot->tooLarge && !stop.stop_requested()) {
         try {
             std::unique_lock guard = m_database.lock();

@@ -203,6 +203,7 @@ VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
       m_ranker(std::make_unique<FullTextRanker>(database)),
       m_rowLengths(std::make_unique<FullTextRowLengths>()),
       m_vocabulary(std::make_unique<FullTextVocabulary>(database)) {
+    m_fullTextRows->prefetch();
 }
 
 VectorStore::~VectorStore() = default;
