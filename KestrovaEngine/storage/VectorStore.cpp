@@ -58,6 +58,8 @@ constexpr Operation chunkCountOp{
     34, "Failed to prepare chunkCount statement: ", "Failed to prepare chunkCount statement: "};
 constexpr Operation totalChunkCountOp{35, "Failed to prepare totalChunkCount statement: ",
                                       "Failed to prepare totalChunkCount statement: "};
+constexpr Operation prepareSearchesOp{33, "Failed to prepare fullTextTermCounts statement: ",
+                                      "Failed to prepare fullTextTermCounts statement: "};
 constexpr Operation fetchMattersOp{
     31, "Failed to prepare fetchMatters: ", "Failed to prepare fetchMatters: "};
 
@@ -417,11 +419,11 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
     }
 }
 
-bool VectorStore::prepareFullTextCounts(std::chrono::milliseconds timeout) {
+bool VectorStore::prepareSearches(std::chrono::milliseconds timeout) {
     {
         std::unique_lock guard = m_database.lock();
-        const std::optional<DatabaseVersion> now = DatabaseVersion::readable(m_database);
-        if (now && m_vocabulary->isCurrent(*now)) {
+        const DatabaseVersion now = currentFullTextRows(prepareSearchesOp);
+        if (m_vocabulary->isCurrent(now)) {
             return true;
         }
         m_vocabulary->requestLoad();

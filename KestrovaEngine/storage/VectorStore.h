@@ -163,10 +163,12 @@ public:
     // read once per library in the background (on a read-only connection of its own) when a
     // search first needs it, and kept in step with the chunks this store saves; until then,
     // and after a deletion or another connection's write until it is read again, each word is
-    // counted by the index, as before. This starts that reading at once and waits up to
-    // `timeout` for it; true when the table is in place. For measurements and tests that
-    // must see a library as it is once it has been open for a while.
-    bool prepareFullTextCounts(std::chrono::milliseconds timeout);
+    // counted by the index, as before. The searches within documents and every save also use
+    // the full-text row map, whose rows are read ahead when the store opens.
+    // This builds the row map now and starts reading the word counts, waiting up to `timeout`
+    // for them; true when they are in place. For measurements and tests that must see a
+    // library as it is once it has been open for a while. Code 33.
+    bool prepareSearches(std::chrono::milliseconds timeout);
 
     // Vector search: an exact scan of the stored vectors of the query's length that pass the
     // filters (an absent or empty `embeddingModel` applies no model filter), scored by cosine

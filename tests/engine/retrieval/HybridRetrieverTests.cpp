@@ -389,7 +389,7 @@ TEST_F(HybridRetrieverTest, WritesAndDeletionsAfterARetrievalAreSeenByTheNext) {
     addDocument("b");
     addChunk("a", 0, "The indemnification clause covers third party claims.", {{1, 0, 0}});
     addChunk("b", 0, "Payment is due within thirty days.", {{0, 1, 0}});
-    ASSERT_TRUE(store.prepareFullTextCounts(std::chrono::seconds(60)));
+    ASSERT_TRUE(store.prepareSearches(std::chrono::seconds(60)));
     const HybridRetriever kept(store, embedder, 60);
     auto both = [&](const std::string& query) {
         const std::vector<std::string> fromKept =

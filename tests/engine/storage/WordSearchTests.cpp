@@ -231,7 +231,7 @@ TEST_F(WordSearchTest, WordCountsReadOnceFollowEveryWriteExactly) {
         EXPECT_EQ(counts.rowsHoldingWord, countedByTheIndex(db, words, counts.rowCount)) << after;
         expectSameAsSearchFTS(asked, scopes);
     };
-    ASSERT_TRUE(store.prepareFullTextCounts(std::chrono::seconds(60)));
+    ASSERT_TRUE(store.prepareSearches(std::chrono::seconds(60)));
     expectCountsOfTheIndex("read");
 
     // Saves keep the counts in step without reading them again: rows replaced with other
@@ -243,13 +243,13 @@ TEST_F(WordSearchTest, WordCountsReadOnceFollowEveryWriteExactly) {
     store.saveChunks(replaced);
     store.saveDocumentWithChunks(makeDocument("doc9"),
                                  {makeChunk("doc9", 0, "Zyzzyva agreement termination notice")});
-    EXPECT_TRUE(store.prepareFullTextCounts(std::chrono::milliseconds(0)));
+    EXPECT_TRUE(store.prepareSearches(std::chrono::milliseconds(0)));
     expectCountsOfTheIndex("saves");
 
     // A deletion drops them: words are counted by the index until they are read anew.
     store.deleteDocument("doc4");
     expectCountsOfTheIndex("a deletion");
-    ASSERT_TRUE(store.prepareFullTextCounts(std::chrono::seconds(60)));
+    ASSERT_TRUE(store.prepareSearches(std::chrono::seconds(60)));
     expectCountsOfTheIndex("a deletion, read again");
 
     // Another connection's write drops them too.
