@@ -79,6 +79,11 @@ void FullTextVocabulary::apply(const Delta& delta, const DatabaseVersion& before
     m_version.set(now);
 }
 
+void FullTextVocabulary::invalidate() {
+    m_version.invalidate();
+    std::unordered_map<std::string, std::int64_t>().swap(m_rows);
+}
+
 void FullTextVocabulary::count(Delta& delta, fulltext::TableTokenizer& tokenizer,
                                std::string_view text, int sign) {
     for (std::string& token : tokenizer.distinctRowTokens(text)) {

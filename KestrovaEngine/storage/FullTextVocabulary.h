@@ -49,7 +49,9 @@ public:
     // Under the database's lock: after a committed transaction whose rows were counted into
     // `delta`, taking the counts from `before` to `now`.
     void apply(const Delta& delta, const DatabaseVersion& before, const DatabaseVersion& now);
-    void invalidate() { m_version.invalidate(); }
+    // Under the database's lock. The counts are forgotten, not only marked stale: after a
+    // deletion they would still name the words of the rows deleted.
+    void invalidate();
     // Under the database's lock, after a write that cannot touch chunks_fts.
     void advance(const DatabaseVersion& before, const DatabaseVersion& now) {
         m_version.advance(before, now);

@@ -50,9 +50,11 @@ std::int64_t VectorStore::fullTextWordRows(const std::string& word,
                                            fulltext::TableTokenizer& tokenizer,
                                            std::int64_t tableRows, const DatabaseVersion& version) {
     if (!m_vocabulary->isCurrent(version)) {
-        m_vocabulary->requestLoad(); // for the questions to come; this one counts word by word
-    } else if (const std::vector<std::string> tokens = tokenizer.tokens(word);
-               tokens.size() == 1) {
+        // Stale counts (another connection wrote) are dropped, and read anew for the questions
+        // to come; this one counts word by word.
+        m_vocabulary->invalidate();
+        m_vocabulary->requestLoad();
+    } else if (const std::vector<std::string> tokens = tokenizer.tokens(word); tokens.size() == 1) {
         // A quoted word of one token matches exactly the rows that hold that token.
         const std::int64_t rows = *m_vocabulary->rowsHolding(tokens.front(), version);
         return tableRows > 0 ? std::min(rows, (tableRows + 1) / 2) : rows;
