@@ -57,29 +57,24 @@ Rectangle {
             color: Theme.secondaryText
         }
 
-        Flickable {
+        // Only the chips in sight exist: a chat may read thousands of documents.
+        ListView {
             id: chips
+            objectName: "attachedChips"
             visible: bar.attached.length > 0
             Layout.fillWidth: true
-            Layout.preferredHeight: chipRow.implicitHeight
-            contentWidth: chipRow.implicitWidth
-            contentHeight: chipRow.implicitHeight
-            flickableDirection: Flickable.HorizontalFlick
+            Layout.preferredHeight: currentItem ? currentItem.implicitHeight : 24
+            orientation: ListView.Horizontal
+            spacing: 6
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            Row {
-                id: chipRow
-                spacing: 6
-                Repeater {
-                    model: bar.attached
-                    delegate: DocumentChip {
-                        required property var modelData
-                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                        document: modelData
-                        onShowRequested: bar.choice.showDocument(modelData.id)
-                        onRemoveRequested: bar.choice.toggle(modelData.id)
-                    }
-                }
+            model: bar.attached
+            delegate: DocumentChip {
+                required property var modelData
+                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                document: modelData
+                onShowRequested: bar.choice.showDocument(modelData.id)
+                onRemoveRequested: bar.choice.toggle(modelData.id)
             }
         }
 

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Dialogs
 import Vantorel
 
-// The save dialog of a chat export: opens on the chat's suggested file, and on OK hands the
-// chosen file to the controller, which writes it. Cancel does nothing.
-FileDialog {
+// The save panel of a chat export: opens in the documents folder on the chat's suggested file
+// name, and on Save hands the chosen file to the controller, which writes it. Cancel does
+// nothing.
+SavePanel {
     id: dialog
 
     required property MainWindowController controller
@@ -12,14 +12,9 @@ FileDialog {
 
     function openFor(id) {
         dialog.sessionId = id
-        dialog.selectedFile = controller.exportSuggestedFile(id)
-        dialog.open()
+        dialog.present(controller.exportSuggestedFile(id))
     }
 
     title: "Export Chat"
-    fileMode: FileDialog.SaveFile
-    acceptLabel: "Save"
-    defaultSuffix: "md"
-    nameFilters: ["Markdown (*.md)", "Plain text (*.txt)", "All files (*)"]
-    onAccepted: controller.exportSession(sessionId, selectedFile)
+    onSaved: file => controller.exportSession(sessionId, file)
 }

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vantorel {
 
@@ -25,17 +26,34 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
                                std::function<std::string()> activeMatterId, QObject* parent)
     : QObject(parent), m_appState(appState), m_viewState(viewState),
       m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)) {
-    connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::changed);
+    connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::refresh);
     for (QAbstractItemModel* model :
          {static_cast<QAbstractItemModel*>(appState.documentsModel()),
           static_cast<QAbstractItemModel*>(appState.chatSessionsModel()),
           static_cast<QAbstractItemModel*>(appState.mattersModel())}) {
-        connect(model, &QAbstractItemModel::rowsInserted, this, &DocumentChoice::changed);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &DocumentChoice::changed);
-        connect(model, &QAbstractItemModel::rowsMoved, this, &DocumentChoice::changed);
-        connect(model, &QAbstractItemModel::dataChanged, this, &DocumentChoice::changed);
-        connect(model, &QAbstractItemModel::modelReset, this, &DocumentChoice::changed);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &DocumentChoice::refresh);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &DocumentChoice::refresh);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &DocumentChoice::refresh);
+        connect(model, &QAbstractItemModel::dataChanged, this, &DocumentChoice::refresh);
+        connect(model, &QAbstractItemModel::modelReset, this, &DocumentChoice::refresh);
     }
+    m_matterDocuments = readMatterDocuments();
+    m_attachedDocuments = readAttachedDocuments();
+    m_matterName = matterName();
+}
+
+void DocumentChoice::refresh() {
+    QVariantList matterDocuments = readMatterDocuments();
+    QVariantList attachedDocuments = readAttachedDocuments();
+    QString name = matterName();
+    if (matterDocuments == m_matterDocuments && attachedDocuments == m_attachedDocuments &&
+        name == m_matterName) {
+        return;
+    }
+    m_matterDocuments = std::move(matterDocuments);
+    m_attachedDocuments = std::move(attachedDocuments);
+    m_matterName = std::move(name);
+    emit changed();
 }
 
 void DocumentChoice::setIsShowingDocSelectorPopover(bool shown) {
@@ -46,12 +64,22 @@ void DocumentChoice::setIsShowingDocSelectorPopover(bool shown) {
 }
 
 QVariantList DocumentChoice::matterDocuments() const {
+    return m_matterDocuments;
+}
+
+QVariantList DocumentChoice::attachedDocuments() const {
+    return m_attachedDocuments;
+}
+
+QVariantList DocumentChoice::readMatterDocuments() const {
     const auto session = m_appState.session(m_activeSessionId());
+    std::unordered_set<std::string> attached;
+    if (session) {
+        attached.insert(session->documentIds.begin(), session->documentIds.end());
+    }
     QVariantList rows;
     for (const kestrova::Document& document : m_appState.documents(m_activeMatterId())) {
-        const bool selected =
-            session && std::find(session->documentIds.begin(), session->documentIds.end(),
-                                 document.id) != session->documentIds.end();
+        const bool selected = attached.count(document.id) > 0;
         rows.append(QVariantMap{
             {QStringLiteral("id"), qs(document.id)},
             {QStringLiteral("title"), qs(document.title)},
@@ -64,7 +92,7 @@ QVariantList DocumentChoice::matterDocuments() const {
     return rows;
 }
 
-QVariantList DocumentChoice::attachedDocuments() const {
+QVariantList DocumentChoice::readAttachedDocuments() const {
     QVariantList chips;
     for (const kestrova::Document& document : m_appState.documentsFor(m_activeSessionId())) {
         chips.append(QVariantMap{
@@ -99,17 +127,17 @@ QString DocumentChoice::pickListHeader() const {
 }
 
 QString DocumentChoice::includeAllText() const {
-    return QStringLiteral("Include All (%1)").arg(m_appState.documents(m_activeMatterId()).size());
+    return QStringLiteral("Include All (%1)").arg(m_matterDocuments.size());
 }
 
 QString DocumentChoice::readyText() const {
-    return readyText(static_cast<int>(m_appState.documentsFor(m_activeSessionId()).size()));
+    return readyText(static_cast<int>(m_attachedDocuments.size()));
 }
 
 QString DocumentChoice::attachedTitles() const {
     QStringList titles;
-    for (const kestrova::Document& document : m_appState.documentsFor(m_activeSessionId())) {
-        titles.append(qs(document.title));
+    for (const QVariant& chip : m_attachedDocuments) {
+        titles.append(chip.toMap().value(QStringLiteral("title")).toString());
     }
     return titles.join(QStringLiteral(" • "));
 }

@@ -2,7 +2,8 @@
 // chat, the selection popover it opens and the empty-chat placeholder all show these lists and
 // call these actions. The lists are re-read from AppState on every change of its library,
 // sessions or Matters, so a toggle in one view shows at once in the others (and in every
-// window). Attaching and detaching only pass the window's session id on to AppState, which
+// window); `changed` fires only when what they show differs, since every notice rebuilds the
+// views' rows (a new question renames and re-dates its chat, which changes none of it). Attaching and detaching only pass the window's session id on to AppState, which
 // decides what the session keeps.
 // Thread rules: main thread only.
 #pragma once
@@ -77,16 +78,25 @@ public:
     // "Install / Manage Local Models (Qwen)...".
     Q_INVOKABLE void showSetupWizard();
 
+    // Re-reads the lists; emits changed() when they differ from those shown.
+    void refresh();
+
 signals:
     void changed();
     void isShowingDocSelectorPopoverChanged();
 
 private:
+    QVariantList readMatterDocuments() const;
+    QVariantList readAttachedDocuments() const;
+
     AppState& m_appState;
     WindowViewState& m_viewState;
     std::function<std::string()> m_activeSessionId;
     std::function<std::string()> m_activeMatterId;
     bool m_isShowingDocSelectorPopover = false;
+    QVariantList m_matterDocuments;
+    QVariantList m_attachedDocuments;
+    QString m_matterName;
 };
 
 } // namespace vantorel

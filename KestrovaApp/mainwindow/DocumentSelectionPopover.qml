@@ -10,7 +10,8 @@ Popup {
     id: popover
 
     required property DocumentChoice choice
-    readonly property var rows: choice.matterDocuments
+    // Read only while open: the Matter may hold thousands of documents.
+    readonly property var rows: visible ? choice.matterDocuments : []
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
@@ -68,27 +69,25 @@ Popup {
 
         Divider { Layout.fillWidth: true }
 
-        ScrollView {
+        // Only the rows in sight exist: a Matter may hold thousands of documents.
+        ListView {
+            id: list
+            objectName: "selectionRows"
             visible: popover.rows.length > 0
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(list.implicitHeight, 240)
-            contentWidth: availableWidth
+            Layout.preferredHeight: Math.min(contentHeight, 240)
+            spacing: 6
             clip: true
-            ScrollBar.vertical.policy: list.implicitHeight > 240 ? ScrollBar.AlwaysOn
-                                                                   : ScrollBar.AsNeeded
-            Column {
-                id: list
-                width: parent.width
-                spacing: 6
-                Repeater {
-                    model: popover.rows
-                    delegate: DocumentSelectionRow {
-                        required property var modelData
-                        width: list.width
-                        document: modelData
-                        onClicked: popover.choice.toggle(modelData.id)
-                    }
-                }
+            boundsBehavior: Flickable.StopAtBounds
+            model: popover.rows
+            ScrollBar.vertical: ScrollBar {
+                policy: list.contentHeight > 240 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
+            delegate: DocumentSelectionRow {
+                required property var modelData
+                width: list.width
+                document: modelData
+                onClicked: popover.choice.toggle(modelData.id)
             }
         }
         Text {

@@ -11,7 +11,9 @@ ColumnLayout {
 
     required property DocumentChoice choice
     readonly property var attached: choice.attachedDocuments
-    readonly property var rows: choice.matterDocuments
+    // The pick list shows only while nothing is attached: the Matter's documents (perhaps
+    // thousands) are read only then.
+    readonly property var rows: attached.length === 0 ? choice.matterDocuments : []
     // Asks the window to open its file importer for the chat.
     signal uploadRequested()
 
@@ -139,22 +141,22 @@ ColumnLayout {
                             onClicked: placeholder.choice.attachAll()
                         }
                     }
-                    // The rows sit in a positioner, not straight in the layout: they are
-                    // rebuilt at every change of the choice, and a Qt Quick layout resized by
-                    // its parent before its own polish still lays out the rows just removed
-                    // (freed memory), as when the window moves to another Matter's chat.
-                    Column {
+                    // Only the rows in sight exist (a Matter may hold thousands of
+                    // documents); the list scrolls once it is taller than a few rows.
+                    ListView {
                         id: pickRows
+                        objectName: "pickRows"
                         Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(contentHeight, 320)
                         spacing: 8
-                        Repeater {
-                            model: placeholder.rows
-                            delegate: PickListRow {
-                                required property var modelData
-                                width: pickRows.width
-                                document: modelData
-                                onClicked: placeholder.choice.toggle(modelData.id)
-                            }
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        model: placeholder.rows
+                        delegate: PickListRow {
+                            required property var modelData
+                            width: pickRows.width
+                            document: modelData
+                            onClicked: placeholder.choice.toggle(modelData.id)
                         }
                     }
                 }

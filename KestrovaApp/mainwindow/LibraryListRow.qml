@@ -14,14 +14,27 @@ Item {
     required property string fileType
     required property string symbolName
     required property var totalPagesOrSections
+    // Whether the window's chat reads the document: the list's role, one lookup per row.
+    required property bool isInChat
+    // The row the keyboard is on in the list.
+    property bool isCurrent: false
     signal deleteRequested(string documentId, string title)
 
     readonly property bool isSelected: controller.viewState.activeViewerDocument.id === documentId
-    // Read from the session record itself, so the binding follows every change of it.
-    readonly property bool isInChat:
-        (controller.activeSession.documentIds || []).indexOf(documentId) >= 0
+
+    function showInPane() { controller.selectLibraryDocument(documentId) }
+    function toggleInChat() { controller.toggleDocumentInChat(documentId) }
 
     implicitHeight: content.implicitHeight + 4
+
+    Rectangle {
+        anchors.fill: parent
+        visible: row.isCurrent
+        color: "transparent"
+        radius: 4
+        border.width: 1
+        border.color: Theme.accent
+    }
 
     RowLayout {
         id: content
@@ -67,13 +80,13 @@ Item {
             iconColor: row.isInChat ? Theme.accent : Theme.secondaryText
             iconSize: 14
             help: row.isInChat ? "Remove from current chat context" : "Add to current chat context"
-            onClicked: row.controller.toggleDocumentInChat(row.documentId)
+            onClicked: row.toggleInChat()
         }
     }
 
     TapHandler {
         acceptedButtons: Qt.LeftButton
-        onTapped: row.controller.selectLibraryDocument(row.documentId)
+        onTapped: row.showInPane()
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -85,11 +98,11 @@ Item {
         objectName: "documentContextMenu"
         MenuItem {
             text: "Preview Document"
-            onTriggered: row.controller.selectLibraryDocument(row.documentId)
+            onTriggered: row.showInPane()
         }
         MenuItem {
             text: row.isInChat ? "Remove from Current Chat" : "Include in Current Chat"
-            onTriggered: row.controller.toggleDocumentInChat(row.documentId)
+            onTriggered: row.toggleInChat()
         }
         MenuSeparator {}
         MenuItem {

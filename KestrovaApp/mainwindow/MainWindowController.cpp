@@ -86,7 +86,7 @@ MainWindowController::MainWindowController(AppState& appState, const QString& in
     const auto refreshSlot = [this] { refresh(); };
     connect(&m_viewState, &WindowViewState::activeSessionIdChanged, this, refreshSlot);
     connect(this, &MainWindowController::activeSessionChanged, &m_documentChoice,
-            &DocumentChoice::changed);
+            &DocumentChoice::refresh);
     connect(&appState, &AppState::activeMatterIdChanged, this, refreshSlot);
     connect(&appState, &AppState::generatingSessionIdsChanged, this, refreshSlot);
     connect(&appState, &AppState::sessionStateChanged, this, refreshSlot);
@@ -106,7 +106,9 @@ MainWindowController::MainWindowController(AppState& appState, const QString& in
             &MainWindowController::activeMatterNameChanged);
 
     m_shownSessionId = activeSessionId();
+    m_documentChoice.refresh();
     m_shownSession = activeSessionRecord();
+    m_shownDocumentIds = m_shownSession.value(QStringLiteral("documentIds")).toStringList();
     m_shownGenerating = isGenerating();
     m_shownCanSubmit = canSubmit();
     m_shownPlaceholder = inputPlaceholder();
@@ -397,6 +399,11 @@ void MainWindowController::refresh() {
     } else if (const QVariantMap record = activeSessionRecord(); record != m_shownSession) {
         m_shownSession = record;
         emit activeSessionChanged();
+    }
+    if (QStringList ids = m_shownSession.value(QStringLiteral("documentIds")).toStringList();
+        ids != m_shownDocumentIds) {
+        m_shownDocumentIds = std::move(ids);
+        emit activeDocumentIdsChanged();
     }
     if (const bool generating = isGenerating(); generating != m_shownGenerating) {
         m_shownGenerating = generating;

@@ -38,6 +38,9 @@ class MainWindowController final : public QObject {
     Q_PROPERTY(vantorel::MatterAlerts* matterAlerts READ matterAlerts CONSTANT)
     Q_PROPERTY(QString activeSessionId READ activeSessionIdText NOTIFY activeSessionChanged)
     Q_PROPERTY(QVariantMap activeSession READ activeSessionRecord NOTIFY activeSessionChanged)
+    // The documents the window's chat reads; announced only when they change, not with every
+    // change of the chat's title or dates.
+    Q_PROPERTY(QStringList activeDocumentIds READ activeDocumentIds NOTIFY activeDocumentIdsChanged)
     Q_PROPERTY(QString activeMatterId READ activeMatterIdText NOTIFY activeSessionChanged)
     Q_PROPERTY(vantorel::SessionState* sessionState READ sessionState NOTIFY activeSessionChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingChanged)
@@ -64,6 +67,7 @@ public:
     std::string activeMatterId() const;
     QString activeSessionIdText() const { return QString::fromStdString(activeSessionId()); }
     QVariantMap activeSessionRecord() const;
+    QStringList activeDocumentIds() const { return m_shownDocumentIds; }
     QString activeMatterIdText() const { return QString::fromStdString(activeMatterId()); }
     SessionState* sessionState() const;
     bool isGenerating() const;
@@ -128,7 +132,8 @@ public:
     Q_INVOKABLE void openSessionInNewWindow(const QString& sessionId);
     // Whether the chat has anything to export (at least one message).
     Q_INVOKABLE bool canExportSession(const QString& sessionId) const;
-    // The file the save dialog suggests: the chat's export name in the documents folder.
+    // The file the save panel suggests: the chat's export name in the documents folder (the
+    // home folder when there is none).
     Q_INVOKABLE QUrl exportSuggestedFile(const QString& sessionId) const;
     // Writes the chat as Markdown to the chosen local file, off the main thread; the outcome
     // goes to the banners and then exportFinished().
@@ -149,6 +154,7 @@ public:
 
 signals:
     void activeSessionChanged();
+    void activeDocumentIdsChanged();
     void generatingChanged();
     void inputTextChanged();
     void inputPlaceholderChanged();
@@ -182,6 +188,7 @@ private:
     // What was last announced, so a change of the library emits only what moved.
     std::string m_shownSessionId;
     QVariantMap m_shownSession;
+    QStringList m_shownDocumentIds;
     bool m_shownGenerating = false;
     bool m_shownCanSubmit = false;
     QString m_shownPlaceholder;

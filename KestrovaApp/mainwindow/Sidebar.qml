@@ -22,10 +22,11 @@ Rectangle {
         source: AppState.chatSessions
         matterId: sidebar.controller.activeMatterId
     }
-    SidebarMatterFilter {
+    SidebarLibraryFilter {
         id: documentsInMatter
         source: AppState.documents
         matterId: sidebar.controller.activeMatterId
+        chatDocumentIds: sidebar.controller.activeDocumentIds
     }
 
     ColumnLayout {
@@ -47,16 +48,32 @@ Rectangle {
         }
         Divider { Layout.fillWidth: true }
 
-        ScrollView {
-            id: scroller
+        // One list: the chats and the section headers are its header, the Matter's files its
+        // rows. Only the rows in sight exist, so a library of thousands of files costs what a
+        // screenful costs. Not inside a ScrollView: there the list is laid out once at an
+        // unbounded height before it is sized, which makes every row of the library.
+        ListView {
+            id: documentRows
             objectName: "sidebarList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
             clip: true
+            ScrollBar.vertical: ScrollBar {}
+            model: documentsInMatter
+            // Rows are made a little before they scroll into sight.
+            cacheBuffer: 400
+            boundsBehavior: Flickable.StopAtBounds
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: "Matter Files"
+            // The keyboard path through the rows: arrows move, Return shows, Space attaches.
+            Keys.onReturnPressed: if (currentItem) currentItem.showInPane()
+            Keys.onEnterPressed: if (currentItem) currentItem.showInPane()
+            Keys.onSpacePressed: if (currentItem) currentItem.toggleInChat()
 
-            ColumnLayout {
-                width: scroller.availableWidth
+            header: ColumnLayout {
+                width: documentRows.width
                 spacing: 0
 
                 SidebarSectionHeader {
@@ -64,8 +81,8 @@ Rectangle {
                     Layout.leftMargin: 8
                     text: "Chats (" + chatsInMatter.count + ")"
                 }
-                // Rows sit in a plain Column: a layout that still lists a row its Repeater has
-                // just destroyed can crash when it is resized in the same frame.
+                // Rows sit in a plain Column: a layout that still lists a row its Repeater
+                // has just destroyed can crash when it is resized in the same frame.
                 Column {
                     id: chatRows
                     Layout.fillWidth: true
@@ -102,35 +119,29 @@ Rectangle {
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondaryText
                 }
-                // Rows sit in a plain Column: a layout that still lists a row its Repeater has
-                // just destroyed can crash when it is resized in the same frame.
-                Column {
-                    id: documentRows
-                    Layout.fillWidth: true
-                    Repeater {
-                        model: documentsInMatter
-                        delegate: LibraryListRow {
-                            required property var model
-                            objectName: "documentRow"
-                            x: 8
-                            width: documentRows.width - 16
-                            controller: sidebar.controller
-                            documentId: model.id
-                            title: model.title
-                            fileType: model.fileType
-                            symbolName: model.symbolName
-                            totalPagesOrSections: model.totalPagesOrSections
-                            onDeleteRequested: (id, title) => {
-                                deleteDocumentConfirm.documentId = id
-                                deleteDocumentConfirm.message = "\u201c" + title
-                                    + "\u201d will be removed from the library and from every chat it is attached to. This cannot be undone."
-                                deleteDocumentConfirm.open()
-                            }
-                        }
-                    }
-                }
-                Item { implicitHeight: 8 }
             }
+            delegate: LibraryListRow {
+                required property var model
+                required property int index
+                objectName: "documentRow"
+                x: 8
+                width: documentRows.width - 16
+                controller: sidebar.controller
+                documentId: model.id
+                title: model.title
+                fileType: model.fileType
+                symbolName: model.symbolName
+                totalPagesOrSections: model.totalPagesOrSections
+                isInChat: model.isInChat
+                isCurrent: ListView.isCurrentItem && documentRows.activeFocus
+                onDeleteRequested: (id, title) => {
+                    deleteDocumentConfirm.documentId = id
+                    deleteDocumentConfirm.message = "\u201c" + title
+                        + "\u201d will be removed from the library and from every chat it is attached to. This cannot be undone."
+                    deleteDocumentConfirm.open()
+                }
+            }
+            footer: Item { implicitHeight: 8 }
         }
 
         Divider { Layout.fillWidth: true }

@@ -2,14 +2,13 @@
 // their export, the library rows.
 #include "KestrovaApp/mainwindow/ChatExport.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/mainwindow/SaveLocation.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
 #include "KestrovaEngine/retrieval/ChatExporter.h"
 
-#include <QDir>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -67,12 +66,8 @@ bool MainWindowController::canExportSession(const QString& sessionId) const {
 
 QUrl MainWindowController::exportSuggestedFile(const QString& sessionId) const {
     const auto session = m_appState.session(ss(sessionId));
-    const QString name = ChatExport::fileName(session ? qs(session->title) : QString());
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::homePath();
-    }
-    return QUrl::fromLocalFile(QDir(folder).filePath(name));
+    return SaveLocation::inStartFolder(
+        ChatExport::fileName(session ? qs(session->title) : QString()));
 }
 
 void MainWindowController::exportSession(const QString& sessionId, const QUrl& destination) {

@@ -44,8 +44,10 @@ void OnboardingController::setAppState(AppState* appState) {
             Q_EMIT localSetupChanged();
             Q_EMIT frameChanged();
         });
-        connect(m_appState, &AppState::installedOllamaModelsChanged, this,
-                &OnboardingController::localSetupChanged);
+        connect(m_appState, &AppState::installedOllamaModelsChanged, this, [this] {
+            Q_EMIT localSetupChanged();
+            Q_EMIT modelRowsChanged();
+        });
         connect(m_appState, &AppState::cloudSettingsChanged, this, [this] {
             Q_EMIT cloudChanged();
             Q_EMIT summaryChanged();
@@ -60,6 +62,7 @@ void OnboardingController::setAppState(AppState* appState) {
     Q_EMIT demoCitationIndexChanged();
     Q_EMIT engineChoiceChanged();
     Q_EMIT localSetupChanged();
+    Q_EMIT modelRowsChanged();
     Q_EMIT cloudChanged();
     Q_EMIT firstMatterNameChanged();
     Q_EMIT summaryChanged();

@@ -48,7 +48,9 @@ class OnboardingController : public QObject {
     // Step 5, local body (the rows: id, displayName, sizeLine, parameterSize, isSelected,
     // isRecommended, isInstalled)
     Q_PROPERTY(QString localSetupSubtitle READ localSetupSubtitle NOTIFY appStateChanged)
-    Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY localSetupChanged)
+    // Changes with the choice and the installed models only: the run's progress reports must
+    // not make the step build its rows again.
+    Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY modelRowsChanged)
     Q_PROPERTY(QString selectedQuantization READ selectedQuantizationText NOTIFY localSetupChanged)
     Q_PROPERTY(QVariantList quantizationOptions READ quantizationOptions CONSTANT)
     // "ready", "running" or "idle": the first that holds.
@@ -156,6 +158,7 @@ signals:
     void demoCitationIndexChanged();
     void engineChoiceChanged();
     void localSetupChanged();
+    void modelRowsChanged();
     void cloudChanged();
     void firstMatterNameChanged();
     void summaryChanged();

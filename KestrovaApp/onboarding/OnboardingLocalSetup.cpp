@@ -127,6 +127,7 @@ void OnboardingController::selectLocalModel(const QString& modelId) {
         if (option.id == ss(modelId) && !(option == m_selectedLocalModel)) {
             m_selectedLocalModel = option;
             Q_EMIT localSetupChanged();
+            Q_EMIT modelRowsChanged();
             Q_EMIT summaryChanged();
         }
     }
@@ -140,6 +141,7 @@ void OnboardingController::selectQuantization(const QString& tier) {
     if (parsed && *parsed != m_selectedQuantization) {
         m_selectedQuantization = *parsed;
         Q_EMIT localSetupChanged();
+        Q_EMIT modelRowsChanged();
     }
 }
 

@@ -36,6 +36,9 @@ ChatRun::ChatRun(AppState& state, Start start)
     m_publishTimer.setSingleShot(true);
     m_publishTimer.setInterval(publishInterval);
     connect(&m_publishTimer, &QTimer::timeout, this, &ChatRun::publish);
+    m_checkpointTimer.setSingleShot(true);
+    m_checkpointTimer.setInterval(checkpointInterval);
+    connect(&m_checkpointTimer, &QTimer::timeout, this, &ChatRun::storeCheckpoint);
 }
 
 ChatRun::~ChatRun() = default;
@@ -94,6 +97,7 @@ void ChatRun::appendText(bool thinking, const std::string& text) {
         message.content += released;
     }
     schedulePublish();
+    scheduleCheckpoint();
 }
 
 void ChatRun::flushRestorers() {
@@ -124,6 +128,40 @@ void ChatRun::schedulePublish() {
     if (!m_publishTimer.isActive()) {
         m_publishTimer.start();
     }
+}
+
+void ChatRun::scheduleCheckpoint() {
+    // New text starts the interval; the pieces that arrive within it are stored together.
+    if (!m_checkpointTimer.isActive()) {
+        m_checkpointTimer.start();
+    }
+}
+
+void ChatRun::storeCheckpoint() {
+    // The answer as it stands, through the ordered writer like its final save, which comes
+    // after it and replaces it. Its citations go with it, so that an answer a crash cut short
+    // still opens its passages.
+    if (!m_finished) {
+        kestrova::ChatMessage stored = m_start.assistantMessage;
+        stored.citations = citationsIn(stored.content);
+        m_state.storeWriter().saveMessage(stored);
+    }
+}
+
+std::vector<kestrova::CitedAnchor> ChatRun::citationsIn(const std::string& content) const {
+    // Each cited passage once, in the order of the passages, however often it is cited.
+    std::set<std::int64_t> cited;
+    for (const auto& citation :
+         kestrova::CitationParser::parseCitations(content, m_start.request.citedAnchors)) {
+        cited.insert(citation.sourceIndex);
+    }
+    std::vector<kestrova::CitedAnchor> citations;
+    for (const auto& anchor : m_start.request.citedAnchors) {
+        if (cited.count(anchor.sourceIndex) > 0) {
+            citations.push_back(anchor);
+        }
+    }
+    return citations;
 }
 
 void ChatRun::publish() {
@@ -185,18 +223,7 @@ void ChatRun::finishNormally() {
         publish();
     }
 
-    std::set<std::int64_t> cited;
-    for (const auto& citation :
-         kestrova::CitationParser::parseCitations(message.content, m_start.request.citedAnchors)) {
-        cited.insert(citation.sourceIndex);
-    }
-    std::vector<kestrova::CitedAnchor> citations;
-    for (const auto& anchor : m_start.request.citedAnchors) {
-        if (cited.count(anchor.sourceIndex) > 0) {
-            citations.push_back(anchor);
-        }
-    }
-    if (!citations.empty()) {
+    if (auto citations = citationsIn(message.content); !citations.empty()) {
         message.citations = std::move(citations);
     }
     // Also shows the last pieces still waiting for the publish interval.
@@ -277,6 +304,7 @@ void ChatRun::fail(std::exception_ptr error) {
 
 void ChatRun::finish() {
     m_finished = true;
+    m_checkpointTimer.stop();
     m_start.run->setOnCancel(nullptr);
     m_state.releaseTaskOwnership(m_start.request.sessionId, m_start.run->runId());
     if (m_pumpDone) {

@@ -50,6 +50,9 @@ public:
     };
     // How often the growing answer is shown at most while pieces stream in.
     static constexpr std::chrono::milliseconds publishInterval{33};
+    // How often the growing answer is stored at most while pieces stream in: a crash loses at
+    // most this much of it, and a long answer costs a few writes a second, not one a piece.
+    static constexpr std::chrono::milliseconds checkpointInterval{500};
     ChatRun(AppState& state, Start start);
     ~ChatRun() override;
 
@@ -70,6 +73,10 @@ private:
     void appendText(bool thinking, const std::string& text);
     void schedulePublish();
     void publish();
+    void scheduleCheckpoint();
+    void storeCheckpoint();
+    // The request's passages that `content` cites.
+    std::vector<kestrova::CitedAnchor> citationsIn(const std::string& content) const;
     void finish();
 
     AppState& m_state;
@@ -80,6 +87,7 @@ private:
     bool m_finished = false;
     bool m_pumpDone = false;
     QTimer m_publishTimer;
+    QTimer m_checkpointTimer;
 };
 
 } // namespace vantorel

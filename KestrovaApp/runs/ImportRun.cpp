@@ -117,11 +117,12 @@ void ImportRun::ingestNext() {
     auto embedder = m_state.m_embeddingService;
     StoreWriter* writer = m_state.m_storeWriter.get();
     const std::stop_token stop = m_stop;
-    QThreadPool::globalInstance()->start([self, file, matterId, embedder, writer, stop] {
+    QThreadPool::globalInstance()->start([self, file, matterId, target = m_currentTargetSession,
+                                          embedder, writer, stop] {
         std::optional<IngestionOutcome> outcome;
         std::exception_ptr error;
         try {
-            outcome = performIngestion(file, matterId, *embedder, *writer, stop);
+            outcome = performIngestion(file, matterId, target, *embedder, *writer, stop);
         } catch (...) {
             error = std::current_exception();
         }
@@ -183,6 +184,8 @@ void ImportRun::applyOutcome(const IngestionOutcome& outcome,
     if (!session || session->matterId != document.matterId) {
         return; // a session of another Matter is left alone
     }
+    // The store has the attachment already, from the document's own transaction; the session
+    // is saved again so that the stored one matches the one shown.
     auto& ids = session->documentIds;
     if (std::find(ids.begin(), ids.end(), document.id) == ids.end()) {
         ids.push_back(document.id);

@@ -5,16 +5,15 @@
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 #include "KestrovaEngine/ingestion/EPUBDocumentParser.h"
+#include "KestrovaEngine/ingestion/ImportedFile.h"
 #include "KestrovaEngine/ingestion/MarkdownDocumentParser.h"
 #include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
 #include "KestrovaEngine/ingestion/PDFDocumentParser.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
-#include "KestrovaEngine/platform/Sha256.h"
 #include "KestrovaEngine/platform/Uuid.h"
 
-#include <fstream>
 #include <system_error>
 
 namespace vantorel {
@@ -23,27 +22,6 @@ namespace {
 
 constexpr int targetTokens = 500;
 constexpr int overlapTokens = 50;
-
-// The SHA-256 of the file's bytes, read in blocks; absent when the file cannot be read.
-std::optional<std::string> contentHash(const std::filesystem::path& file, std::stop_token stop) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    kestrova::Sha256 hash;
-    std::string block(1 << 16, '\0');
-    while (in) {
-        if (stop.stop_requested()) {
-            throw kestrova::CancellationError();
-        }
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        hash.update(block.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return kestrova::Sha256::hex(hash.finish());
-}
 
 struct ParsedFile {
     std::vector<kestrova::DocumentChunk> chunks;
@@ -104,6 +82,7 @@ ParsedFile parseFile(const std::filesystem::path& file, const std::string& name,
 } // namespace
 
 IngestionOutcome performIngestion(const std::filesystem::path& file, const std::string& matterId,
+                                  const std::optional<std::string>& attachToSessionId,
                                   kestrova::InferenceService& embeddingService, StoreWriter& writer,
                                   std::stop_token stop) {
     const std::string documentId = kestrova::makeUuidString();
@@ -111,7 +90,9 @@ IngestionOutcome performIngestion(const std::filesystem::path& file, const std::
     const std::string type = kestrova::DocumentImportSupport::lowercasedExtension(file);
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
-    const std::string hash = contentHash(file, stop).value_or(kestrova::makeUuidString());
+    // Read first: a file that cannot be read fails here, with the reason.
+    const std::string hash =
+        kestrova::ImportedFile::contentHash(file, stop).value_or(kestrova::makeUuidString());
 
     ParsedFile parsed = parseFile(file, name, type, documentId, stop);
     const auto now = kestrova::Date::now();
@@ -133,7 +114,8 @@ IngestionOutcome performIngestion(const std::filesystem::path& file, const std::
         throw kestrova::CancellationError();
     }
     outcome.matterDeleted =
-        !writer.saveDocumentWithChunksAndWait(outcome.document, std::move(parsed.chunks));
+        !writer.saveDocumentWithChunksAndWait(outcome.document, std::move(parsed.chunks),
+                                              attachToSessionId);
     return outcome;
 }
 

@@ -1,5 +1,6 @@
 // Ingesting one file on a worker: read, hash, parse into anchored chunks, bookmark, embed every
-// chunk and store the document with its chunks in one transaction (both or neither).
+// chunk and store the document with its chunks and its attachment to the requesting session in
+// one transaction (all or nothing).
 // Thread rules: runs on a pool thread; touches only its arguments.
 #pragma once
 
@@ -30,9 +31,13 @@ struct IngestionOutcome {
     bool matterDeleted = false;
 };
 
-// Throws the parser's, the embedding service's or the store's error; nothing of the file is
-// stored then. Throws CancellationError when `stop` is requested.
+// Throws UnreadableFileError when the file cannot be read (nothing is parsed then), and the
+// parser's, the embedding service's or the store's error; nothing of the file is stored then.
+// Throws CancellationError when `stop` is requested.
+// With `attachToSessionId`, the stored session of that id and Matter gets the document in the
+// same transaction as the document itself.
 IngestionOutcome performIngestion(const std::filesystem::path& file, const std::string& matterId,
+                                  const std::optional<std::string>& attachToSessionId,
                                   kestrova::InferenceService& embeddingService, StoreWriter& writer,
                                   std::stop_token stop);
 

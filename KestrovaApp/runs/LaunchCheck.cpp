@@ -43,8 +43,11 @@ void AppState::bootstrapLocalOllama() {
     // The search for the executable and its start block: never on the main thread. Shutdown
     // stops the wait and waits for the worker before the manager goes away.
     QThreadPool::globalInstance()->start([self, manager, timeout, stop, setupRuns] {
-        LocalEngineProbe probe = probeLocalEngine(*manager, timeout, stop);
-        postToMainThread(self, [probe = std::move(probe), setupRuns](AppState& state) {
+        std::optional<LocalEngineProbe> probe = probeLocalEngine(*manager, timeout, stop);
+        if (!probe) {
+            return;
+        }
+        postToMainThread(self, [probe = std::move(*probe), setupRuns](AppState& state) {
             state.applyLocalEngineProbe(probe, setupRuns);
         });
     });

@@ -23,7 +23,10 @@ struct LocalEngineProbe {
     std::vector<std::string> installedModels;
 };
 
-LocalEngineProbe probeLocalEngine(kestrova::OllamaManager& manager,
-                                  std::chrono::milliseconds readyTimeout, std::stop_token stop);
+// Nothing when `stop` was requested before the probe ended (the application quits): a quit
+// drops the result, and the probe never starts a server once quitting has begun.
+std::optional<LocalEngineProbe> probeLocalEngine(kestrova::OllamaManager& manager,
+                                                 std::chrono::milliseconds readyTimeout,
+                                                 std::stop_token stop);
 
 } // namespace vantorel

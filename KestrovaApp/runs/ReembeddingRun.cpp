@@ -5,6 +5,7 @@
 #include "KestrovaApp/runs/MainThreadPost.h"
 #include "KestrovaApp/runs/Reembedding.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/StoreWriter.h"
 
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/platform/EngineError.h"
@@ -20,14 +21,20 @@ void AppState::reembedMismatchedDocumentsIfNeeded() {
     }
     auto service = m_embeddingService;
     kestrova::VectorStore* store = m_vectorStore.get();
+    StoreWriter* writer = m_storeWriter.get();
     const std::string target = service->embeddingModelIdentifier().value_or("apple-nlembedding");
     const std::stop_token stop = m_importStop.get_token();
     const QPointer<AppState> self(this);
     // Shutdown stops the worker and waits for it before the store goes away.
-    QThreadPool::globalInstance()->start([self, service, store, target, stop] {
+    QThreadPool::globalInstance()->start([self, service, store, writer, target, stop] {
         std::optional<std::string> failure;
         try {
-            performReembedding(*store, *service, target, stop);
+            // The upgrade writes the store itself: only once the start's reading of the
+            // library (queued first on the writer) has found it readable.
+            writer->waitForIdle();
+            if (!writer->isRefusingWrites()) {
+                performReembedding(*store, *service, target, stop);
+            }
         } catch (const kestrova::CancellationError&) {
         } catch (...) {
             failure = kestrova::describeException(std::current_exception());

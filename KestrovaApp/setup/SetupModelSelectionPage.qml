@@ -68,13 +68,16 @@ ScrollView {
             color: Theme.primaryText
         }
 
-        ColumnLayout {
+        // Rows sit in a plain Column: a layout that still lists a row its Repeater has just
+        // destroyed can crash when it is resized in the same frame.
+        Column {
+            id: modelRows
             Layout.fillWidth: true
             spacing: 6
             Repeater {
                 model: page.wizard.modelRows
                 SetupModelRow {
-                    Layout.fillWidth: true
+                    width: modelRows.width
                     onPressed: page.wizard.selectModel(row.id)
                 }
             }

@@ -1,33 +1,38 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vantorel
 
 // The precision as a segmented control: one checkable button per precision, in offer order.
-RowLayout {
+Item {
     id: picker
     objectName: "quantizationPicker"
 
     required property SetupWizardController wizard
 
-    spacing: 0
+    implicitHeight: segmentRow.implicitHeight
     Accessible.name: "Quantization"
 
     ButtonGroup { id: segments }
 
-    Repeater {
-        model: picker.wizard.quantizations
-        Button {
-            objectName: "quantization_" + modelData.id
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            checkable: true
-            checked: picker.wizard.selectedQuantization === modelData.id
-            ButtonGroup.group: segments
-            focusPolicy: Qt.NoFocus
-            text: modelData.displayName
-            font.pixelSize: Theme.captionSize
-            onClicked: picker.wizard.selectedQuantization = modelData.id
+    // Segments sit in a plain Row: a layout that still lists a segment its Repeater has just
+    // destroyed can crash when it is resized in the same frame.
+    Row {
+        id: segmentRow
+        width: parent.width
+        Repeater {
+            id: segmentRepeater
+            model: picker.wizard.quantizations
+            Button {
+                objectName: "quantization_" + modelData.id
+                width: segmentRow.width / Math.max(1, segmentRepeater.count)
+                checkable: true
+                checked: picker.wizard.selectedQuantization === modelData.id
+                ButtonGroup.group: segments
+                focusPolicy: Qt.NoFocus
+                text: modelData.displayName
+                font.pixelSize: Theme.captionSize
+                onClicked: picker.wizard.selectedQuantization = modelData.id
+            }
         }
     }
 }

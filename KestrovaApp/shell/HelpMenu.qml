@@ -52,6 +52,6 @@ Menu {
     readonly property DiagnosticsSaveDialog saveDialog: DiagnosticsSaveDialog {
         objectName: "helpMenuSaveDialog"
         // A menu is no item: the panel opens over the window the menu belongs to.
-        parentWindow: menu.parent ? menu.parent.Window.window : null
+        parent: menu.parent && menu.parent.Window.window ? menu.parent.Window.window.contentItem : null
     }
 }

@@ -14,6 +14,8 @@
 #include <QQuickStyle>
 #include <QTimer>
 
+#include <cstdio>
+
 #include <memory>
 
 namespace vantorel {
@@ -41,8 +43,22 @@ int KestrovaApp::run(int argc, char** argv) {
         }
     }
     SingleInstance instance;
-    if (!instance.claimOrHandOff(openedPaths)) {
+    // Every way of quitting refuses later starts at once: files taken now would be dropped
+    // when the quit cancels their import.
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &instance,
+                     &SingleInstance::stopListening);
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &instance,
+                     &SingleInstance::stopListening);
+    switch (instance.claimOrHandOff(openedPaths)) {
+    case SingleInstance::StartOutcome::running:
+        break;
+    case SingleInstance::StartOutcome::handedOver:
         return 0;
+    case SingleInstance::StartOutcome::notHandedOver:
+        std::fputs("Vantorel is already running but did not answer (it may be quitting); nothing "
+                   "was opened. Try again in a moment.\n",
+                   stderr);
+        return 1;
     }
 
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
@@ -55,6 +71,7 @@ int KestrovaApp::run(int argc, char** argv) {
     auto engine = std::make_unique<QQmlEngine>();
     QrcOnlyNetworkAccess::install(*engine);
     // The File menu's Quit ends the loop like the last window's close.
+    QObject::connect(engine.get(), &QQmlEngine::quit, &instance, &SingleInstance::stopListening);
     QObject::connect(engine.get(), &QQmlEngine::quit, &application, &QGuiApplication::quit,
                      Qt::QueuedConnection);
     auto scene = std::make_unique<ChatWindowScene>(*appState, *engine);
@@ -71,6 +88,7 @@ int KestrovaApp::run(int argc, char** argv) {
                      });
 
     if (!scene->openWindow(QString())) {
+        instance.stopListening();
         appState->shutdown();
         return 1;
     }
@@ -79,6 +97,9 @@ int KestrovaApp::run(int argc, char** argv) {
 
     const int status = QGuiApplication::exec();
 
+    // A later start from here on must not count on this process: it waits for the lock,
+    // which goes only when the state below has been shut down.
+    instance.stopListening();
     // Workers hold references to the store: they stop first, then the windows go, then the
     // state (and the database it owns).
     appState->shutdown();

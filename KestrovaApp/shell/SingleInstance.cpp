@@ -21,6 +21,8 @@ namespace {
 // its whole message in this time is dropped.
 constexpr int kHandOffMilliseconds = 5000;
 constexpr char kAcknowledgement = '\x01';
+// Set on an accepted connection once its paths are confirmed.
+constexpr char kConfirmedProperty[] = "vantorelConfirmed";
 
 bool peerIsSameUser(const QLocalSocket& socket) {
     ucred credentials{};
@@ -42,9 +44,12 @@ QString runtimeFolderOrDefault(const QString& given) {
 
 } // namespace
 
-SingleInstance::SingleInstance(QString runtimeFolder, QObject* parent)
-    : QObject(parent), m_socketPath(QDir(runtimeFolderOrDefault(runtimeFolder))
-                                        .filePath(QStringLiteral("vantorel.socket"))) {
+SingleInstance::SingleInstance(QString runtimeFolder, std::chrono::milliseconds patience,
+                               QObject* parent)
+    : QObject(parent),
+      m_socketPath(
+          QDir(runtimeFolderOrDefault(runtimeFolder)).filePath(QStringLiteral("vantorel.socket"))),
+      m_patience(patience) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnection);
 }
@@ -53,8 +58,8 @@ SingleInstance::~SingleInstance() {
     m_server.close();
 }
 
-bool SingleInstance::claimOrHandOff(const QStringList& paths) {
-    const QDeadlineTimer deadline(kHandOffMilliseconds);
+SingleInstance::StartOutcome SingleInstance::claimOrHandOff(const QStringList& paths) {
+    const QDeadlineTimer deadline(m_patience);
     do {
         auto lock = std::make_unique<QLockFile>(m_socketPath + QStringLiteral(".lock"));
         // A lock of a process that no longer runs counts as stale whatever its age; a live
@@ -62,18 +67,26 @@ bool SingleInstance::claimOrHandOff(const QStringList& paths) {
         lock->setStaleLockTime(0);
         if (lock->tryLock(0)) {
             m_lock = std::move(lock);
-            return listen();
+            listen();
+            return StartOutcome::running;
         }
-        if (handOff(paths)) {
-            return false;
+        switch (handOff(paths)) {
+        case HandOffResult::confirmed:
+            return StartOutcome::handedOver;
+        case HandOffResult::unconfirmed:
+            // The paths may have been taken: sending them again could import them twice.
+            return StartOutcome::notHandedOver;
+        case HandOffResult::refused:
+            // The holder is starting (not listening yet) or quitting (not listening any
+            // more): its lock goes when it has quit.
+            break;
         }
-        // The holder may be between taking the lock and listening.
         QThread::msleep(50);
     } while (!deadline.hasExpired());
-    return true;
+    return StartOutcome::notHandedOver;
 }
 
-bool SingleInstance::listen() {
+void SingleInstance::listen() {
     // A socket file left by a process that crashed would make listen() fail; the lock says no
     // one else owns it.
     QLocalServer::removeServer(m_socketPath);
@@ -81,27 +94,38 @@ bool SingleInstance::listen() {
         qWarning("Could not listen for later starts on %s: %s", qPrintable(m_socketPath),
                  qPrintable(m_server.errorString()));
     }
-    return true;
 }
 
-bool SingleInstance::handOff(const QStringList& paths) {
+void SingleInstance::stopListening() {
+    // Closing the listening socket also resets the connections still waiting to be accepted.
+    m_server.close();
+    for (QLocalSocket* socket : m_server.findChildren<QLocalSocket*>()) {
+        if (!socket->property(kConfirmedProperty).toBool()) {
+            socket->abort();
+        }
+    }
+}
+
+SingleInstance::HandOffResult SingleInstance::handOff(const QStringList& paths) {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(kHandOffMilliseconds)) {
-        return false;
+        return HandOffResult::refused;
     }
     socket.write(encodeMessage(paths));
     if (!socket.waitForBytesWritten(kHandOffMilliseconds)) {
-        return false;
+        return HandOffResult::refused;
     }
-    // The running instance answers once it holds the files, so this start does not exit
-    // before they are taken. Once written they are handed over even without the answer:
-    // sending them again would import them twice.
-    if (!socket.waitForReadyRead(kHandOffMilliseconds) ||
-        socket.read(1) != QByteArray(1, kAcknowledgement)) {
-        qWarning("The running Vantorel did not confirm the files handed to it");
+    // The running instance confirms once it holds the paths and hands them on only after
+    // that, so a connection that ends without the confirmation took nothing.
+    const bool answered = socket.waitForReadyRead(kHandOffMilliseconds);
+    if (answered && socket.read(1) == QByteArray(1, kAcknowledgement)) {
+        return HandOffResult::confirmed;
     }
-    return true;
+    if (socket.state() == QLocalSocket::UnconnectedState || answered) {
+        return HandOffResult::refused;
+    }
+    return HandOffResult::unconfirmed;
 }
 
 QByteArray SingleInstance::encodeMessage(const QStringList& paths) {
@@ -166,6 +190,7 @@ void SingleInstance::acceptConnection() {
                 return;
             }
             const QStringList paths = decodeMessage(buffer->mid(4, length));
+            socket->setProperty(kConfirmedProperty, true);
             socket->write(QByteArray(1, kAcknowledgement));
             // Out now: the receiver of pathsReceived may keep the loop busy for a while.
             socket->flush();

@@ -1,9 +1,11 @@
 // Construction, teardown, the settings and their write rules, and the published-state helpers.
 #include "KestrovaApp/state/AppState.h"
 
+#include "KestrovaApp/runs/MainThreadPost.h"
 #include "KestrovaApp/runs/RunToken.h"
 #include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
+#include "KestrovaApp/state/LibraryRecords.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -84,6 +86,7 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
         });
     }
 
+    std::optional<std::filesystem::path> libraryFile;
     if (environment.database) {
         m_database = std::move(environment.database);
     } else {
@@ -91,8 +94,28 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
             environment.supportFolder.value_or(kestrova::applicationSupportDirectory()));
         m_database = std::move(opened.database);
         m_persistenceWarningMessage = opened.warning;
+        libraryFile = opened.file;
     }
     m_vectorStore = std::make_unique<kestrova::VectorStore>(*m_database);
+    auto storedMatter = m_userDefaults->stringValue(K::activeMatterId);
+    if (!storedMatter) {
+        storedMatter = m_userDefaults->stringValue(K::earlierActiveMatterId);
+    }
+    LibraryRecords records;
+    try {
+        records = readLibraryRecords(*m_vectorStore, storedMatter);
+    } catch (...) {
+        // A library that cannot be read whole is not used at all: shown with its documents or
+        // chats missing, it would take the next chat and import into the damaged file. The file
+        // stays exactly as it is for the user (or a repair tool) to rescue.
+        m_persistenceWarningMessage = unreadableLibraryWarning(
+            libraryFile, kestrova::describeException(std::current_exception()), true);
+        libraryFile.reset();
+        m_vectorStore.reset();
+        m_database = openTemporaryDatabase();
+        m_vectorStore = std::make_unique<kestrova::VectorStore>(*m_database);
+        records = readLibraryRecords(*m_vectorStore, storedMatter);
+    }
     m_storeWriter = std::make_unique<StoreWriter>(
         "org.torvikinc.Vantorel.store", m_vectorStore.get(), this,
         [this](const QString& description) { reportStoreFailure(description); });
@@ -112,7 +135,14 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     if (m_persistenceWarningMessage) {
         m_errorMessage = qs(*m_persistenceWarningMessage);
     }
-    loadLibrary();
+    std::vector<std::string> later;
+    for (const auto& session : records.sessions) {
+        if (records.messagesBySession.count(session.id) == 0) {
+            later.push_back(session.id);
+        }
+    }
+    loadLibrary(std::move(records), storedMatter);
+    loadRemainingTranscripts(std::move(later), libraryFile);
     initMaintenance(environment);
     if (environment.startsLaunchCheck) {
         // The launch task: after construction, and never once this object is gone.
@@ -141,39 +171,17 @@ void AppState::readSettings() {
     m_selectedEngineType = s.engine;
 }
 
-void AppState::loadLibrary() {
-    std::vector<kestrova::Matter> matters;
-    try {
-        matters = m_vectorStore->fetchMatters();
-    } catch (const std::exception&) {
-        matters = {kestrova::Matter::defaultMatter()};
-    }
+void AppState::loadLibrary(LibraryRecords records, const std::optional<std::string>& storedMatter) {
     m_matters->removeIf([](const kestrova::Matter&) { return true; });
-    m_matters->appendAll(matters);
+    m_matters->appendAll(records.matters);
+    setActiveMatterId(chooseStartSelection(records, storedMatter).activeMatterId);
 
-    auto storedMatter = m_userDefaults->stringValue(K::activeMatterId);
-    if (!storedMatter) {
-        storedMatter = m_userDefaults->stringValue(K::earlierActiveMatterId);
-    }
-    std::string active = matters.empty() ? std::string(kestrova::Matter::defaultId) : matters.front().id;
-    if (storedMatter && m_matters->find(*storedMatter)) {
-        active = *storedMatter;
-    }
-    setActiveMatterId(active);
-
-    try {
-        m_documents->appendAll(m_vectorStore->fetchAllDocuments());
-    } catch (const std::exception&) {
-    }
+    m_documents->appendAll(std::move(records.documents));
     const auto inActive = documents(m_activeMatterId);
     m_activeViewerDocument =
         inActive.empty() ? std::nullopt : std::optional<kestrova::Document>(inActive.front());
 
-    std::vector<kestrova::ChatSession> sessions;
-    try {
-        sessions = m_vectorStore->fetchChatSessions();
-    } catch (const std::exception&) {
-    }
+    const std::vector<kestrova::ChatSession>& sessions = records.sessions;
     if (sessions.empty()) {
         std::vector<std::string> documentIds;
         for (const auto& d : inActive) {
@@ -195,12 +203,11 @@ void AppState::loadLibrary() {
     }
     m_chatSessions->appendAll(sessions);
     for (const auto& session : sessions) {
-        std::vector<kestrova::ChatMessage> messages;
-        try {
-            messages = m_vectorStore->fetchChatMessages(session.id);
-        } catch (const std::exception&) {
+        auto* state = ensureSessionState(session.id);
+        if (const auto read = records.messagesBySession.find(session.id);
+            read != records.messagesBySession.end()) {
+            state->messages().appendAll(std::move(read->second));
         }
-        ensureSessionState(session.id)->messages().appendAll(std::move(messages));
     }
     const auto inMatter = this->sessions(m_activeMatterId);
     if (!inMatter.empty()) {
@@ -212,6 +219,57 @@ void AppState::loadLibrary() {
     const auto docs = documents(m_activeMatterId);
     m_activeViewerDocument =
         docs.empty() ? std::nullopt : std::optional<kestrova::Document>(docs.front());
+}
+
+void AppState::loadRemainingTranscripts(std::vector<std::string> sessionIds,
+                                        std::optional<std::filesystem::path> libraryFile) {
+    if (sessionIds.empty()) {
+        return;
+    }
+    kestrova::VectorStore* store = m_vectorStore.get();
+    StoreWriter* writer = m_storeWriter.get();
+    const QPointer<AppState> self(this);
+    // First on the writer's queue, ahead of every write: a page found damaged here stops the
+    // writes before any of them reaches the file.
+    writer->enqueue([self, store, writer, sessionIds, libraryFile] {
+        std::map<std::string, std::vector<kestrova::ChatMessage>> transcripts;
+        std::optional<std::string> failure;
+        try {
+            transcripts = readTranscripts(*store, sessionIds);
+        } catch (...) {
+            writer->refuseWrites();
+            failure = unreadableLibraryWarning(
+                libraryFile, kestrova::describeException(std::current_exception()), false);
+        }
+        postToMainThread(self, [transcripts = std::move(transcripts),
+                                failure](AppState& state) mutable {
+            state.applyRemainingTranscripts(std::move(transcripts), failure);
+        });
+    });
+}
+
+void AppState::applyRemainingTranscripts(
+    std::map<std::string, std::vector<kestrova::ChatMessage>> transcripts,
+    const std::optional<std::string>& failure) {
+    for (auto& [sessionId, messages] : transcripts) {
+        auto* state = sessionStateFor(sessionId);
+        if (!state || messages.empty()) {
+            continue; // deleted meanwhile, or nothing to show
+        }
+        // A question asked before the history came stays after it.
+        auto& shown = state->messages();
+        messages.erase(std::remove_if(messages.begin(), messages.end(),
+                                      [&](const kestrova::ChatMessage& m) {
+                                          return shown.indexOf(m.id).has_value();
+                                      }),
+                       messages.end());
+        shown.insertAll(0, std::move(messages));
+        Q_EMIT sessionStateChanged(qs(sessionId));
+    }
+    if (failure) {
+        m_persistenceWarningMessage = failure;
+        setErrorMessage(qs(*failure));
+    }
 }
 
 void AppState::waitForPendingWrites() {

@@ -98,6 +98,7 @@ class ChatRun;
 class RunToken;
 class SetupRun;
 struct IngestionOutcome;
+struct LibraryRecords;
 
 class AppState final : public QObject {
     Q_OBJECT
@@ -426,8 +427,6 @@ public:
     // in statusMessage or errorMessage.
     Q_INVOKABLE void saveDiagnosticsReport(const QUrl& destination);
     Q_INVOKABLE void discardDiagnosticsReport();
-    // Where the save panel proposes to save: "Vantorel-Diagnostics.txt" in the home folder.
-    Q_INVOKABLE QUrl proposedDiagnosticsFile() const;
     // Reads the legal text of a tab ("privacy" or "terms") afresh on a worker; legalTextRead()
     // brings its Markdown.
     Q_INVOKABLE void readLegalText(const QString& tab);
@@ -496,7 +495,13 @@ private:
     // construction
     void openDatabase(const AppEnvironment& environment);
     void readSettings();
-    void loadLibrary();
+    void loadLibrary(LibraryRecords records, const std::optional<std::string>& storedMatter);
+    // The transcripts the start did not read, read on the store writer's queue and added to
+    // their sessions when they arrive; a read failure there stops every write to the file.
+    void loadRemainingTranscripts(std::vector<std::string> sessionIds,
+                                  std::optional<std::filesystem::path> libraryFile);
+    void applyRemainingTranscripts(std::map<std::string, std::vector<kestrova::ChatMessage>> transcripts,
+                                   const std::optional<std::string>& failure);
     std::shared_ptr<kestrova::InferenceService> makeChatService() const;
 
     // settings writes: on the settings writer, a failure shown once

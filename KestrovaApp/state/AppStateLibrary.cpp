@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace vantorel {
 
@@ -78,10 +79,11 @@ std::vector<kestrova::Document> AppState::documentsFor(const std::string& sessio
     if (!s) {
         return {};
     }
+    // A chat may read thousands of documents: one set lookup per library row.
+    const std::unordered_set<std::string> attached(s->documentIds.begin(), s->documentIds.end());
     std::vector<kestrova::Document> result;
     for (const auto& d : m_documents->items()) {
-        if (d.matterId == s->matterId &&
-            std::find(s->documentIds.begin(), s->documentIds.end(), d.id) != s->documentIds.end()) {
+        if (d.matterId == s->matterId && attached.count(d.id) > 0) {
             result.push_back(d);
         }
     }
@@ -220,10 +222,11 @@ kestrova::ChatSession AppState::createSession(const std::string& title,
                                               const std::optional<std::string>& matterId,
                                               bool selectInMainState) {
     const std::string matter = matterId.value_or(m_activeMatterId);
-    const auto inMatter = idsOf(documents(matter));
+    const auto inMatterIds = idsOf(documents(matter));
+    const std::unordered_set<std::string> inMatter(inMatterIds.begin(), inMatterIds.end());
     std::vector<std::string> kept;
     for (const auto& id : documentIds) {
-        if (std::find(inMatter.begin(), inMatter.end(), id) != inMatter.end()) {
+        if (inMatter.count(id) > 0) {
             kept.push_back(id);
         }
     }
@@ -302,11 +305,12 @@ void AppState::setDocuments(const QStringList& documentIds, const QString& forSe
     if (!s) {
         return;
     }
-    const auto own = idsOf(documents(s->matterId));
+    const auto ownIds = idsOf(documents(s->matterId));
+    const std::unordered_set<std::string> own(ownIds.begin(), ownIds.end());
     kestrova::ChatSession updated = *s;
     updated.documentIds.clear();
     for (const auto& id : toStdStrings(documentIds)) {
-        if (std::find(own.begin(), own.end(), id) != own.end()) {
+        if (own.count(id) > 0) {
             updated.documentIds.push_back(id);
         }
     }

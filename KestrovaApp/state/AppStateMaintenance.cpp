@@ -136,11 +136,6 @@ void AppState::presentDiagnosticsSavePanel() {
     });
 }
 
-QUrl AppState::proposedDiagnosticsFile() const {
-    const auto home = m_maintenance.homeFolder.value_or(std::filesystem::path("/"));
-    return QUrl::fromLocalFile(qs((home / "Vantorel-Diagnostics.txt").string()));
-}
-
 void AppState::discardDiagnosticsReport() {
     ++m_diagnosticsGeneration;
     m_pendingDiagnosticsReport.reset();

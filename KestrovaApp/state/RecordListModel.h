@@ -55,16 +55,18 @@ public:
         endInsertRows();
     }
     void append(Record record) { insert(rowCount(), std::move(record)); }
-    // Appends many records in one row insertion (a whole transcript at once).
-    void appendAll(std::vector<Record> records) {
+    // Inserts many records before `row` in one row insertion.
+    void insertAll(int row, std::vector<Record> records) {
         if (records.empty()) {
             return;
         }
-        beginInsertRows({}, rowCount(), rowCount() + static_cast<int>(records.size()) - 1);
-        m_items.insert(m_items.end(), std::make_move_iterator(records.begin()),
+        beginInsertRows({}, row, row + static_cast<int>(records.size()) - 1);
+        m_items.insert(m_items.begin() + row, std::make_move_iterator(records.begin()),
                        std::make_move_iterator(records.end()));
         endInsertRows();
     }
+    // Appends many records in one row insertion (a whole transcript at once).
+    void appendAll(std::vector<Record> records) { insertAll(rowCount(), std::move(records)); }
     void removeAt(int row) {
         beginRemoveRows({}, row, row);
         m_items.erase(m_items.begin() + row);

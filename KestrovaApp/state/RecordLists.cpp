@@ -33,6 +33,17 @@ std::vector<QByteArray> roleNamesOf(const QVariantMap& sample, const std::vector
 
 template <typename Record>
 QVariant mapRole(const Record& record, int roleIndex, const std::vector<QByteArray>& names) {
+    // The sidebar's filters read these two of every row of the library; the whole record's map
+    // is not needed for them.
+    const QByteArray& name = names[static_cast<std::size_t>(roleIndex)];
+    if (name == "id") {
+        return qs(record.id);
+    }
+    if constexpr (requires { record.matterId; }) {
+        if (name == "matterId") {
+            return qs(record.matterId);
+        }
+    }
     const QVariantMap map = toVariant(record);
     if (roleIndex == static_cast<int>(names.size()) - 1) {
         return map;

@@ -16,12 +16,24 @@ StoreWriter::StoreWriter(std::string label, kestrova::VectorStore* store, QObjec
       m_queue(std::make_unique<kestrova::SerialQueue>(std::move(label))) {}
 
 StoreWriter::~StoreWriter() {
+    m_closing = true; // no purge step queues another from here on
     waitForIdle();
+    if (m_store) {
+        // What a delete left readable in the files is gone before the application ends.
+        try {
+            runAndWait([this] { m_store->purgeDeletedText(); });
+        } catch (...) {
+            // Closing the database still empties its write-ahead log.
+        }
+    }
     m_queue.reset();
 }
 
 void StoreWriter::enqueue(std::function<void()> job) {
     m_queue->async([this, job = std::move(job)] {
+        if (m_refusing) {
+            return;
+        }
         try {
             job();
         } catch (...) {
@@ -34,6 +46,10 @@ void StoreWriter::runAndWait(const std::function<void()>& job) {
     std::promise<void> done;
     auto finished = done.get_future();
     m_queue->async([&] {
+        if (m_refusing) {
+            done.set_value();
+            return;
+        }
         try {
             job();
             done.set_value();
@@ -46,6 +62,20 @@ void StoreWriter::runAndWait(const std::function<void()>& job) {
 
 void StoreWriter::waitForIdle() {
     runAndWait([] {});
+}
+
+void StoreWriter::queuePurgeStep() {
+    // One step a job, so that the writes queued meanwhile run between the steps.
+    if (m_purgeStepQueued || m_closing) {
+        return;
+    }
+    m_purgeStepQueued = true;
+    enqueue([this] {
+        m_purgeStepQueued = false;
+        if (m_store->purgeDeletedTextStep()) {
+            queuePurgeStep();
+        }
+    });
 }
 
 void StoreWriter::reportFailure(const QString& description) {
@@ -97,12 +127,15 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
     });
 }
 
-bool StoreWriter::saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                                std::vector<kestrova::DocumentChunk>&& chunks) {
+bool StoreWriter::saveDocumentWithChunksAndWait(
+    const kestrova::Document& document, std::vector<kestrova::DocumentChunk>&& chunks,
+    const std::optional<std::string>& attachToSessionId) {
     bool stored = false;
     runAndWait([&] {
         if (!isDropped({}, document.id, document.matterId)) {
-            m_store->saveDocumentWithChunks(document, std::move(chunks));
+            const bool attach = attachToSessionId && !isDropped(*attachToSessionId, {}, {});
+            m_store->saveDocumentWithChunks(document, std::move(chunks),
+                                            attach ? attachToSessionId : std::nullopt);
             stored = true;
         }
     });
@@ -114,7 +147,10 @@ void StoreWriter::deleteMatter(const std::string& id) {
         std::lock_guard lock(m_tombstoneLock);
         m_deletedMatters.insert(id);
     }
-    enqueue([this, id] { m_store->deleteMatter(id); });
+    enqueue([this, id] {
+        m_store->deleteMatter(id);
+        queuePurgeStep();
+    });
 }
 
 void StoreWriter::deleteSession(const std::string& id) {
@@ -122,7 +158,10 @@ void StoreWriter::deleteSession(const std::string& id) {
         std::lock_guard lock(m_tombstoneLock);
         m_deletedSessions.insert(id);
     }
-    enqueue([this, id] { m_store->deleteChatSession(id); });
+    enqueue([this, id] {
+        m_store->deleteChatSession(id);
+        queuePurgeStep();
+    });
 }
 
 void StoreWriter::deleteDocument(const std::string& id) {
@@ -130,7 +169,10 @@ void StoreWriter::deleteDocument(const std::string& id) {
         std::lock_guard lock(m_tombstoneLock);
         m_deletedDocuments.insert(id);
     }
-    enqueue([this, id] { m_store->deleteDocument(id); });
+    enqueue([this, id] {
+        m_store->deleteDocument(id);
+        queuePurgeStep();
+    });
 }
 
 } // namespace vantorel

@@ -3,7 +3,8 @@
 // main thread never waits on the disk and a save queued after a delete cannot bring the deleted
 // record back (the saves are upserts). Deleted sessions, documents and Matters are remembered,
 // and a later save of one of them, or of a session, message or document of a deleted Matter or
-// session, is dropped.
+// session, is dropped. Each delete is followed by the store's purge of what the delete left
+// readable in the files, one step a job; the purge is completed before the writer stops.
 //
 // A failed write is reported once, on the main thread, through the failure handler with the
 // error's own text ("Failed to saveChatMessage: ...").
@@ -21,9 +22,11 @@
 #include <QPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,12 +60,14 @@ public:
     void saveSession(const kestrova::ChatSession& session);
     void saveMessage(const kestrova::ChatMessage& message);
     void saveDocument(const kestrova::Document& document);
-    // From a worker: stores the document with its chunks in one transaction, in the queue's
+    // From a worker: stores the document with its chunks, and its attachment to the session
+    // `attachToSessionId` (unless that session was deleted), in one transaction, in the queue's
     // order, and waits. False, storing nothing, when the document's Matter was deleted; the
     // store's error is thrown. The chunks are released as they are written (a large import
     // would otherwise hold them beside SQLite's pages of them).
     bool saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                       std::vector<kestrova::DocumentChunk>&& chunks);
+                                       std::vector<kestrova::DocumentChunk>&& chunks,
+                                       const std::optional<std::string>& attachToSessionId = {});
     void deleteMatter(const std::string& id);
     void deleteSession(const std::string& id);
     void deleteDocument(const std::string& id);
@@ -70,10 +75,18 @@ public:
     // Whether a record of this Matter (or the Matter itself) was deleted in this process.
     bool isMatterDeleted(const std::string& matterId) const;
 
+    // From any thread, a queued job included: every job that has not begun yet, and every
+    // later one, is dropped (a wait returns at once). For a store found damaged, which must
+    // stay as it is.
+    void refuseWrites() { m_refusing = true; }
+    bool isRefusingWrites() const { return m_refusing; }
+
 private:
     bool isDropped(const std::string& sessionId, const std::string& documentId,
                    const std::string& matterId) const;
     void reportFailure(const QString& description);
+    // On the queue's thread: queues the purge's next step unless one is queued already.
+    void queuePurgeStep();
 
     kestrova::VectorStore* m_store;
     QPointer<QObject> m_context;
@@ -82,6 +95,9 @@ private:
     std::set<std::string> m_deletedSessions;
     std::set<std::string> m_deletedDocuments;
     std::set<std::string> m_deletedMatters;
+    std::atomic<bool> m_closing{false};
+    bool m_purgeStepQueued = false; // used on the queue's thread only
+    std::atomic<bool> m_refusing{false};
     std::unique_ptr<kestrova::SerialQueue> m_queue;
 };
 

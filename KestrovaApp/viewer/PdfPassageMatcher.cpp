@@ -45,7 +45,13 @@ std::optional<PdfTextMatch> PdfPassageMatcher::findInText(const QString& pageTex
     return PdfTextMatch{hit.capturedStart(), hit.capturedLength()};
 }
 
+int PdfPassageMatcher::pageCount() const {
+    const std::lock_guard lock(m_mutex);
+    return m_document.pageCount();
+}
+
 QString PdfPassageMatcher::pageText(int page) const {
+    const std::lock_guard lock(m_mutex);
     if (page < 0 || page >= m_document.pageCount()) {
         return {};
     }
@@ -73,6 +79,7 @@ std::optional<PdfPassageMatch> PdfPassageMatcher::matchOnPage(int page, const QS
     if (!hit) {
         return std::nullopt;
     }
+    const std::lock_guard lock(m_mutex);
     QPdfSelection selection = m_document.getSelectionAtIndex(
         page, static_cast<int>(hit->start), static_cast<int>(hit->length));
     if (!selection.isValid()) {
@@ -95,7 +102,8 @@ std::optional<PdfPassageMatch> PdfPassageMatcher::findOnPage(int page, const QSt
 }
 
 std::optional<PdfPassageMatch> PdfPassageMatcher::findInDocument(const QString& searchText) const {
-    for (int page = 0; page < m_document.pageCount(); ++page) {
+    const int pages = pageCount();
+    for (int page = 0; page < pages; ++page) {
         if (auto match = matchOnPage(page, pageText(page), searchText)) {
             return match;
         }

@@ -2,9 +2,10 @@
 // first, matched in a page's text with letter case ignored and any run of white space standing
 // for any other (page text breaks lines where the snippet has a space). The highlight is the
 // selection of the matched characters: its polygons in page points, origin top-left.
-// Thread rules: one thread at a time per matcher and its document; a worker that searches in the
-// background opens its own QPdfDocument. A matcher keeps the page texts it read: make a new one
-// when the document loads another file.
+// Thread rules: thread-safe; the document is touched only through its matcher, under the
+// matcher's lock, one page's text or selection at a time, so a whole-document search on a worker
+// holds a page search on the main thread up for no more than one page. A matcher keeps the page
+// texts it read: make a new one when the document loads another file.
 #pragma once
 
 #include <QPdfDocument>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -54,7 +56,10 @@ private:
     std::optional<PdfPassageMatch> matchOnPage(int page, const QString& pageText,
                                                const QString& searchText) const;
     QString pageText(int page) const;
+    int pageCount() const;
 
+    mutable std::mutex m_mutex;
+    // Guarded by m_mutex, as is every call into the document.
     QPdfDocument& m_document;
     // Each page's text, read once: a heading search tries every page for every search string.
     mutable std::vector<std::optional<QString>> m_pageTexts;

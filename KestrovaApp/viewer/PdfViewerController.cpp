@@ -34,8 +34,9 @@ PdfViewerController::PdfViewerController(QObject* parent) : QObject(parent) {
     connect(&m_inputs, &ViewerInputs::changed, this, &PdfViewerController::update);
 }
 
+// The file goes before its access ends (a heading search still running keeps its own hold).
 PdfViewerController::~PdfViewerController() {
-    m_pdf.close();
+    m_file.reset();
     m_access.release();
 }
 
@@ -62,6 +63,13 @@ void PdfViewerController::update() {
     if (!m_hasLoaded || m_currentDocumentId != documentIdOf(m_inputs.windowState())) {
         reloaded = reload();
     }
+    // The citation waits for the file: the opening acts on the citation current by then.
+    if (!m_isOpening) {
+        actOnCitation(reloaded);
+    }
+}
+
+void PdfViewerController::actOnCitation(bool force) {
     const CitationRequest request{m_inputs.windowState()->activeCitationTarget(),
                                   m_inputs.windowState()->activeCitationSnippet(),
                                   m_inputs.windowState()->citationTriggerId()};
@@ -73,7 +81,7 @@ void PdfViewerController::update() {
         m_memory.forget();
         return;
     }
-    if (!reloaded && !m_memory.isNew(request)) {
+    if (!force && !m_memory.isNew(request)) {
         return;
     }
     m_memory.remember(request);
@@ -91,30 +99,55 @@ bool PdfViewerController::reload() {
         return false; // the same file: the open document stays
     }
     ++m_jumpGeneration;
-    m_matcher.reset();
-    m_pdf.close();
+    const std::uint64_t generation = ++m_openGeneration;
+    m_file.reset();
     clearHighlight();
     m_source = QUrl();
-    if (!m_access.url().empty()) {
-        const QString path = QString::fromStdString(m_access.url().string());
-        if (m_pdf.load(path) == QPdfDocument::Error::None) {
-            m_matcher = std::make_unique<PdfPassageMatcher>(m_pdf);
-            m_source = QUrl::fromLocalFile(path);
-        }
-    }
     emit sourceChanged();
+    if (m_access.url().empty()) {
+        m_isOpening = false;
+        return true;
+    }
+    // Opening reads the file's structure, which for a large or damaged file takes long.
+    m_isOpening = true;
+    const QString path = QString::fromStdString(m_access.url().string());
+    QPointer<PdfViewerController> self(this);
+    QThreadPool::globalInstance()->start([self, generation, path] {
+        auto file = PdfFile::open(path);
+        postToMainThread(self, [generation, file = std::move(file),
+                                path](PdfViewerController& viewer) {
+            viewer.adopt(generation, file, path);
+        });
+    });
     return true;
+}
+
+void PdfViewerController::adopt(std::uint64_t generation, std::shared_ptr<const PdfFile> file,
+                                const QString& path) {
+    if (generation != m_openGeneration) {
+        return; // opened for a document no longer shown
+    }
+    m_isOpening = false;
+    m_file = std::move(file);
+    if (m_file) {
+        m_source = QUrl::fromLocalFile(path);
+        emit sourceChanged();
+    }
+    emit fileOpened();
+    if (m_inputs.windowState()) {
+        actOnCitation(true);
+    }
 }
 
 void PdfViewerController::handleJump(const kestrova::SemanticAnchor& anchor,
                                      const std::optional<std::string>& snippet) {
     ++m_jumpGeneration;
-    if (!m_matcher) {
+    if (!m_file) {
         return;
     }
     if (const auto* page = anchor.asPage()) {
         const int index = static_cast<int>(std::max<std::int64_t>(page->pageNumber - 1, 0));
-        if (page->pageNumber - 1 >= m_pdf.pageCount()) {
+        if (page->pageNumber - 1 >= m_file->pageCount()) {
             // Nothing to show there; the previous citation's highlight must not pass for it.
             clearHighlight();
             return;
@@ -124,10 +157,11 @@ void PdfViewerController::handleJump(const kestrova::SemanticAnchor& anchor,
             fraction = std::clamp(1.0 - (page->boundingBox->y + page->boundingBox->height), 0.0, 1.0);
         }
         const auto match =
-            snippet ? m_matcher->findOnPage(index, QString::fromStdString(*snippet)) : std::nullopt;
+            snippet ? m_file->matcher().findOnPage(index, QString::fromStdString(*snippet))
+                    : std::nullopt;
         if (match) {
             setHighlight(index, rectsOf(match->selection));
-            const double height = m_pdf.pagePointSize(index).height();
+            const double height = m_file->pagePointSize(index).height();
             if (height > 0 && !m_highlightRects.isEmpty()) {
                 fraction = std::max(0.0, m_highlightRects.front().top() / height - passageMarginFraction);
             }
@@ -144,23 +178,20 @@ void PdfViewerController::handleJump(const kestrova::SemanticAnchor& anchor,
 void PdfViewerController::startHeadingSearch(const std::string& title,
                                              const std::optional<std::string>& snippet) {
     const std::uint64_t generation = m_jumpGeneration;
-    const QString path = QString::fromStdString(m_access.url().string());
     QPointer<PdfViewerController> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path, title = QString::fromStdString(title),
+    QThreadPool::globalInstance()->start([self, generation, file = m_file,
+                                          title = QString::fromStdString(title),
                                           snippet = QString::fromStdString(snippet.value_or(""))] {
-        QPdfDocument document;
         std::optional<std::pair<int, QList<QRectF>>> found;
-        if (document.load(path) == QPdfDocument::Error::None) {
-            const PdfPassageMatcher matcher(document);
-            if (auto match = matcher.findHeading(title, snippet)) {
-                found.emplace(match->page, rectsOf(match->selection));
-            }
+        if (auto match = file->matcher().findHeading(title, snippet)) {
+            found.emplace(match->page, rectsOf(match->selection));
         }
-        postToMainThread(self, [generation, found = std::move(found)](PdfViewerController& viewer) {
+        const double height = found ? file->pagePointSize(found->first).height() : 0.0;
+        postToMainThread(self, [generation, found = std::move(found),
+                                height](PdfViewerController& viewer) {
             if (generation == viewer.m_jumpGeneration) {
                 if (found) {
                     viewer.setHighlight(found->first, found->second);
-                    const double height = viewer.m_pdf.pagePointSize(found->first).height();
                     const double top = found->second.isEmpty() || height <= 0
                                            ? 0.0
                                            : found->second.front().top() / height;

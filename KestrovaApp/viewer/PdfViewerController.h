@@ -1,19 +1,20 @@
 // The PDF viewer's logic: which file the page list shows, where a citation jumps and which
 // rectangles of which page carry the highlight. Page text and geometry come from a QPdfDocument
-// on the same file as the view's own (QML cannot read page text). A page anchor searches only its
-// page, on the main thread; a heading anchor searches the whole file on a worker with its own
-// QPdfDocument, and its result counts only while its click is still the current one.
-// Thread rules: main thread; the heading search posts back.
+// on the same file as the view's own (QML cannot read page text), opened on a worker: the page
+// list and the citation wait for it, and a result for a file no longer shown is dropped. A page
+// anchor searches only its page, on the main thread; a heading anchor searches the whole file on
+// a worker through the same opened file, and its result counts only while its click is still
+// the current one.
+// Thread rules: main thread; the opening and the heading search post back.
 #pragma once
 
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/CitationMemory.h"
-#include "KestrovaApp/viewer/PdfPassageMatcher.h"
+#include "KestrovaApp/viewer/PdfFile.h"
 #include "KestrovaApp/viewer/ViewerFileAccess.h"
 #include "KestrovaApp/viewer/ViewerInputs.h"
 
 #include <QObject>
-#include <QPdfDocument>
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
@@ -52,8 +53,11 @@ public:
     WindowViewState* windowState() const { return m_inputs.windowState(); }
     void setWindowState(WindowViewState* windowState);
     QUrl source() const { return m_source; }
-    int pageCount() const { return m_pdf.pageCount(); }
-    Q_INVOKABLE QSizeF pagePointSize(int page) const { return m_pdf.pagePointSize(page); }
+    // None while the file is being opened.
+    int pageCount() const { return m_file ? m_file->pageCount() : 0; }
+    Q_INVOKABLE QSizeF pagePointSize(int page) const {
+        return m_file ? m_file->pagePointSize(page) : QSizeF();
+    }
     int highlightPage() const { return m_highlightPage; }
     QVariantList highlightRects() const;
     QList<QRectF> highlightRectList() const { return m_highlightRects; }
@@ -68,11 +72,15 @@ signals:
     void jumpRequested();
     // A heading search finished (applied or dropped): for tests and the busy state.
     void headingSearchFinished();
+    // The file asked for is open (or cannot be): the page list and the citation follow it.
+    void fileOpened();
 
 private:
     void update();
-    // Shows the document's file; true when another file was loaded.
+    // Shows the document's file; true when another file is to be opened.
     bool reload();
+    void adopt(std::uint64_t generation, std::shared_ptr<const PdfFile> file, const QString& path);
+    void actOnCitation(bool force);
     void handleJump(const kestrova::SemanticAnchor& anchor, const std::optional<std::string>& snippet);
     void jumpTo(int page, double fraction);
     void setHighlight(int page, QList<QRectF> rects);
@@ -83,8 +91,9 @@ private:
     std::optional<std::string> m_currentDocumentId;
     bool m_hasLoaded = false;
     ViewerFileAccess m_access;
-    QPdfDocument m_pdf;
-    std::unique_ptr<PdfPassageMatcher> m_matcher;
+    std::shared_ptr<const PdfFile> m_file;
+    std::uint64_t m_openGeneration = 0;
+    bool m_isOpening = false;
     QUrl m_source;
     CitationMemory m_memory;
     std::uint64_t m_jumpGeneration = 0;

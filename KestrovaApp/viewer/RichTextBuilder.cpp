@@ -1,6 +1,7 @@
 #include "KestrovaApp/viewer/RichTextBuilder.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -209,29 +210,34 @@ void stripResources(QTextDocument& document) {
     }
 }
 
-void buildHtml(const QString& html, QTextDocument& document) {
-    InertTextDocument inert;
-    inert.setDefaultFont(document.defaultFont());
-    inert.setHtml(html);
-    stripResources(inert);
-    QTextCursor all(&inert);
-    all.select(QTextCursor::Document);
-    const QTextDocumentFragment fragment(all);
-    QTextCursor target(&document);
-    target.insertFragment(fragment);
+std::shared_ptr<QTextDocument> parsedHtml(const QString& html) {
+    auto inert = std::make_shared<InertTextDocument>();
+    inert->setHtml(html);
+    stripResources(*inert);
+    if (auto* application = QCoreApplication::instance()) {
+        inert->moveToThread(application->thread());
+    }
+    return inert;
 }
 
 } // namespace
 
-void buildRichText(const RichTextSource& source, QTextDocument& document) {
+PreparedRichText prepareRichText(RichTextSource source) {
+    if (const auto* html = std::get_if<HtmlMarkup>(&source)) {
+        return parsedHtml(html->html);
+    }
+    return std::get<kestrova::FormattedDocument>(std::move(source));
+}
+
+void buildRichText(const PreparedRichText& prepared, QTextDocument& document) {
     document.clear();
     document.setUndoRedoEnabled(false);
-    if (const auto* html = std::get_if<HtmlMarkup>(&source)) {
-        buildHtml(html->html, document);
+    if (const auto* parsed = std::get_if<std::shared_ptr<QTextDocument>>(&prepared)) {
+        QTextCursor(&document).insertFragment(QTextDocumentFragment(parsed->get()));
         return;
     }
     BlockWriter writer(document);
-    for (const auto& block : std::get<kestrova::FormattedDocument>(source).blocks) {
+    for (const auto& block : std::get<kestrova::FormattedDocument>(prepared).blocks) {
         if (const auto* paragraph = std::get_if<kestrova::FormattedParagraph>(&block)) {
             writer.paragraph(*paragraph);
         } else {

@@ -2,6 +2,7 @@
 
 #include "KestrovaEngine/ingestion/DocxFormattedTextReader.h"
 #include "KestrovaEngine/ingestion/FileContents.h"
+#include "KestrovaEngine/ingestion/HTMLNestingFlattener.h"
 #include "KestrovaEngine/ingestion/RTFFormattedTextReader.h"
 #include "KestrovaEngine/platform/TextEncoding.h"
 
@@ -25,7 +26,7 @@ std::optional<RichTextFormat> richTextFormat(const QString& fileType) {
     return std::nullopt;
 }
 
-QString decodeHtmlBytes(const std::string& bytes) {
+std::string decodeHtmlBytes(const std::string& bytes) {
     std::string text;
     if (kestrova::encoding::isValidUtf8(bytes)) {
         text = bytes;
@@ -35,7 +36,7 @@ QString decodeHtmlBytes(const std::string& bytes) {
         text = kestrova::encoding::latin1ToUtf8(bytes);
     }
     kestrova::encoding::dropByteOrderMark(text);
-    return QString::fromStdString(text);
+    return text;
 }
 
 std::optional<RichTextSource> readRichTextSource(const std::filesystem::path& file,
@@ -63,7 +64,9 @@ std::optional<RichTextSource> readRichTextSource(const std::filesystem::path& fi
             if (!bytes) {
                 return std::nullopt;
             }
-            return RichTextSource(HtmlMarkup{decodeHtmlBytes(*bytes)});
+            // Nesting past the bound would hold the rich-text parser for minutes.
+            return RichTextSource(HtmlMarkup{QString::fromStdString(
+                kestrova::HTMLNestingFlattener::flattened(decodeHtmlBytes(*bytes)))});
         }
         }
     } catch (const std::exception&) {

@@ -1,6 +1,6 @@
 // A formatted document read for the rich-text viewer, off the main thread: Word and RTF files as
-// the engine's formatted runs, HTML as decoded markup. The QTextDocument is built from it on the
-// main thread (RichTextBuilder).
+// the engine's formatted runs, HTML as decoded markup with its nesting bounded (RichTextBuilder
+// makes the view's text of either).
 // Thread rules: pure functions over one file read; any thread.
 #pragma once
 
@@ -29,8 +29,8 @@ std::optional<RichTextFormat> richTextFormat(const QString& fileType);
 std::optional<RichTextSource> readRichTextSource(const std::filesystem::path& file,
                                                  RichTextFormat format);
 
-// The bytes of an HTML file as text: UTF-8 when they are, else the charset detected, else
-// ISO Latin-1.
-QString decodeHtmlBytes(const std::string& bytes);
+// The bytes of an HTML file as UTF-8 text: as they are when they are UTF-8, else decoded from
+// the charset detected, else from ISO Latin-1.
+std::string decodeHtmlBytes(const std::string& bytes);
 
 } // namespace vantorel

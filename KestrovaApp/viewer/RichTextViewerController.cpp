@@ -1,7 +1,6 @@
 #include "KestrovaApp/viewer/RichTextViewerController.h"
 
 #include "KestrovaApp/runs/MainThreadPost.h"
-#include "KestrovaApp/viewer/RichTextBuilder.h"
 #include "KestrovaEngine/retrieval/CitationRangeFinder.h"
 
 #include <QColor>
@@ -95,15 +94,19 @@ void RichTextViewerController::load(const kestrova::Document& shown) {
     emit loadingChanged();
     QPointer<RichTextViewerController> self(this);
     QThreadPool::globalInstance()->start([self, generation, file, format = *format] {
-        auto source = readRichTextSource(file, format);
-        postToMainThread(self, [generation, source = std::move(source)](
+        std::optional<PreparedRichText> prepared;
+        if (auto source = readRichTextSource(file, format)) {
+            prepared = prepareRichText(std::move(*source));
+        }
+        postToMainThread(self, [generation, prepared = std::move(prepared)](
                                    RichTextViewerController& viewer) mutable {
-            viewer.publish(generation, std::move(source));
+            viewer.publish(generation, std::move(prepared));
         });
     });
 }
 
-void RichTextViewerController::publish(std::uint64_t generation, std::optional<RichTextSource> source) {
+void RichTextViewerController::publish(std::uint64_t generation,
+                                       std::optional<PreparedRichText> source) {
     if (generation != m_loadGeneration) {
         return; // read for a document that is no longer shown
     }

@@ -1,6 +1,6 @@
-// The rich-text viewer's logic: reads the window's document on a worker, builds it into the
-// view's QTextDocument on the main thread (a result for a document no longer shown is dropped),
-// and marks the cited passage with a translucent yellow background, asking the view to scroll
+// The rich-text viewer's logic: reads (and for HTML parses) the window's document on a worker,
+// builds it into the view's QTextDocument on the main thread (a result for a document no longer
+// shown is dropped), and marks the cited passage with a translucent yellow background, asking the view to scroll
 // to it once laid out. The passage is found in the built document's own plain text, whose
 // UTF-16 offsets are cursor positions.
 // Thread rules: main thread; the read posts back.
@@ -8,7 +8,7 @@
 
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/CitationMemory.h"
-#include "KestrovaApp/viewer/RichTextSource.h"
+#include "KestrovaApp/viewer/RichTextBuilder.h"
 #include "KestrovaApp/viewer/ViewerFileAccess.h"
 #include "KestrovaApp/viewer/ViewerInputs.h"
 
@@ -76,7 +76,7 @@ private:
     QTextDocument* document() const;
     void update();
     void load(const kestrova::Document& document);
-    void publish(std::uint64_t generation, std::optional<RichTextSource> source);
+    void publish(std::uint64_t generation, std::optional<PreparedRichText> source);
     void applyHighlight(const CitationRequest& request);
     void clearHighlight();
     void scheduleScroll(Range range);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 
+#include "KestrovaEngine/inference/EchoedKeyMask.h"
 #include "KestrovaEngine/inference/EventStreamReader.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
@@ -12,58 +13,8 @@ namespace {
 
 constexpr std::size_t kExcerptCharacters = 400;
 constexpr const char* kRedacted = "[redacted]";
-
-bool isUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
-
-std::string percentEncoded(std::string_view text, const char* digits) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (isUnreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 0xF];
-        }
-    }
-    return out;
-}
-
-std::string withEscapedSlashes(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '/') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
-
-// The forms in which a server may echo the key: as sent; inside a JSON text (non-ASCII as it is
-// or escaped, "/" as it is or escaped); percent-encoded, with either letter case of hex digits.
-// Longest first, so that no shorter form breaks up a longer one before it is masked.
-std::vector<std::string> secretForms(const std::string& secret) {
-    const json::Value asJson = secret;
-    std::vector<std::string> forms = {secret};
-    for (bool ensureAscii : {false, true}) {
-        std::string quoted =
-            asJson.dump(-1, ' ', ensureAscii, json::Value::error_handler_t::replace);
-        std::string escaped = quoted.substr(1, quoted.size() - 2);
-        forms.push_back(withEscapedSlashes(escaped));
-        forms.push_back(std::move(escaped));
-    }
-    forms.push_back(percentEncoded(secret, "0123456789ABCDEF"));
-    forms.push_back(percentEncoded(secret, "0123456789abcdef"));
-    std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
-    });
-    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
-    return forms;
-}
+// The head of a text in which the excerpt's characters are looked for.
+constexpr std::size_t kWindowBytes = 64 * 1024;
 
 // The first 400 characters of the text, and "…" when there was more. Only a bounded head of a
 // huge text is split into characters.
@@ -71,7 +22,6 @@ std::string capped(std::string text) {
     if (text.size() <= kExcerptCharacters) {
         return text;
     }
-    constexpr std::size_t kWindowBytes = 64 * 1024;
     std::size_t window = std::min(text.size(), kWindowBytes);
     while (window < text.size() && window > 0 &&
            (static_cast<unsigned char>(text[window]) & 0xC0) == 0x80) {
@@ -144,13 +94,14 @@ std::optional<std::string> usableKey(const std::optional<std::string>& key) {
 
 std::string errorExcerpt(std::string text, const std::optional<std::string>& secret) {
     if (secret && !secret->empty()) {
-        for (const std::string& form : secretForms(*secret)) {
-            const std::string_view mask = kRedacted;
-            for (std::size_t at = text.find(form); at != std::string::npos;
-                 at = text.find(form, at + mask.size())) {
-                text.replace(at, form.size(), mask);
-            }
+        // Nothing past the head reaches the excerpt: a key that starts in it, however escaped
+        // (at most 12 bytes for each of its bytes), is masked whole, and a huge body is not
+        // decoded to its end.
+        const std::size_t reach = kWindowBytes + 12 * secret->size();
+        if (text.size() > reach) {
+            text.resize(reach);
         }
+        text = maskEchoedKey(std::move(text), *secret, kRedacted);
     }
     return capped(std::move(text));
 }

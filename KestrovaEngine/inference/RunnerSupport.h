@@ -37,7 +37,7 @@ std::optional<std::string> usableKey(const std::optional<std::string>& key);
 
 // A text from the server (an error body, an error event's message) as an error text quotes
 // it: `secret` (the API key) replaced by "[redacted]" wherever the server echoed it, as sent,
-// JSON-escaped or percent-encoded; then cut to its first 400 characters, followed by "…" when
+// with JSON escapes or percent-encoded, in any mix (maskEchoedKey); then cut to its first 400 characters, followed by "…" when
 // anything was cut. Error texts are shown and exported, so neither a key nor an unbounded body
 // may reach one.
 std::string errorExcerpt(std::string text, const std::optional<std::string>& secret);

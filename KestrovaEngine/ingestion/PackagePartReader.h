@@ -37,9 +37,11 @@ public:
     PackagePartReader(const ZipArchive& archive, std::function<void(const std::string&)> raise,
                       Limits limits);
 
-    // The part's bytes; absent when it is missing, cannot be extracted, or was read already for
-    // this document (under this name or any other that finds the same entry). Raises when the
-    // parts read so far unpack to more than the byte limit.
+    // The part's bytes; absent when it is missing, cannot be extracted (damaged data, an unknown
+    // method), or was read already for this document (under this name or any other that finds
+    // the same entry). Raises when the archive refuses the part by one of its bounds (data
+    // shared with another entry, a size above the per-entry cap) and when the parts read so far
+    // unpack to more than the byte limit.
     std::optional<Bytes> readOnce(std::string_view partName);
 
     // Raises when the document has more chunks than the limit.
@@ -48,6 +50,8 @@ public:
     const ZipArchive& archive() const { return m_archive; }
 
 private:
+    [[noreturn]] void raise(const std::string& message) const;
+
     const ZipArchive& m_archive;
     std::function<void(const std::string&)> m_raise;
     Limits m_limits;

@@ -1,28 +1,11 @@
 #include "KestrovaEngine/ingestion/RecognitionWorkers.h"
 
 #include <algorithm>
-#include <optional>
-#include <string>
 #include <thread>
 
 #include "KestrovaEngine/inference/HardwareDetector.h"
-#include "KestrovaEngine/inference/MemoryPressureSource.h"
-#include "KestrovaEngine/ingestion/FileContents.h"
 
 namespace kestrova {
-namespace {
-
-std::uint64_t availableMemory() {
-    std::optional<std::string> text = FileContents::read("/proc/meminfo");
-    if (!text) {
-        return 0;
-    }
-    MemoryPressureReading reading;
-    parseMemInfo(*text, reading);
-    return reading.memAvailableKB.value_or(0) * 1024;
-}
-
-} // namespace
 
 std::size_t recognitionWorkerCount(int requested, unsigned cores, MachineMemory memory) {
     std::size_t count =
@@ -38,9 +21,8 @@ std::size_t recognitionWorkerCount(int requested, unsigned cores, MachineMemory 
 }
 
 std::size_t recognitionWorkerCount(int requested) {
-    return recognitionWorkerCount(
-        requested, std::thread::hardware_concurrency(),
-        MachineMemory{HardwareDetector::physicalMemory(), availableMemory()});
+    return recognitionWorkerCount(requested, std::thread::hardware_concurrency(),
+                                  usableMemory(HardwareDetector::physicalMemory()));
 }
 
 } // namespace kestrova

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sys/utsname.h>
 
+#include "KestrovaEngine/maintenance/SecretShapes.h"
 #include "KestrovaEngine/platform/AtomicFile.h"
 #include "KestrovaEngine/platform/TextEncoding.h"
 #include "KestrovaEngine/platform/TextWords.h"
@@ -85,10 +86,14 @@ std::string generateReport(const DiagnosticsInputs& in,
     report += "Selected Engine: " + in.selectedEngine + "\n";
     report += std::string("Strict Local Mode: ") + enabled(in.isStrictLocalMode) + "\n";
     report += std::string("Cloud PII Obfuscation: ") + enabled(in.obfuscateCloudPII) + "\n";
-    report += "Cloud Provider: " + provider + "\n";
-    report += "Endpoint Host: " + sanitizeHostOnly(in.endpointHostOnly).value_or("None") + "\n";
-    report += "Embedding Model: " + in.embeddingModel + "\n";
-    report += "Installed Ollama Models: " + joinedOrNone(in.installedOllamaModels) + "\n\n";
+    // Settings are the user's free text: a key or an address typed into one is removed too.
+    using SecretShapes::redactAll;
+    report += "Cloud Provider: " + redactAll(provider) + "\n";
+    report += "Endpoint Host: " +
+              redactAll(sanitizeHostOnly(in.endpointHostOnly).value_or("None")) + "\n";
+    report += "Embedding Model: " + redactAll(in.embeddingModel) + "\n";
+    report +=
+        "Installed Ollama Models: " + redactAll(joinedOrNone(in.installedOllamaModels)) + "\n\n";
 
     report += "## Local Library Summary\n";
     report += "Documents: " + std::to_string(in.documentCount) + "\n";

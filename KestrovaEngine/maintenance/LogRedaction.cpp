@@ -1,9 +1,7 @@
-// The log redaction of the diagnostics report: the personal-data masking, then fixed rules for
-// what the masking does not know (home folders, tokens, keys and passwords, URL credentials).
-#include <mutex>
-#include <vector>
-
+// The log redaction of the diagnostics report: the user's home folder and URL credentials, the
+// secret shapes that the personal-data masking could break up, the masking, then the others.
 #include "KestrovaEngine/maintenance/DiagnosticsExporter.h"
+#include "KestrovaEngine/maintenance/SecretShapes.h"
 #include "KestrovaEngine/platform/Regex.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 #include "KestrovaEngine/retrieval/PIIRedactionSession.h"
@@ -16,55 +14,8 @@ struct ScrubRule {
     std::u16string replacement; // "$1" stands for the first group
 };
 
-// In order; the first four are the report's long-standing rules, the rest cover the Linux home
-// folder form and secrets the first four miss.
-const std::vector<ScrubRule>& postPIIScrubRules() {
-    static const std::vector<ScrubRule> rules = [] {
-        std::vector<ScrubRule> built;
-        auto add = [&](std::u16string_view pattern, std::u16string_view replacement) {
-            built.push_back({Regex(pattern), std::u16string(replacement)});
-        };
-        add(u"/Users/[^/\\s:\"']+", u"/Users/[REDACTED_USER]");
-        add(u"(?i)\\bBearer\\s+[A-Za-z0-9._\\-+/=]{8,}", u"Bearer [REDACTED_TOKEN]");
-        add(u"(?i)\\bBasic\\s+[A-Za-z0-9+/=]{8,}", u"Basic [REDACTED_TOKEN]");
-        add(u"(?i)(api[_-]?key|token|secret|password)\\s*[:=]\\s*[^\\s&\"']+", u"$1=[REDACTED]");
-        add(u"/home/[^/\\s:\"']+", u"/home/[REDACTED_USER]");
-        // "api_key": "..." and the like in JSON text, escaped quotes inside the value included.
-        add(u"(?i)\"([A-Za-z0-9_\\-]*(?:api[_-]?key|token|secret|password)[A-Za-z0-9_\\-]*)\""
-            u"\\s*:\\s*\"(?:[^\"\\\\]|\\\\.)*\"",
-            u"\"$1\": \"[REDACTED]\"");
-        return built;
-    }();
-    return rules;
-}
-
-std::u16string expand(const std::u16string& replacement, std::u16string_view text,
-                      const Regex::Match& match) {
-    std::u16string out;
-    for (std::size_t i = 0; i < replacement.size(); ++i) {
-        if (replacement[i] == u'$' && i + 1 < replacement.size() && replacement[i + 1] == u'1') {
-            if (auto group = match.group(1)) {
-                out += text.substr(group->location, group->length);
-            }
-            ++i;
-        } else {
-            out += replacement[i];
-        }
-    }
-    return out;
-}
-
 std::u16string replaceAll(const ScrubRule& rule, std::u16string_view text) {
-    std::u16string out;
-    std::size_t copied = 0;
-    rule.pattern.forEachMatch(text, [&](const Regex::Match& match) {
-        out += text.substr(copied, match.range.location - copied);
-        out += expand(rule.replacement, text, match);
-        copied = match.range.end();
-        return true;
-    });
-    out += text.substr(copied);
-    return out;
+    return SecretShapes::replaceMatches(rule.pattern, rule.replacement, text);
 }
 
 // Every mention of the real home folder as a whole path component, before the masking can
@@ -100,12 +51,11 @@ std::string scrubLogText(std::string_view text, const std::optional<std::filesys
         working = withoutHomeFolder(std::move(working), *home);
     }
     working = unicode::toUtf8(replaceAll(urlCredentialsRule(), unicode::toUtf16(working)));
+    working = unicode::toUtf8(
+        SecretShapes::redact(unicode::toUtf16(working), SecretShapes::Phase::beforeMasking));
     PIIRedactionSession session;
-    std::u16string masked = unicode::toUtf16(session.redact(working));
-    for (const ScrubRule& rule : postPIIScrubRules()) {
-        masked = replaceAll(rule, masked);
-    }
-    return unicode::toUtf8(masked);
+    return unicode::toUtf8(SecretShapes::redact(unicode::toUtf16(session.redact(working)),
+                                                SecretShapes::Phase::afterMasking));
 }
 
 } // namespace kestrova::DiagnosticsExporter

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/storage/OwnerOnlyFiles.h"
 #include "KestrovaEngine/storage/Schema.h"
 
 namespace kestrova {
@@ -41,6 +42,10 @@ void SQLiteDatabase::Statement::finalize() noexcept {
 }
 
 SQLiteDatabase::SQLiteDatabase(const std::string& path) {
+    if (namesDatabaseFile(path)) {
+        createOwnerOnlyDatabaseFile(path);
+        restrictDatabaseFilesToOwner(path);
+    }
     sqlite3* handle = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
@@ -55,6 +60,9 @@ SQLiteDatabase::SQLiteDatabase(const std::string& path) {
     execute("PRAGMA busy_timeout = 5000;");
     execute("PRAGMA journal_mode = WAL;");
     execute("PRAGMA foreign_keys = ON;");
+    // Deleted rows are overwritten with zeros in the file, not only unlinked: a deleted
+    // document's text must not stay readable in free space.
+    execute("PRAGMA secure_delete = ON;");
     // Connection-local page caches, never part of the file: with SQLite's default of 2 MiB
     // each write into a large library reads the chunk table's indexes and the full-text
     // index from the file again, and the full-text row map (a TEMP table of one row per

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -60,10 +61,10 @@ public:
     };
 
     // Opens or creates the file at `path` (handed to SQLite unchanged; ":memory:" gives a private
-    // in-memory database), sets the pragmas (a page cache of up to 64 MiB for the file and
-    // 32 MiB for TEMP tables), runs the schema script and the upgrades. Throws
-    // EngineError (code 1 when the file cannot be opened, 2 or 3 when preparing it fails); a
-    // failed construction closes the connection.
+    // in-memory database), first making a file and the files beside it owner-only (0600), sets
+    // the pragmas (a page cache of up to 64 MiB for the file and 32 MiB for TEMP tables), runs
+    // the schema script and the upgrades. Throws EngineError (code 1 when the file cannot be
+    // opened, 2 or 3 when preparing it fails); a failed construction closes the connection.
     explicit SQLiteDatabase(const std::string& path);
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
@@ -105,10 +106,12 @@ public:
     // another connection writes the source (which is only read). The copy is written to a
     // temporary file beside `destination`, synced, and put in place only when complete; an
     // existing `destination` is never replaced. On failure or a stop request nothing is left
-    // behind: throws EngineError (code copyFailed) or CancellationError.
+    // behind: throws EngineError (code copyFailed) or CancellationError. A source locked by
+    // another connection is waited for up to `busyTimeout`.
     static void copyDatabaseFile(const std::filesystem::path& source,
                                  const std::filesystem::path& destination,
-                                 std::stop_token stop = {});
+                                 std::stop_token stop = {},
+                                 std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
 
 private:
     void executeWithoutLock(const std::string& sql);

@@ -23,7 +23,6 @@ namespace {
 // Pages per backup step: the stop request is checked between steps, and the source's read lock
 // is let go between them, so a writer of the source is never held up for the whole copy.
 constexpr int pagesPerStep = 1024;
-constexpr int busyTimeoutMs = 5000;
 
 [[noreturn]] void fail(const std::string& cause) {
     throw EngineError(std::string(SQLiteDatabase::errorDomain), SQLiteDatabase::copyFailed,
@@ -34,14 +33,15 @@ std::string systemCause(const std::string& what) {
     return what + ": " + std::strerror(errno);
 }
 
-SQLiteConnection openConnection(const std::filesystem::path& path, int flags) {
+SQLiteConnection openConnection(const std::filesystem::path& path, int flags,
+                                std::chrono::milliseconds busyTimeout) {
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     SQLiteConnection connection(handle);
     if (rc != SQLITE_OK) {
         fail(handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc));
     }
-    sqlite3_busy_timeout(connection.get(), busyTimeoutMs);
+    sqlite3_busy_timeout(connection.get(), static_cast<int>(busyTimeout.count()));
     return connection;
 }
 
@@ -135,17 +135,18 @@ void copyPages(sqlite3* source, sqlite3* target, const std::stop_token& stop) {
 
 void SQLiteDatabase::copyDatabaseFile(const std::filesystem::path& source,
                                       const std::filesystem::path& destination,
-                                      std::stop_token stop) {
+                                      std::stop_token stop,
+                                      std::chrono::milliseconds busyTimeout) {
     std::error_code error;
     if (std::filesystem::symlink_status(destination, error).type() !=
         std::filesystem::file_type::not_found) {
         fail(destination.filename().string() + " already exists");
     }
     // Read-only: the source is never written, not even by a checkpoint of its log.
-    SQLiteConnection from = openConnection(source, SQLITE_OPEN_READONLY);
+    SQLiteConnection from = openConnection(source, SQLITE_OPEN_READONLY, busyTimeout);
     TemporaryCopy copy(destination);
     {
-        SQLiteConnection to = openConnection(copy.path, SQLITE_OPEN_READWRITE);
+        SQLiteConnection to = openConnection(copy.path, SQLITE_OPEN_READWRITE, busyTimeout);
         copyPages(from.get(), to.get(), stop);
         sqlite3* written = to.release();
         if (sqlite3_close(written) != SQLITE_OK) {

@@ -120,6 +120,18 @@ void writeDocumentRow(SQLiteDatabase& database, const Document& document) {
              saveDocumentOp, [&](Binder& b) { rows::bindDocument(b, document); });
 }
 
+// An upsert that keeps created_at.
+void writeSessionRow(SQLiteDatabase& database, const ChatSession& session) {
+    runWrite(database,
+             "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
+             "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
+             "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
+             "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
+             "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
+             "updated_at = excluded.updated_at;",
+             saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
+}
+
 // Binds and steps a statement compiled once for many rows, then readies it for the next.
 template <typename Bind>
 void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, const Operation& op,
@@ -298,12 +310,14 @@ void VectorStore::deleteDocument(const std::string& id) {
                 .removeSelected(FullTextRowMap::documentRowsQuery, id, documentFtsOp);
             runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
                      [&](Binder& b) { b.text(id); });
+            noteDeletedDocuments();
             return true;
         }
         runWrite(m_database, "DELETE FROM chunks_fts WHERE document_id = ?;", documentFtsOp,
                  [&](Binder& b) { b.text(id); });
         runWrite(m_database, "DELETE FROM documents WHERE id = ?;", documentRowOp,
                  [&](Binder& b) { b.text(id); });
+        noteDeletedDocuments();
         return false;
     });
 }
@@ -340,29 +354,55 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
 }
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
-                                         const std::vector<DocumentChunk>& chunks) {
-    saveDocumentAndChunks(document, chunks, nullptr);
+                                         const std::vector<DocumentChunk>& chunks,
+                                         const std::optional<std::string>& attachToSessionId) {
+    saveDocumentAndChunks(document, chunks, nullptr, attachToSessionId);
+}
+
+void VectorStore::saveDocumentWithChunks(const Document& document,
+                                         std::vector<DocumentChunk>&& chunks,
+                                         const std::optional<std::string>& attachToSessionId) {
+    std::vector<DocumentChunk> owned = std::move(chunks);
+    saveDocumentAndChunks(document, owned, &owned, attachToSessionId);
 }
 
 void VectorStore::saveDocumentAndChunks(const Document& document,
                                         const std::vector<DocumentChunk>& chunks,
-                                        std::vector<DocumentChunk>* release) {
-    // As in saveChunks; the document's upsert touches no full-text row.
+                                        std::vector<DocumentChunk>* release,
+                                        const std::optional<std::string>& attachToSessionId) {
+    // As in saveChunks; the document's and the session's upserts touch no full-text row.
     const PageCacheForSave pageCache(m_database, chunks);
     withFullTextRows(
         oldFtsRowOp,
         [&](bool) {
             writeDocumentRow(m_database, document);
             writeChunkRows(chunks, release);
+            if (attachToSessionId) {
+                attachDocumentRow(*attachToSessionId, document);
+            }
             return true;
         },
         Counts::followed);
 }
 
-void VectorStore::saveDocumentWithChunks(const Document& document,
-                                         std::vector<DocumentChunk>&& chunks) {
-    std::vector<DocumentChunk> owned = std::move(chunks);
-    saveDocumentAndChunks(document, owned, &owned);
+void VectorStore::attachDocumentRow(const std::string& sessionId, const Document& document) {
+    std::vector<ChatSession> found = runRead(
+        m_database,
+        "SELECT id, title, document_ids_json, model_identifier, is_local_mode_only, matter_id, "
+        "created_at, updated_at FROM chat_sessions WHERE id = ? AND matter_id = ?;",
+        fetchSessionsOp, [&](Binder& b) { b.text(sessionId).text(document.matterId); },
+        rows::readSession);
+    if (found.empty()) {
+        return;
+    }
+    ChatSession& session = found.front();
+    auto& ids = session.documentIds;
+    if (std::find(ids.begin(), ids.end(), document.id) != ids.end()) {
+        return;
+    }
+    ids.push_back(document.id);
+    session.updatedAt = document.updatedAt;
+    writeSessionRow(m_database, session);
 }
 
 void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
@@ -512,8 +552,9 @@ void VectorStore::deleteMatter(const std::string& id) {
             Binder(fts->handle()).text(id);
             sqlite3_step(fts->handle());
         }
-        for (const char* sql : {"DELETE FROM documents WHERE matter_id = ?;",
-                                "DELETE FROM chat_sessions WHERE matter_id = ?;",
+        static constexpr const char* documentsOfMatter =
+            "DELETE FROM documents WHERE matter_id = ?;";
+        for (const char* sql : {documentsOfMatter, "DELETE FROM chat_sessions WHERE matter_id = ?;",
                                 "DELETE FROM matters WHERE id = ?;"}) {
             std::optional<SQLiteDatabase::Statement> statement = m_database.prepare(sql);
             if (!statement) {
@@ -524,23 +565,55 @@ void VectorStore::deleteMatter(const std::string& id) {
                 throw rows::storeError(m_database, 32,
                                        "Failed to deleteMatter (" + std::string(sql) + "): ");
             }
+            if (sql == documentsOfMatter) {
+                noteDeletedDocuments();
+            }
         }
         return mapped;
     });
 }
 
+void VectorStore::noteDeletedDocuments() {
+    // The statement just run deleted the documents: their full-text rows went with them.
+    if (sqlite3_changes(m_database.rawHandle()) > 0) {
+        m_fullTextHoldsDeletedRows = true;
+    }
+}
+
+bool VectorStore::purgeDeletedTextStep() {
+    // About 2 MB of the index rewritten per step: a few tens of milliseconds.
+    static constexpr int slicePages = 500;
+    std::unique_lock guard = m_database.lock();
+    if (m_fullTextHoldsDeletedRows) {
+        bool merged = false;
+        // A merge changes how the index is laid out, never a row: everything derived from the
+        // rows stays valid.
+        writeBesideChunks(Touches::nothingSearched, [&] {
+            // A negative page count merges every segment into one, the delete markers with the
+            // rows they mark, in slices; fewer than two changes means nothing was left to merge.
+            const int before = sqlite3_total_changes(m_database.rawHandle());
+            m_database.execute("INSERT INTO chunks_fts(chunks_fts, rank) VALUES('merge', -" +
+                               std::to_string(slicePages) + ");");
+            merged = sqlite3_total_changes(m_database.rawHandle()) - before >= 2;
+        });
+        if (merged) {
+            return true;
+        }
+        m_fullTextHoldsDeletedRows = false;
+    }
+    // Pages written back and the log emptied: no earlier image of a deleted page stays in it.
+    sqlite3_wal_checkpoint_v2(m_database.rawHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                              nullptr);
+    return false;
+}
+
+void VectorStore::purgeDeletedText() {
+    while (purgeDeletedTextStep()) {
+    }
+}
+
 void VectorStore::saveChatSession(const ChatSession& session) {
-    writeBesideChunks(Touches::nothingSearched, [&] {
-        runWrite(
-            m_database,
-            "INSERT INTO chat_sessions (id, title, document_ids_json, model_identifier, "
-            "is_local_mode_only, matter_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, "
-            "?) ON CONFLICT(id) DO UPDATE SET title = excluded.title, document_ids_json = "
-            "excluded.document_ids_json, model_identifier = excluded.model_identifier, "
-            "is_local_mode_only = excluded.is_local_mode_only, matter_id = excluded.matter_id, "
-            "updated_at = excluded.updated_at;",
-            saveSessionOp, [&](Binder& b) { rows::bindSession(b, session); });
-    });
+    writeBesideChunks(Touches::nothingSearched, [&] { writeSessionRow(m_database, session); });
 }
 
 std::vector<ChatSession> VectorStore::fetchChatSessions() {

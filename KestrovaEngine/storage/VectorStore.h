@@ -88,12 +88,18 @@ public:
     void saveChunks(const std::vector<DocumentChunk>& chunks);
     // Saves the document (as saveDocument) and its chunks (as saveChunks) in one transaction:
     // both or neither, so an import that fails on a chunk leaves no document without chunks.
-    // An empty chunk list saves the document alone. Codes 10 to 13.
-    void saveDocumentWithChunks(const Document& document, const std::vector<DocumentChunk>& chunks);
+    // An empty chunk list saves the document alone. With `attachToSessionId`, the stored session
+    // of that id and of the document's Matter gets the document's id appended (when it lacks
+    // it) and the document's updatedAt, in the same transaction: a crash never leaves an
+    // imported document detached from the chat it was imported into. A session that is not
+    // stored, or is of another Matter, is left alone. Codes 10 to 13, 21 and 22.
+    void saveDocumentWithChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
+                                const std::optional<std::string>& attachToSessionId = std::nullopt);
     // The same, releasing each chunk (its text, vector and ids) once its rows are written, so
     // that an import of a large file does not hold its chunks and SQLite's pages of them at
     // once. The chunks are gone afterwards, also when the save fails.
-    void saveDocumentWithChunks(const Document& document, std::vector<DocumentChunk>&& chunks);
+    void saveDocumentWithChunks(const Document& document, std::vector<DocumentChunk>&& chunks,
+                                const std::optional<std::string>& attachToSessionId = std::nullopt);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
     // How many chunks a document has (0 for an unknown id), counted by the database without
@@ -119,6 +125,20 @@ public:
     std::vector<ChatSession> fetchChatSessions();
     // Removes a session and its messages. Code 23.
     void deleteChatSession(const std::string& id);
+
+    // What a delete leaves readable in the files until it is purged: FTS5 only adds delete
+    // markers to its index, so a deleted chunk's words stay in the index segments until those
+    // are merged with the markers, and the write-ahead log keeps the pages as they were until a
+    // checkpoint (deleted rows themselves are overwritten with zeros: secure_delete is on).
+    // One step of the purge: after a document or Matter was deleted, merges one slice of the
+    // full-text index; once nothing is left to merge, checkpoints the write-ahead log and
+    // truncates it. Returns whether another step is needed. Each step holds the database's lock
+    // for one slice only, so searches and writes go on between steps. A merge that fails
+    // throws code 2 of "SQLiteDatabase"; a checkpoint another connection blocks is left to the
+    // next purge or to closing the database.
+    bool purgeDeletedTextStep();
+    // Every step, until the purge is complete.
+    void purgeDeletedText();
     // Inserts a message, or updates its content, thinking text and citations. Code 24.
     void saveChatMessage(const ChatMessage& message);
     // A session's messages, oldest first (ties: insertion order). Code 25.
@@ -196,12 +216,18 @@ private:
     enum class Counts { followed, dropped };
     template <typename Body>
     void withFullTextRows(const rows::Operation& op, Body&& body, Counts counts = Counts::dropped);
-    // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
+    // After the statement that deleted document rows: the purge has index segments to merge.
+    void noteDeletedDocuments();
+    // The document, its chunks and the session's attachment, inside one transaction.
     void saveDocumentAndChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
-                               std::vector<DocumentChunk>* release);
+                               std::vector<DocumentChunk>* release,
+                               const std::optional<std::string>& attachToSessionId);
+    // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
     // `release`: each chunk is emptied once written (see saveDocumentWithChunks).
     void writeChunkRows(const std::vector<DocumentChunk>& chunks,
                         std::vector<DocumentChunk>* release = nullptr);
+    // The stored session's attachment of the document, inside saveDocumentWithChunks'.
+    void attachDocumentRow(const std::string& sessionId, const Document& document);
 
     // The rows of chunks_fts that hold `word` (unquoted) as fullTextPhraseRows counts them, from
     // the table of every word's count when it is current. Under the database's lock.
@@ -226,6 +252,7 @@ private:
     // The count changes of the chunk rows written by the open save transaction, or null when
     // the counts do not follow it. Under the database's lock.
     std::unordered_map<std::string, std::int64_t>* m_savedCounts = nullptr;
+    bool m_fullTextHoldsDeletedRows = false; // used only under the database's lock
 };
 
 } // namespace kestrova

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "KestrovaEngine/storage/AcceleratedMath.h"
@@ -124,6 +125,34 @@ void BM_DeleteDocument(benchmark::State& state) {
     }
 }
 
+// The purge that follows a delete on the store's writer: the full-text index merged and the log
+// emptied, timed whole. "steps" counts its slices and "slowestStepMs" is the longest one: the
+// longest that a search or a write waits behind it.
+void BM_PurgeAfterDelete(benchmark::State& state) {
+    SyntheticLibrary& lib = library(state.range(0));
+    const std::vector<DocumentChunk>& chunks = newChunks(lib);
+    double steps = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lib.store().saveDocument(newDocument());
+        lib.store().saveChunks(chunks);
+        lib.store().deleteDocument("bench-new");
+        state.ResumeTiming();
+        bool more = true;
+        while (more) {
+            const auto start = std::chrono::steady_clock::now();
+            more = lib.store().purgeDeletedTextStep();
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            slowest = std::max(slowest, took.count());
+            ++steps;
+        }
+    }
+    state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
+    state.counters["slowestStepMs"] = slowest;
+}
+
 // A natural question in the form the retriever runs it once FTS5 has refused the punctuation
 // ("What is the notice period for termination of the lease?"), with its limit of 20.
 void BM_SearchFTS(benchmark::State& state) {
@@ -168,6 +197,7 @@ BENCHMARK(BM_InMemoryScan)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchVectorAfterWrite)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveChunks)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteDocument)->Arg(0)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PurgeAfterDelete)->Arg(0)->Arg(200000)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFTS)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFTSInMatter)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSaveAfterOpen)->Arg(200000)->Unit(benchmark::kMillisecond);

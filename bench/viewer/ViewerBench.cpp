@@ -7,15 +7,30 @@
 //   pdf_heading     a heading search that fails on the title and finds its snippet on the last
 //                   page of a 10-page contract, with a fresh matcher (every page read once);
 //   cited_section   matchingChunkId over 2,000 sections of about 2,000 characters of contract
-//                   prose, the probe (with an accented letter) in the last one.
+//                   prose, the probe (with an accented letter) in the last one;
+//   html_nesting    deeply nested HTML of 300 KB and 1.1 MB (nested divs, tables, lists and
+//                   spans): the worker's part (bounding the nesting, parsing) and the main
+//                   thread's (building the view's document, laying it out 600 pixels wide);
+//   pdf_open        the largest PDFs of the corpus shown by the PDF viewer: opening the file
+//                   and reading its page sizes (open_ms, all of it once on the main thread), the
+//                   time until the viewer has the file, and the main thread's processor time
+//                   meanwhile.
 // Usage: vantorel-viewer-bench [corpus folder]
 #include "KestrovaApp/viewer/AnswerBlockListModel.h"
 #include "bench/common/Percentile.h"
 #include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"
 #include "KestrovaApp/viewer/PdfPassageMatcher.h"
+#include "KestrovaApp/viewer/PdfViewerController.h"
+#include "KestrovaApp/viewer/RichTextBuilder.h"
+#include "KestrovaEngine/ingestion/HTMLNestingFlattener.h"
+#include "tests/app/viewer/ViewerTestDocuments.h"
+#include "tests/support/DeepHtml.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -23,6 +38,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -48,6 +65,41 @@ QString longAnswer() {
         }
     }
     return answer;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The main thread's processor time from showing a PDF until its file is open: the call that
+// shows it and the event loop's turns while the loop otherwise waits.
+void measurePdfOpen(const std::string& path) {
+    const auto openStart = Clock::now();
+    const auto file = vantorel::PdfFile::open(QString::fromStdString(path));
+    const double openMs = msSince(openStart);
+    vantorel::WindowViewState window("session", std::nullopt);
+    vantorel::PdfViewerController controller;
+    controller.setWindowState(&window);
+    QEventLoop loop;
+    bool opened = false;
+    QObject::connect(&controller, &vantorel::PdfViewerController::fileOpened, [&] {
+        opened = true;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
+    window.setActiveViewerDocument(
+        vantorel::test::documentAt(QString::fromStdString(path), "bench", "pdf"));
+    if (!opened) {
+        loop.exec();
+    }
+    std::printf("{\"bench\":\"pdf_open\",\"file\":\"%s\",\"pages\":%d,\"open_ms\":%.2f,"
+                "\"until_open_ms\":%.2f,\"main_thread_cpu_ms\":%.3f,\"opened\":%s}\n",
+                path.substr(path.rfind('/') + 1).c_str(), file ? file->pageCount() : 0, openMs,
+                msSince(start), threadCpuMs() - cpuStart, opened ? "true" : "false");
 }
 
 } // namespace
@@ -121,6 +173,31 @@ int main(int argc, char** argv) {
                                                   std::string("EACH MONTH. Café clause"));
         std::printf("{\"bench\":\"cited_section\",\"sections\":%zu,\"found\":\"%s\",\"ms\":%.3f}\n",
                     chunks.size(), id ? id->c_str() : "", msSince(start));
+    }
+    for (const char* file : {"/pdf-pypdf-samples/009-pdflatex-geotopo/GeoTopo-komprimiert.pdf",
+                             "/pdf-pdfplumber/tests/pdfs/chelsea_pdta.pdf",
+                             "/pdf-pypdf-samples/018-base64-image/base64image.pdf"}) {
+        measurePdfOpen(corpus + file);
+    }
+    for (auto shape : {kestrova::test::DeepHtmlShape::Divs, kestrova::test::DeepHtmlShape::Tables,
+                       kestrova::test::DeepHtmlShape::Lists, kestrova::test::DeepHtmlShape::Spans}) {
+        for (std::size_t bytes : {std::size_t{300} * 1024, std::size_t{1100} * 1024}) {
+            int levels = 0;
+            const std::string html = kestrova::test::deepHtml(shape, bytes, &levels);
+            const auto workerStart = Clock::now();
+            auto prepared = vantorel::prepareRichText(vantorel::HtmlMarkup{
+                QString::fromStdString(kestrova::HTMLNestingFlattener::flattened(html))});
+            const double workerMs = msSince(workerStart);
+            QTextDocument document;
+            const auto mainStart = Clock::now();
+            vantorel::buildRichText(prepared, document);
+            document.setTextWidth(600);
+            document.documentLayout()->documentSize();
+            std::printf("{\"bench\":\"html_nesting\",\"shape\":\"%s\",\"bytes\":%zu,"
+                        "\"levels\":%d,\"worker_ms\":%.1f,\"main_thread_ms\":%.1f}\n",
+                        kestrova::test::deepHtmlShapeName(shape), html.size(), levels, workerMs,
+                        msSince(mainStart));
+        }
     }
     return 0;
 }

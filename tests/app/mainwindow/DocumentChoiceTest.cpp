@@ -7,6 +7,7 @@
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
+#include "tests/support/ScriptedInferenceService.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -115,7 +116,27 @@ private slots:
         QCOMPARE(selectedIds(w->choice->matterDocuments()), expected);
         QCOMPARE(idsOf(w->choice->matterDocuments()), m_library);
         QCOMPARE(w->choice->includeAllText(), QString("Include All (2)"));
-        QVERIFY(changed.count() >= steps.size());
+        QVERIFY(changed.count() >= 1);
+    }
+
+    // A question renames and re-dates its chat: what the views show stays, so nothing tells
+    // them to rebuild their rows (with thousands of documents that rebuild took seconds).
+    void aChangeOfTheChatAloneAnnouncesNothing() {
+        auto w = window();
+        AppState& state = m_scripted.state();
+        w->choice->attachAll();
+        state.setPreflightThresholdValue(-1);
+        QSignalSpy changed(w->choice.get(), &DocumentChoice::changed);
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        const auto before = *state.session(w->sessionId);
+        m_scripted.service().enqueue(kestrova::test::InferenceScript().content("An answer."));
+        QVERIFY(state.enqueueMessageRun("Which clause governs notice?",
+                                        QString::fromStdString(w->sessionId), true));
+        QVERIFY(ended.wait(10000));
+        QVERIFY(state.session(w->sessionId)->updatedAt != before.updatedAt);
+        QCOMPARE(changed.count(), 0);
+        w->choice->toggle(m_library.at(0));
+        QCOMPARE(changed.count(), 1);
     }
 
     void viewTexts_data() {

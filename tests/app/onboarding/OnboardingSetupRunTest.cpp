@@ -7,12 +7,16 @@
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/SetupPeers.h"
 #include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/LayoutShape.h"
 #include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QDir>
+#include <QMetaProperty>
+#include <QPointer>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vantorel;
@@ -35,6 +39,22 @@ class OnboardingSetupRunTest : public QObject {
 
     std::unique_ptr<test::ScriptedAppState> m_app;
     std::unique_ptr<test::SetupPeers> m_peers;
+
+    // The onboarding sheet in a window, walked to the setup step, its download offered.
+    static bool openSetupStep(AppState& state, QmlHarness& harness, QQuickWindow*& window,
+                              OnboardingController*& flow) {
+        window = harness.scene().openWindow({});
+        if (!window || !QTest::qWaitForWindowExposed(window)) {
+            return false;
+        }
+        state.setIsShowingOnboarding(true);
+        if (!QTest::qWaitFor([&] { return window->findChild<OnboardingController*>(); })) {
+            return false;
+        }
+        flow = window->findChild<OnboardingController*>();
+        walkToSetupStep(*flow);
+        return QTest::qWaitFor([&] { return QmlHarness::shownItem(window, "downloadButton"); });
+    }
 
     AppState& build() {
         // Strict Local Mode stays on: the card's download passes it once by itself.
@@ -110,6 +130,50 @@ private slots:
         QVERIFY(state.isStrictLocalMode());
     }
 
+    // A download's progress reports move the bar and the status only: the rows are neither read
+    // again nor made again (every report used to announce new rows).
+    void progressReportsLeaveTheRowsAsTheyAre() {
+        m_peers->setModels({}, {});
+        m_peers->setSlowPull();
+        AppState& state = build();
+        QmlHarness harness(state);
+        QQuickWindow* window = nullptr;
+        OnboardingController* flow = nullptr;
+        QVERIFY(openSetupStep(state, harness, window, flow));
+        const QStringList repeaters = test::repeatersDirectlyInLayouts(window->contentItem());
+        QVERIFY2(repeaters.isEmpty(), qPrintable(repeaters.join(", ")));
+        std::vector<QPointer<QQuickItem>> rows;
+        for (const QVariant& row : flow->modelRows()) {
+            rows.emplace_back(QmlHarness::shownItem(window, "modelRow_" + row.toMap()["id"].toString()));
+            QVERIFY(rows.back());
+        }
+
+        QObject* repeater = nullptr;
+        for (QQuickItem* sibling : rows.front()->parentItem()->childItems()) {
+            repeater = sibling->inherits("QQuickRepeater") ? sibling : repeater;
+        }
+        QVERIFY(repeater);
+        QSignalSpy madeRows(repeater, SIGNAL(itemAdded(int, QQuickItem*)));
+        QSignalSpy reports(&state, &AppState::setupStateChanged);
+        // Whatever the rows' property announces its changes with: each announcement has the
+        // step read all rows again and its Repeater compare them with the ones it shows.
+        const QMetaProperty rowsProperty =
+            flow->metaObject()->property(flow->metaObject()->indexOfProperty("modelRows"));
+        QSignalSpy rowChanges(flow, rowsProperty.notifySignal());
+        flow->startModelDownload();
+        QTRY_VERIFY(QmlHarness::shownItem(window, "downloadProgress"));
+        QTRY_VERIFY(reports.size() >= 10);
+        QCoreApplication::processEvents();
+        QCOMPARE(rowChanges.size(), 0);
+        QCOMPARE(madeRows.size(), 0);
+        for (const auto& row : rows) {
+            QVERIFY(row);
+            QVERIFY(!row->isEnabled());
+        }
+        flow->cancelModelDownload();
+        QTRY_VERIFY(!state.isSettingUpOllama());
+    }
+
     // The sheet during a download: rows, precision, Back and Continue held, Skip free; skipping
     // closes the sheet and ends the download.
     void skippingDuringADownloadEndsIt() {
@@ -117,13 +181,9 @@ private slots:
         m_peers->setSlowPull();
         AppState& state = build();
         QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow({});
-        QVERIFY(window && QTest::qWaitForWindowExposed(window));
-        state.setIsShowingOnboarding(true);
-        QTRY_VERIFY(window->findChild<OnboardingController*>());
-        OnboardingController* flow = window->findChild<OnboardingController*>();
-        walkToSetupStep(*flow);
-        QTRY_VERIFY(QmlHarness::shownItem(window, "downloadButton"));
+        QQuickWindow* window = nullptr;
+        OnboardingController* flow = nullptr;
+        QVERIFY(openSetupStep(state, harness, window, flow));
         QVERIFY(QMetaObject::invokeMethod(QmlHarness::shownItem(window, "downloadButton"),
                                           "clicked"));
 

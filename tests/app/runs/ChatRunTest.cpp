@@ -1,10 +1,12 @@
 // A question through a real AppState: retrieval over an imported corpus file, the stream from a
 // scripted service, the stored answer with its citations, stops, superseded runs and failures.
+#include "KestrovaApp/runs/ChatRun.h"
 #include "KestrovaApp/runs/FailureClassifier.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
+#include "tests/app/support/StoredRows.h"
 #include "tests/support/FakeOllamaServer.h"
 
 #include "KestrovaApp/state/SettingsKeys.h"
@@ -13,6 +15,7 @@
 #include "KestrovaEngine/retrieval/PIIRedactionSession.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +51,65 @@ class ChatRunTest : public QObject {
 private Q_SLOTS:
     void init() { m_app = std::make_unique<ScriptedAppState>(); }
     void cleanup() { m_app.reset(); }
+
+    // The answer is stored while it streams: a crash of the application (which the library
+    // file read now stands for) loses the last moments of it, not the whole answer.
+    void aStreamingAnswerIsStoredAsItGrows() {
+        AppState& state = build();
+        const QString documentId = importAndWait(state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())});
+        QVERIFY(!documentId.isEmpty());
+        service().enqueue(InferenceScript().thinking("Weighing it.").content("Half an answer [1]").hold().content(" and the rest"));
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        QVERIFY(state.enqueueMessageRun("What kind of agreement is this?", {}, false));
+        // The passages are found on a worker and handed back to this thread: its events run.
+        QTRY_COMPARE_WITH_TIMEOUT(service().heldCount(), 1, 30000);
+        // The text, its reasoning and the document its citation opens.
+        const std::string answer = "SELECT content || '|' || ifnull(thinking_content, '') || '|' || "
+                                   "ifnull(json_extract(citations_json, '$[0].documentId'), '') "
+                                   "FROM chat_messages WHERE role = 'assistant';";
+        const auto library = m_app->fixture().databasePath();
+        const std::string cited = documentId.toStdString();
+        QTRY_COMPARE_WITH_TIMEOUT(storedRows(library, answer), std::vector<std::string>{"Half an answer [1]|Weighing it.|" + cited}, 10000);
+
+        service().release();
+        QVERIFY(waitForArgument(ended, QString::fromStdString(sessionId())));
+        state.waitForPendingWrites();
+        QCOMPARE(storedRows(library, answer), std::vector<std::string>{"Half an answer [1] and the rest|Weighing it.|" + cited});
+    }
+
+    // However many pieces an answer has, it is stored a few times a second at most while it
+    // streams, then once at its end. A trigger of the test's own counts the writes.
+    void aStreamingAnswerIsStoredAtABoundedRate() {
+        build();
+        m_app->fixture().destroy();
+        const auto library = m_app->fixture().databasePath();
+        QVERIFY(changeClosedLibrary(library, R"(
+            CREATE TABLE answer_writes (n INTEGER NOT NULL);
+            INSERT INTO answer_writes VALUES (0);
+            CREATE TRIGGER count_answer_inserts AFTER INSERT ON chat_messages WHEN NEW.role = 'assistant'
+                BEGIN UPDATE answer_writes SET n = n + 1; END;
+            CREATE TRIGGER count_answer_updates AFTER UPDATE ON chat_messages WHEN NEW.role = 'assistant'
+                BEGIN UPDATE answer_writes SET n = n + 1; END;)"));
+        AppState& state = build();
+        constexpr int pieces = 150;
+        InferenceScript script;
+        std::string expected;
+        for (int i = 0; i < pieces; ++i) {
+            script.content("piece " + std::to_string(i) + " ").pause(std::chrono::milliseconds(8));
+            expected += "piece " + std::to_string(i) + " ";
+        }
+        service().enqueue(script);
+        QElapsedTimer streaming;
+        streaming.start();
+        QVERIFY(ask("Question"));
+        const qint64 elapsed = streaming.elapsed();
+        QCOMPARE(storedLastMessage().content, expected);
+
+        const int writes = std::stoi(storedRows(library, "SELECT n FROM answer_writes;").front());
+        const qint64 bound = elapsed / ChatRun::checkpointInterval.count() + 2;
+        QVERIFY2(writes >= 2, qPrintable(QString("%1 writes in %2 ms").arg(writes).arg(elapsed)));
+        QVERIFY2(writes <= bound, qPrintable(QString("%1 writes in %2 ms").arg(writes).arg(elapsed)));
+    }
 
     void answerStreamsWithReasoningApartAndIsStoredWithItsCitation() {
         AppState& state = build();

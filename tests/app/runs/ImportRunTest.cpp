@@ -3,19 +3,27 @@
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
+#include "tests/app/support/StoredRows.h"
 
+#include "KestrovaEngine/ingestion/ZipArchive.h"
 #include "KestrovaEngine/storage/VectorStore.h"
+#include "tests/support/ZipWriter.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTest>
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <fstream>
 #include <future>
 #include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -87,6 +95,14 @@ class ImportRunTest : public QObject {
         return QString::fromStdString(path.string());
     }
 
+    // The fixture's embedding service, held at its first call.
+    static std::shared_ptr<HeldEmbedding> holdEmbedding(AppStateFixture& fixture) {
+        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
+        fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
+        fixture.environment().embeddingService = held;
+        return held;
+    }
+
 private Q_SLOTS:
     void init() { m_app = std::make_unique<ScriptedAppState>(); }
     void cleanup() { m_app.reset(); }
@@ -156,9 +172,7 @@ private Q_SLOTS:
     // nor added, and nothing is reported as failed.
     void importIntoAMatterDeletedMeanwhileIsDropped() {
         AppStateFixture fixture;
-        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
-        fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
-        fixture.environment().embeddingService = held;
+        auto held = holdEmbedding(fixture);
         AppState& state = fixture.build();
         const auto matter = state.createMatter(std::string("Closed case"), true);
         const QString sessionId = QString::fromStdString(state.selectedSession()->id);
@@ -177,6 +191,116 @@ private Q_SLOTS:
         state.waitForPendingWrites();
         QVERIFY(state.vectorStore().fetchAllDocuments().empty());
         QCOMPARE(state.vectorStore().totalChunkCount(), std::int64_t(0));
+    }
+
+    // A file that cannot be read, or a package part refused by one of the archive's bounds, is
+    // the file's error with the reason; nothing is stored or added, and no status line pretends
+    // an empty document was imported.
+    void unreadableFilesAreErrorsAndStoreNothing() {
+        struct Case {
+            const char* what;
+            std::function<std::filesystem::path(const std::filesystem::path& folder)> make;
+            QString error;
+        };
+        const QString office = "Invalid Office document archive: The part '";
+        std::vector<Case> cases = {
+            {"a missing file", [](const auto& folder) { return folder / "gone.txt"; },
+             "'gone.txt' could not be read: No such file or directory."},
+            {"a missing PDF", [](const auto& folder) { return folder / "gone.pdf"; },
+             "'gone.pdf' could not be read: No such file or directory."},
+            {"a file in a missing folder",
+             [](const auto& folder) { return folder / "nowhere" / "notes.txt"; },
+             "'notes.txt' could not be read: No such file or directory."},
+            {"a path under a file",
+             [](const auto& folder) {
+                 std::ofstream(folder / "plain.txt") << "text";
+                 return folder / "plain.txt" / "inner.txt";
+             },
+             "'inner.txt' could not be read: Not a directory."},
+            {"a dangling link",
+             [](const auto& folder) {
+                 std::filesystem::create_symlink(folder / "moved.txt", folder / "link.txt");
+                 return folder / "link.txt";
+             },
+             "'link.txt' could not be read: No such file or directory."},
+            // Opened like a file, a pipe waits for a writer that never comes.
+            {"a pipe",
+             [](const auto& folder) {
+                 const auto pipe = folder / "pipe.md";
+                 return ::mkfifo(pipe.c_str(), 0600) == 0 ? pipe : folder / "mkfifo failed";
+             },
+             "'pipe.md' could not be read: Not a regular file."},
+            {"a DOCX body on another part's bytes",
+             [](const auto& folder) {
+                 kestrova::test::ZipWriter::Entry body("word/document.xml", "<w:document/>");
+                 body.dataOfEntry = 0;
+                 return kestrova::test::ZipWriter().add("word/glossary.xml", "<g/>").add(body).writeTo(folder / "shared.docx");
+             },
+             office + "word/document.xml' shares its bytes with another part of the archive; each part must have bytes of its own."},
+            {"an XLSX sheet above the cap",
+             [](const auto& folder) {
+                 kestrova::test::ZipWriter::Entry sheet("xl/worksheets/sheet1.xml", "<worksheet/>");
+                 sheet.recordedUncompressedSize = kestrova::ZipArchive::maximumUncompressedSize + 1;
+                 return kestrova::test::ZipWriter().add(sheet).writeTo(folder / "large.xlsx");
+             },
+             office + "xl/worksheets/sheet1.xml' unpacks to more than 256 MiB, the most one part may hold."},
+        };
+        if (::geteuid() != 0) { // root reads any file whatever its mode
+            cases.push_back({"a file without read permission",
+                             [](const auto& folder) {
+                                 std::ofstream(folder / "secret.txt") << "text";
+                                 std::filesystem::permissions(folder / "secret.txt", std::filesystem::perms::none);
+                                 return folder / "secret.txt";
+                             },
+                             "'secret.txt' could not be read: Permission denied."});
+        }
+        for (const Case& c : cases) {
+            ScriptedAppState app;
+            AppState& state = app.build();
+            const auto folder = app.fixture().folder() / "files";
+            std::filesystem::create_directories(folder);
+            const QString sessionId = QString::fromStdString(state.selectedSession()->id);
+            const QString path = QString::fromStdString(c.make(folder).string());
+            const QString last = importAndWait(state, {path}, sessionId);
+            QVERIFY2(last.isEmpty(), c.what);
+            QVERIFY2(state.errorMessage() == c.error, qPrintable(QString(c.what) + ": " + state.errorMessage()));
+            QVERIFY2(state.statusMessage().isEmpty(), qPrintable(state.statusMessage()));
+            QVERIFY2(state.documentList().empty(), c.what);
+            QVERIFY(state.session(sessionId.toStdString())->documentIds.empty());
+            state.waitForPendingWrites();
+            QVERIFY2(state.vectorStore().fetchAllDocuments().empty(), c.what);
+        }
+    }
+
+    // The document and its attachment to the chat it was imported into are stored together:
+    // with the main thread held before it hears of the stored document, as a crash would leave
+    // it, the library file has both.
+    void aStoredDocumentIsAttachedInTheSameTransaction() {
+        AppStateFixture fixture;
+        auto held = holdEmbedding(fixture);
+        AppState& state = fixture.build();
+        const std::string sessionId = state.selectedSession()->id;
+        state.waitForPendingWrites();
+
+        QSignalSpy finished(&state, &AppState::importFinished);
+        state.importDocuments({corpusPath(blackrockFiling)}, QString::fromStdString(sessionId));
+        QVERIFY(held->waitUntilReached());
+        held->release();
+        // No events run on the main thread while the worker embeds and stores the file.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        const auto stored = storedRows(fixture.databasePath(), "SELECT id FROM documents;");
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(storedRows(fixture.databasePath(),
+                            "SELECT document_ids_json FROM chat_sessions WHERE id = '" + sessionId + "';"),
+                 std::vector<std::string>{"[\"" + stored.front() + "\"]"});
+
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(finished.front().at(0).toString().toStdString(), stored.front());
+        QCOMPARE(state.session(sessionId)->documentIds, std::vector<std::string>{stored.front()});
+        state.waitForPendingWrites();
+        QCOMPARE(storedRows(fixture.databasePath(),
+                            "SELECT document_ids_json FROM chat_sessions WHERE id = '" + sessionId + "';"),
+                 std::vector<std::string>{"[\"" + stored.front() + "\"]"});
     }
 
     void reimportingAFileStoresASecondDocumentWithTheSameHash() {

@@ -7,11 +7,15 @@
 #include "tests/support/FakeOllamaServer.h"
 
 #include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaEngine/localengine/OllamaManager.h"
+#include "KestrovaEngine/platform/ChildProcess.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
 
 #include <chrono>
 #include <fstream>
@@ -163,6 +167,84 @@ private Q_SLOTS:
 
         QCOMPARE(state.installedOllamaModels(), QStringList{"llama3:8b"});
         QCOMPARE(state.activeOllamaModelTag(), QString("qwen3:14b-q4_K_M"));
+    }
+
+    // Quitting while the check waits for the server: no abort, no result applied, and a server
+    // the check started is stopped with the application.
+    void quitWhileTheCheckWaits_data() {
+        QTest::addColumn<QString>("heldPath");
+        QTest::addColumn<bool>("startsServer");
+        QTest::newRow("probe of a running server") << "/api/version" << false;
+        QTest::newRow("readiness of the started server") << "/api/version" << true;
+        QTest::newRow("model list of the started server") << "/api/tags" << true;
+    }
+    void quitWhileTheCheckWaits() {
+        QFETCH(QString, heldPath);
+        QFETCH(bool, startsServer);
+
+        FakeOllamaServer peer;
+        peer.setInstalledModels({"llama3:8b"});
+        const auto folder = m_app->fixture().folder();
+        const auto record = folder / "started.txt";
+        const auto binary = folder / "bin" / "ollama";
+        if (startsServer) {
+            kestrova::test::writeFakeOllamaExecutable(binary, record);
+        }
+        // The held request answers only once the test lets it go (after the quit).
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        const bool holdVersion = heldPath == "/api/version";
+        const bool holdAfterStart = startsServer && !holdVersion;
+        peer.http().on("GET", "/api/version", [=](const RecordedRequest&) {
+            if (holdAfterStart) {
+                // Down until the executable has started, then up.
+                return std::filesystem::exists(record) ? FakeResponse::json(200, {{"version", "0.9.0"}})
+                                                       : FakeResponse::text(503, "down");
+            }
+            if (startsServer && !std::filesystem::exists(record)) {
+                return FakeResponse::text(503, "down");
+            }
+            *asked = true;
+            released.wait_for(std::chrono::seconds(20));
+            return FakeResponse::text(503, "down");
+        });
+        if (holdAfterStart) {
+            peer.http().on("GET", "/api/tags", [=](const RecordedRequest&) {
+                *asked = true;
+                released.wait_for(std::chrono::seconds(20));
+                return FakeResponse::json(200, {{"models", nlohmann::json::array()}});
+            });
+        }
+
+        auto& environment = m_app->fixture().environment();
+        environment.endpoints.ollamaRoot = peer.baseURL();
+        environment.ollamaLocations->systemCandidates = {binary};
+        environment.serverReadyTimeout = std::chrono::milliseconds(30000);
+        auto defaults = m_app->fixture().userDefaults();
+        defaults->setString(K::selectedEngineType, "Ollama");
+        defaults->setBool(K::hasCompletedWelcomeOnboarding, true);
+        defaults->setBool(K::hasCompletedOnboardingPrompt, false);
+
+        AppState& state = m_app->build(false);
+        QSignalSpy finished(&state, &AppState::reembeddingFinished);
+        state.bootstrapLocalOllama();
+        QTRY_VERIFY_WITH_TIMEOUT(asked->load(), 30000);
+        const auto started = state.ollamaManager().managedProcesses();
+        QCOMPARE(started.size(), std::size_t(startsServer ? 1 : 0));
+
+        state.shutdown();
+        release.set_value();
+
+        for (const auto& process : started) {
+            QVERIFY(!process->isRunning());
+        }
+        QVERIFY(state.ollamaManager().managedProcesses().empty());
+        // The dropped result opens no sheet and sets no banner, now or later.
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(!state.isShowingSetupWizard());
+        QCOMPARE(state.errorMessage(), QString());
     }
 };
 

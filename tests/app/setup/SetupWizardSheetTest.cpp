@@ -4,6 +4,7 @@
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/SetupPeers.h"
 #include "tests/app/support/AppTestMain.h"
+#include "tests/app/support/LayoutShape.h"
 #include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaApp/state/SettingsKeys.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
         QTRY_VERIFY(shown("setupModelSelectionPage"));
         expectShown("setupModelSelectionPage", true, false, 590);
         QCOMPARE(QmlHarness::items(m_window->contentItem(), "setupModelRow").size(), 5);
+        const QStringList repeaters = repeatersDirectlyInLayouts(m_window->contentItem());
+        QVERIFY2(repeaters.isEmpty(), qPrintable(repeaters.join(", ")));
         QCOMPARE(shownText("memoryBadgeText"), "16 GB RAM");
         QCOMPARE(QmlHarness::items(m_window->contentItem(), "recommendedBadge").size(), 5);
         QCOMPARE(shown("setupBanner"), false);

@@ -275,7 +275,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(menuDialog, "reject"));
         QTRY_VERIFY(!menuDialog->property("visible").toBool());
 
-        // The sheet's button: the panel answered with a file inside a file.
+        // The sheet's button, with full paths typed into the panel's name field: a file inside
+        // a file fails and leaves nothing; a path elsewhere than the folder shown is saved.
         const auto folder = setup.fixture.folder() / "out";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "notes.txt") << "kept";
@@ -283,18 +284,31 @@ private slots:
         QTRY_VERIFY(setup.shown("exportDiagnosticsButton"));
         auto* sheetDialog = setup.window->findChild<QObject*>(QStringLiteral("sheetSaveDialog"));
         QVERIFY(sheetDialog);
-        sheetDialog->setProperty("currentFile", QUrl::fromLocalFile(QString::fromStdString(
-                                                    (folder / "notes.txt" / "report.txt").string())));
-        QVERIFY(QMetaObject::invokeMethod(setup.item("exportDiagnosticsButton"), "clicked"));
-        QTRY_VERIFY(sheetDialog->property("visible").toBool());
         QSignalSpy finished(&state, &AppState::diagnosticsExportFinished);
-        QVERIFY(QMetaObject::invokeMethod(sheetDialog, "accept"));
-        QVERIFY(finished.wait(20000));
+        const auto saveTyped = [&](const std::filesystem::path& typed) {
+            QMetaObject::invokeMethod(setup.item("exportDiagnosticsButton"), "clicked");
+            if (!QTest::qWaitFor([&] { return sheetDialog->property("opened").toBool(); })) {
+                return false;
+            }
+            auto* content = sheetDialog->property("contentItem").value<QQuickItem*>();
+            QQuickItem* field = QmlHarness::item(content, QStringLiteral("savePanelNameField"));
+            return field && field->setProperty("text", QString::fromStdString(typed.string())) &&
+                   QMetaObject::invokeMethod(sheetDialog, "save") && finished.wait(20000);
+        };
+
+        QVERIFY(saveTyped(folder / "notes.txt" / "report.txt"));
         QVERIFY2(state.errorMessage().startsWith(QStringLiteral("Failed to export diagnostics: ")),
                  qPrintable(state.statusMessage()));
         QCOMPARE(QDir(QString::fromStdString(folder.string()))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"notes.txt"});
+
+        QVERIFY(saveTyped(folder / "report.txt"));
+        QCOMPARE(state.statusMessage(), QStringLiteral("Exported diagnostics to report.txt"));
+        std::ifstream written(folder / "report.txt");
+        std::string firstLine;
+        std::getline(written, firstLine);
+        QCOMPARE(QString::fromStdString(firstLine), QStringLiteral("# Vantorel Diagnostics Report"));
     }
 
     void sheetOpensOnTheAskedTabAndClosesOnEscape() {

@@ -25,6 +25,12 @@ QByteArray payloadOf(const QByteArray& message) {
     return message.mid(4, qFromBigEndian<quint32>(message.constData()));
 }
 
+// A runtime folder as the socket's checks expect it: the user's own.
+void makeUserOnly(const QString& folder) {
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+}
+
 } // namespace
 
 class SingleInstanceTest : public QObject {
@@ -57,10 +63,9 @@ private slots:
 
     void secondStartHandsItsFilesToTheRunningOne() {
         QTemporaryDir runtime;
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
+        makeUserOnly(runtime.path());
         SingleInstance running(runtime.path());
-        QVERIFY(running.claimOrHandOff({}));
+        QCOMPARE(running.claimOrHandOff({}), SingleInstance::StartOutcome::running);
         QSignalSpy received(&running, &SingleInstance::pathsReceived);
 
         QTemporaryDir work;
@@ -79,6 +84,70 @@ private slots:
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
+    }
+
+    // A start while the running instance quits (it has stopped listening) or cannot answer
+    // (its loop is busy: here, this very thread) never counts its files as handed over.
+    void handOverToAnInstanceThatWillNotTakeItIsReported_data() {
+        QTest::addColumn<bool>("quitting");
+        QTest::newRow("quitting") << true;
+        QTest::newRow("not answering") << false;
+    }
+    void handOverToAnInstanceThatWillNotTakeItIsReported() {
+        QFETCH(bool, quitting);
+        QTemporaryDir runtime;
+        makeUserOnly(runtime.path());
+        SingleInstance running(runtime.path());
+        QCOMPARE(running.claimOrHandOff({}), SingleInstance::StartOutcome::running);
+        QSignalSpy received(&running, &SingleInstance::pathsReceived);
+        if (quitting) {
+            running.stopListening();
+            QVERIFY(!QFileInfo::exists(running.socketPath()));
+        }
+
+        SingleInstance second(runtime.path(), std::chrono::milliseconds(300));
+        QCOMPARE(second.claimOrHandOff({"/cases/Lease.pdf"}),
+                 SingleInstance::StartOutcome::notHandedOver);
+        if (quitting) {
+            QCoreApplication::processEvents();
+            QCOMPARE(received.count(), 0);
+        }
+    }
+
+    // A real start made while the running instance quits waits for it and then becomes the
+    // running instance itself: a later start hands its files to it.
+    void startDuringAQuitBecomesTheRunningInstance() {
+        QTemporaryDir root;
+        const QProcessEnvironment environment = test::applicationEnvironment(root);
+        const QString runtime = root.filePath("runtime");
+        auto quittingOne = std::make_unique<SingleInstance>(runtime);
+        QCOMPARE(quittingOne->claimOrHandOff({}), SingleInstance::StartOutcome::running);
+        QSignalSpy receivedWhileQuitting(quittingOne.get(), &SingleInstance::pathsReceived);
+        quittingOne->stopListening();
+
+        QTemporaryDir work;
+        QFile notes(QDir(work.path()).filePath("notes.md"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("# Notes\n");
+        notes.close();
+        QProcess second;
+        second.setProcessEnvironment(environment);
+        second.start(vantorelExecutable(), {notes.fileName()});
+        QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+        // Its attempts are refused while the lock is held; the quit ends here.
+        QTRY_VERIFY_WITH_TIMEOUT(second.state() == QProcess::Running, 10000);
+        QCOMPARE(receivedWhileQuitting.count(), 0);
+        quittingOne.reset();
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(test::applicationSocket(root)) ||
+                                     second.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(second.state() == QProcess::Running, second.readAllStandardError().constData());
+        SingleInstance third(runtime);
+        QCOMPARE(third.claimOrHandOff({"/cases/Lease.pdf"}),
+                 SingleInstance::StartOutcome::handedOver);
+
+        test::expectCleanQuitOn(second, SIGTERM);
     }
 
     void twoStartsAtOnceLeaveOneThatQuitsCleanlyOnSigterm() {

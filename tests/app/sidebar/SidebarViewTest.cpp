@@ -8,6 +8,7 @@
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QRegularExpression>
 #include <QQuickWindow>
@@ -124,11 +125,50 @@ private slots:
         QCOMPARE(shownText(window, "libraryHeader"), QString("Matter Files (0)"));
         QCOMPARE(shownText(window, "emptyLibraryLine"), QString("No files in this Matter yet"));
         QVERIFY(menuShows(window, "deleteMatterItem"));
-        int plusCircles = 0;
-        for (QQuickItem* toggle : QmlHarness::items(window->contentItem(), "documentChatToggle")) {
-            plusCircles += toggle->isVisible();
-        }
-        QCOMPARE(plusCircles, 0);
+        // The list lets the rows of the other Matter go on its next turn.
+        const auto shownToggles = [window] {
+            int shown = 0;
+            for (QQuickItem* toggle : QmlHarness::items(window->contentItem(), "documentChatToggle")) {
+                shown += toggle->isVisible();
+            }
+            return shown;
+        };
+        QTRY_COMPARE(shownToggles(), 0);
+    }
+
+    // The keyboard reaches every library row through the list itself (rows out of sight do
+    // not exist to take focus): arrows move, Space attaches or detaches, Return shows the file.
+    void libraryRowsByKeyboard() {
+        ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(scripted.sessionId());
+        QVERIFY(window);
+        const QString first = importAndWait(state, {corpusPath(corpus::jointFiling)}, scripted.sessionId());
+        const QString second =
+            importAndWait(state, {corpusPath(corpus::maintenanceAgreement)}, scripted.sessionId());
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        MainWindowController* controller = harness.scene().controller(0);
+        QTRY_COMPARE(shownText(window, "libraryHeader"), QString("Matter Files (2)"));
+        QQuickItem* list = QmlHarness::item(window, "sidebarList");
+        QVERIFY(list);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->text(QAccessible::Name), QString("Matter Files"));
+        list->forceActiveFocus();
+        QTRY_VERIFY(list->hasActiveFocus());
+        // The library lists the newest first.
+        const auto rows = state.documents(state.activeMatterId().toStdString());
+        const QString top = QString::fromStdString(rows.at(0).id);
+        const QString below = QString::fromStdString(rows.at(1).id);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(!controller->isDocumentInChat(below));
+        QVERIFY(controller->isDocumentInChat(top));
+        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(controller->viewState()->activeViewerDocument());
+        QCOMPARE(QString::fromStdString(controller->viewState()->activeViewerDocument()->id), top);
     }
 
     // A file imported into the shown chat while the window is open is marked as in the chat.
@@ -140,8 +180,9 @@ private slots:
         QVERIFY(window);
         QVERIFY(!importAndWait(state, {corpusPath(corpus::jointFiling)}, scripted.sessionId()).isEmpty());
         QTRY_COMPARE(shownText(window, "libraryHeader"), QString("Matter Files (1)"));
+        // The list makes the new row when it lays itself out.
+        QTRY_VERIFY(QmlHarness::shownItem(window, "documentChatToggle"));
         QQuickItem* toggle = QmlHarness::shownItem(window, "documentChatToggle");
-        QVERIFY(toggle);
         QTRY_COMPARE(toggle->property("iconName").toString(), QString("checkmark.circle.fill"));
     }
 

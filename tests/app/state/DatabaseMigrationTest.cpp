@@ -3,6 +3,7 @@
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/ScriptedInferenceService.h"
 
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
@@ -79,15 +80,60 @@ private Q_SLOTS:
         QVERIFY(!state.session("s-Old").has_value());
     }
 
-    void anUnreadableEarlierFileIsLeftWhereItIs() {
+    // A copy that fails creates no library: the start runs on temporary storage and says so,
+    // and the next start copies again. Before, an empty library took the file's place, so the
+    // earlier one was never copied and its chats and documents seemed gone without a word.
+    void aFailedCopyIsTriedAgainAtTheNextStart_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("cause");
+        // Another program holds the earlier library (an older version still running); the
+        // start does not wait for it.
+        QTest::newRow("locked by another program") << true << "database is locked";
+        QTest::newRow("not a database") << false << "file is not a database";
+    }
+    void aFailedCopyIsTriedAgainAtTheNextStart() {
+        QFETCH(bool, locked);
+        QFETCH(QString, cause);
         const auto earlier = earlierDatabaseFile(support());
         std::filesystem::create_directories(earlier.parent_path());
-        std::ofstream(earlier) << "not a database at all, just text that is long enough to read";
+        std::unique_ptr<kestrova::SQLiteDatabase> holder;
+        if (locked) {
+            {
+                kestrova::SQLiteDatabase old(earlier.string());
+                kestrova::VectorStore(old).saveChatSession(sessionIn("general", "Old"));
+                // A rollback journal, so one open write transaction locks out every reader.
+                old.execute("PRAGMA journal_mode = DELETE;");
+            }
+            holder = std::make_unique<kestrova::SQLiteDatabase>(earlier.string());
+            holder->execute("PRAGMA journal_mode = DELETE;");
+            holder->execute("BEGIN EXCLUSIVE TRANSACTION;");
+        } else {
+            std::ofstream(earlier) << "not a database at all, just text that is long enough to read";
+        }
+        const std::string earlierBytes = kestrova::test::readFile(earlier);
+
         AppState& state = build();
-        QVERIFY(state.persistenceWarningMessage() == std::nullopt);
-        QCOMPARE(state.sessionList().size(), std::size_t(1));
-        QCOMPARE(state.sessionList().front().title, std::string("New Chat"));
-        QVERIFY(std::filesystem::exists(earlier));
+        const QString expected = "Could not copy the earlier library at " +
+                                 QString::fromStdString(earlier.string()) + " (";
+        QVERIFY2(state.errorMessage().startsWith(expected), qPrintable(state.errorMessage()));
+        QVERIFY2(state.errorMessage().contains(cause), qPrintable(state.errorMessage()));
+        QVERIFY(state.errorMessage().endsWith(
+            "using temporary in-memory storage. The copy will be tried again at the next start."));
+        QCOMPARE(state.persistenceWarningMessage().value_or(""), state.errorMessage().toStdString());
+        state.createSession("New Chat", QStringList{}, QString(), true);
+        state.waitForPendingWrites();
+        m_fixture->destroy();
+        QVERIFY(!std::filesystem::exists(databaseFile(support())));
+        QCOMPARE(kestrova::test::readFile(earlier), earlierBytes);
+
+        if (!locked) {
+            return;
+        }
+        holder.reset();
+        AppState& again = build();
+        QVERIFY(!again.persistenceWarningMessage());
+        QVERIFY(std::filesystem::exists(databaseFile(support())));
+        QVERIFY(again.session("s-Old").has_value());
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -21,6 +22,7 @@ namespace {
 
 const char* const kContract =
     "contracts-cuad-sample/BIOAMBERINC_04_10_2013-EX-10.34-DEVELOPMENT AGREEMENT - First Amendment.pdf";
+const char* const kScan = "pdf-scans-ocrmypdf/tests/resources/cardinal.pdf";
 // On page 2, across a line break of the page's text.
 const std::string kPageTwoPassage =
     "Within thirty (30) days of the Methylotroph (or re-engineered Methylotroph) demonstrating "
@@ -32,10 +34,15 @@ struct Viewer {
     WindowViewState window{"session", std::nullopt};
     PdfViewerController controller;
 
-    Viewer() {
+    // The contract shown; with `waitForFile`, once it is open.
+    explicit Viewer(bool waitForFile = true) {
         window.setActiveViewerDocument(test::documentAt(
             QString::fromStdString(test::corpusFile(kContract).string()), "contract", "pdf"));
+        QSignalSpy opened(&controller, &PdfViewerController::fileOpened);
         controller.setWindowState(&window);
+        if (waitForFile && !opened.wait(10000)) {
+            qWarning("the contract did not open");
+        }
     }
     void cite(const Anchor& anchor, const std::optional<std::string>& snippet) {
         window.clickCitation(anchor, std::nullopt, snippet, state);
@@ -145,12 +152,45 @@ private slots:
         QCOMPARE(viewer.controller.jumpSerial(), 1);
     }
 
+    // The file opens on a worker: the window goes on meanwhile, and a citation clicked then
+    // jumps once the file is open.
+    void aCitationClickedWhileTheFileOpensJumpsOnceItIsOpen() {
+        Viewer viewer(false);
+        QSignalSpy opened(&viewer.controller, &PdfViewerController::fileOpened);
+        QCOMPARE(viewer.controller.pageCount(), 0);
+        viewer.cite(Anchor::page(2), kPageTwoPassage);
+        QCOMPARE(viewer.controller.jumpSerial(), 0);
+        QVERIFY(opened.wait(10000));
+        QCOMPARE(viewer.controller.pageCount(), 3);
+        QVERIFY(viewer.controller.source().isLocalFile());
+        QCOMPARE(viewer.controller.jumpSerial(), 1);
+        QCOMPARE(viewer.controller.jumpPage(), 1);
+        QCOMPARE(viewer.controller.highlightPage(), 1);
+    }
+
+    void aFileNoLongerShownWhenItOpensIsDropped() {
+        Viewer viewer(false);
+        QSignalSpy opened(&viewer.controller, &PdfViewerController::fileOpened);
+        QSignalSpy sources(&viewer.controller, &PdfViewerController::sourceChanged);
+        viewer.window.setActiveViewerDocument(test::documentAt(
+            QString::fromStdString(test::corpusFile(kScan).string()), "scan", "pdf"));
+        viewer.settle();
+        QVERIFY(opened.wait(10000));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(viewer.controller.pageCount(), 4);
+        QVERIFY(viewer.controller.source().toLocalFile().endsWith("cardinal.pdf"));
+        QCOMPARE(sources.size(), 2); // the contract let go, the scan shown
+    }
+
     void theFileIsHeldWhileShownAndLetGoOnce() {
         Viewer viewer;
         const auto before = kestrova::SecurityScope::openAccessCount();
         auto second = std::make_unique<PdfViewerController>();
         second->setWindowState(&viewer.window);
         QCOMPARE(kestrova::SecurityScope::openAccessCount(), before + 1);
+        QTRY_COMPARE(second->pageCount(), 3);
         // Another record of the same file: its access ends at once and the open file stays.
         auto copy = *viewer.window.activeViewerDocument();
         copy.id = "copy";

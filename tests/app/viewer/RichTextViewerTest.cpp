@@ -8,6 +8,7 @@
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
+#include "tests/support/DeepHtml.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 #include <QThreadPool>
 
 #include <memory>
@@ -33,6 +37,24 @@ bool isMarked(const QColor& color) {
 }
 
 const std::string kSnippet = "The licensee shall pay the royalty within thirty days";
+
+int tableDepth(QTextFrame* frame) {
+    int deepest = 0;
+    for (QTextFrame* child : frame->childFrames()) {
+        deepest = std::max(deepest, tableDepth(child));
+    }
+    return deepest + (qobject_cast<QTextTable*>(frame) ? 1 : 0);
+}
+
+int listDepth(const QTextDocument& document) {
+    int deepest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.textList()) {
+            deepest = std::max(deepest, block.textList()->format().indent());
+        }
+    }
+    return deepest;
+}
 
 // A TextEdit as the viewer has it, with the viewer's controller over a window's state.
 struct Preview {
@@ -197,6 +219,39 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(failed.size(), 1);
+    }
+
+    // Nesting thousands deep held the window for minutes (and nested tables overflowed the
+    // layout's stack): the page is shown with all its text, nested no deeper than a few levels,
+    // and its passages are found.
+    void aDeeplyNestedPageIsShownWithItsTextAndItsPassagesFound_data() {
+        QTest::addColumn<int>("shape");
+        for (auto shape : {kestrova::test::DeepHtmlShape::Divs, kestrova::test::DeepHtmlShape::Tables,
+                           kestrova::test::DeepHtmlShape::Lists, kestrova::test::DeepHtmlShape::Spans}) {
+            QTest::newRow(kestrova::test::deepHtmlShapeName(shape)) << static_cast<int>(shape);
+        }
+    }
+    void aDeeplyNestedPageIsShownWithItsTextAndItsPassagesFound() {
+        QFETCH(int, shape);
+        int levels = 0;
+        const std::string html =
+            kestrova::test::deepHtml(static_cast<kestrova::test::DeepHtmlShape>(shape), 300 * 1024, &levels);
+        QTemporaryDir dir;
+        Preview preview;
+        QVERIFY(preview.show(test::writeDocument(dir, "deep", "html", QByteArray::fromStdString(html))));
+        const QString text = preview.document()->toPlainText();
+        QVERIFY(text.contains("Clause 0."));
+        QVERIFY(text.contains(QString("Clause %1.").arg(levels - 1)));
+        QVERIFY(tableDepth(preview.document()->rootFrame()) <= 2);
+        QVERIFY(listDepth(*preview.document()) <= 48);
+
+        const int cited = levels - 20;
+        const std::string snippet = "Clause " + std::to_string(cited) + ". Clause " +
+                                    std::to_string(cited + 1) + ". Clause " + std::to_string(cited + 2) + ".";
+        preview.cite(snippet);
+        QTRY_VERIFY(preview.controller.highlightLength() > 0);
+        QVERIFY2(preview.marked().simplified().startsWith(QString("Clause %1.").arg(cited)),
+                 qPrintable(preview.marked().left(200)));
     }
 
     void theFileIsHeldWhileShownAndLetGoOnce() {

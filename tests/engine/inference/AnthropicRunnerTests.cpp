@@ -190,6 +190,12 @@ TEST_F(AnthropicRunnerTest, ErrorTextsMaskAnEchoedKeyAndQuoteOnlyAnExcerpt) {
             {event({{"type", "error"},
                     {"error", {{"type", "authentication_error"}, {"message", message}}}})});
     };
+    // The body as a server writes it whose JSON encoder escapes the key's characters.
+    auto escapedBody = [](const std::string& escapedKey) {
+        return FakeResponse::text(
+            401, R"({"error":{"message":"invalid x-api-key )" + escapedKey + "\"}}",
+            "application/json");
+    };
     const std::string huge(1024 * 1024, 'y');
     const std::vector<std::pair<FakeResponse, std::string>> cases = {
         {errorEvent("invalid x-api-key " + key), "Anthropic error: invalid x-api-key [redacted]"},
@@ -198,6 +204,15 @@ TEST_F(AnthropicRunnerTest, ErrorTextsMaskAnEchoedKeyAndQuoteOnlyAnExcerpt) {
         {errorEvent(std::string("key=") + test::EchoedKey::percentEncoded),
          "Anthropic error: key=[redacted]"},
         {errorEvent(huge), "Anthropic error: " + std::string(400, 'y') + "\u2026"},
+        {errorEvent(std::string("{\"x-api-key\":\"") + test::EchoedKey::plusAsUnicodeEscape +
+                    "\"}"),
+         "Anthropic error: {\"x-api-key\":\"[redacted]\"}"},
+        {escapedBody(test::EchoedKey::plusAsUnicodeEscape),
+         "Anthropic API error: HTTP 401: {\"error\":{\"message\":\"invalid x-api-key "
+         "[redacted]\"}}"},
+        {escapedBody(test::EchoedKey::everyCharacterEscaped()),
+         "Anthropic API error: HTTP 401: {\"error\":{\"message\":\"invalid x-api-key "
+         "[redacted]\"}}"},
         {FakeResponse::json(401, {{"error", {{"message", "invalid x-api-key " + key}}}}),
          "Anthropic API error: HTTP 401: {\"error\":{\"message\":\"invalid x-api-key "
          "[redacted]\"}}"},

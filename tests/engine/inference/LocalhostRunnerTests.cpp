@@ -252,6 +252,11 @@ TEST_F(LocalhostRunnerTest, HttpFailuresQuoteAShortExcerptOfTheBody) {
 // write it, never gets it into one, and a huge message is quoted as a short excerpt.
 TEST_F(LocalhostRunnerTest, ErrorTextsMaskAnEchoedKeyAndQuoteOnlyAnExcerpt) {
     const std::string key = test::EchoedKey::plain;
+    // The body as a server writes it whose JSON encoder escapes the key's characters.
+    auto escapedBody = [](const std::string& escapedKey) {
+        return FakeResponse::text(401, R"({"error":"invalid key )" + escapedKey + "\"}",
+                                  "application/json");
+    };
     const std::string huge(1024 * 1024, 'y');
     const std::string cut = std::string(400, 'y') + "\u2026";
     struct Case {
@@ -271,6 +276,15 @@ TEST_F(LocalhostRunnerTest, ErrorTextsMaskAnEchoedKeyAndQuoteOnlyAnExcerpt) {
                                                       test::EchoedKey::percentEncoded}})}),
          500, "Streaming error: see https://x.test/?key=[redacted]"},
         {FakeResponse::json(401, {{"error", "invalid key " + key}}), 3,
+         "Localhost server error: HTTP 401: {\"error\":\"invalid key [redacted]\"}"},
+        {FakeResponse::chunks(
+             {sseData({{"error",
+                        {{"message", std::string("upstream said {\"key\":\"") +
+                                         test::EchoedKey::plusAsUnicodeEscape + "\"}"}}}})}),
+         500, "Streaming error: upstream said {\"key\":\"[redacted]\"}"},
+        {escapedBody(test::EchoedKey::plusAsUnicodeEscape), 3,
+         "Localhost server error: HTTP 401: {\"error\":\"invalid key [redacted]\"}"},
+        {escapedBody(test::EchoedKey::everyCharacterEscaped()), 3,
          "Localhost server error: HTTP 401: {\"error\":\"invalid key [redacted]\"}"},
         {FakeResponse::chunks({sseData({{"error", {{"message", huge}}}})}), 500,
          "Streaming error: " + cut},

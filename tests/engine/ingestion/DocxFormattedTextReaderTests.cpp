@@ -283,9 +283,9 @@ TEST(DocxFormattedTextReader, RefusesWhatTheImporterRefusesWithTheSameError) {
 
     test::TempDir dir;
     test::ZipWriter overlapping;
-    overlapping.add("word/styles.xml", "<w:styles/>");
+    overlapping.add("word/glossary.xml", "<w:glossaryDocument/>");
     test::ZipWriter::Entry body("word/document.xml", document(""));
-    body.dataOfEntry = 0; // its record names the styles part's data
+    body.dataOfEntry = 0; // its record names the data of a part neither reader reads
     overlapping.add(body);
     struct Case {
         const char* what;

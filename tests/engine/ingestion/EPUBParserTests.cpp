@@ -205,11 +205,20 @@ TEST_F(EPUBParserTest, EachChapterIsReadOnce) {
                                      spine));
     zip.add("OEBPS/one.xhtml", xhtml("<p>first chapter</p>"));
     zip.add("OEBPS/two.xhtml", xhtml("<p>second chapter</p>"));
-    // A record with a name of its own that points at the data of chapter two.
+    ZipWriter named = zip;
+    named.add("OEBPS/copy.xhtml", xhtml("<p>a copy of its own</p>"));
+    EXPECT_EQ(units(named), (Units{{S + "Chapter 1", "first chapter"},
+                                   {S + "Chapter 2", "second chapter"},
+                                   {S + "Chapter 3", "a copy of its own"}}));
+
+    // A record with a name of its own that points at the data of chapter two: the book fails,
+    // since the copy could name one large chapter many times over.
     ZipWriter::Entry copy("OEBPS/copy.xhtml", xhtml("<p>second chapter</p>"));
     copy.dataOfEntry = 3;
     zip.add(copy);
-    EXPECT_EQ(units(zip), (Units{{S + "Chapter 1", "first chapter"}}));
+    EXPECT_EQ(thrown([&] { units(zip); }).errorDescription(),
+              "Invalid EPUB archive: The part 'OEBPS/two.xhtml' shares its bytes with another "
+              "part of the archive; each part must have bytes of its own.");
 }
 
 TEST_F(EPUBParserTest, Failures) {

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "KestrovaEngine/ingestion/OfficeDocumentParser.h"
+#include "KestrovaEngine/ingestion/OfficeParserError.h"
 #include "KestrovaEngine/ingestion/XlsxStylesDelegate.h"
 #include "KestrovaEngine/ingestion/XlsxWorksheetDelegate.h"
 #include "tests/support/ChunkSummary.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Thrown.h"
 #include "tests/support/ZipWriter.h"
 
 using namespace kestrova;
@@ -307,9 +309,14 @@ TEST_F(XlsxParserTest, EachSheetPartIsReadOnce) {
         copy.dataOfEntry = sheet1;
         zip.add(copy);
     }
-    // sheet1.xml shares its data with the copies, so no sheet is read at all; without them it
-    // is read once.
-    EXPECT_EQ(units(zip), Units{});
+    // sheet1.xml shares its data with the copies: the workbook fails, naming the part; without
+    // them it is read once.
+    std::optional<OfficeParserError> shared =
+        test::thrownError<OfficeParserError>([&] { units(zip); });
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->errorDescription(),
+              "Invalid Office document archive: The part 'xl/worksheets/sheet1.xml' shares its "
+              "bytes with another part of the archive; each part must have bytes of its own.");
 
     ZipWriter plain;
     plain.add("xl/workbook.xml",

@@ -73,6 +73,56 @@ TEST(DiagnosticsLogRedaction, RemovesSecretsUserNamesAndPersonalData) {
     }
 }
 
+// One row per shape of secret, each planted in a log line as the local server or a proxy in
+// front of it would print it; what stands around it is kept.
+TEST(DiagnosticsLogRedaction, RemovesEveryShapeOfSecret) {
+    struct Case {
+        const char* shape;
+        const char* line;
+        const char* redacted;
+    };
+    const Case cases[] = {
+        {"double-quoted password", R"(login password="hunter 2" ok)",
+         "login password=[REDACTED] ok"},
+        {"double-quoted header", R"(X-Api-Key="abc123XYZ" sent)", "X-Api-Key=[REDACTED] sent"},
+        {"single-quoted token", "HF_TOKEN='tok-9f8e7d' set", "HF_TOKEN=[REDACTED] set"},
+        {"passwd", "mount passwd=s3cr3t,uid=1", "mount passwd=[REDACTED]"},
+        {"auth and credential names", "X-Auth: abc123 credentials=u:p",
+         "X-Auth=[REDACTED] credentials=[REDACTED]"},
+        {"quoted name", "cfg {'client_secret': 'zzz'}", "cfg {'client_secret': '[REDACTED]'}"},
+        {"Anthropic key", "using sk-ant-api03-AbCdEfGh_1234567890 now", "using [REDACTED_KEY] now"},
+        {"OpenAI key", "key sk-proj-AbCdEfGhIjKlMnOpQrSt1234 end", "key [REDACTED_KEY] end"},
+        {"Google key", "url ?k=AIzaSyA1b2C3d4E5f6G7h8I9j0KlMnOpQrStUvW end",
+         "url ?k=[REDACTED_KEY] end"},
+        {"Slack token", "hook xoxb-123456789012-abcdefABCDEF end", "hook [REDACTED_KEY] end"},
+        {"GitHub token", "clone ghp_abcdefghijklmnopqrstuvwxyz0123456789 end",
+         "clone [REDACTED_KEY] end"},
+        {"GitHub fine-grained token", "clone github_pat_11ABCDEFG0123456789_abcdefghij end",
+         "clone [REDACTED_KEY] end"},
+        {"AWS key id", "aws AKIAIOSFODNN7EXAMPLE end", "aws [REDACTED_KEY] end"},
+        {"Hugging Face token", "pull hf_AbCdEfGhIjKlMnOpQrStUvWx end", "pull [REDACTED_KEY] end"},
+        {"JSON web token",
+         "cookie eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N end",
+         "cookie [REDACTED_TOKEN] end"},
+        {"private key block",
+         "pem -----BEGIN RSA PRIVATE KEY-----\nMIIEowIBAAKCAQEA7\nZm9vYmFy\n"
+         "-----END RSA PRIVATE KEY----- done",
+         "pem [REDACTED_PRIVATE_KEY] done"},
+        {"private key block cut by the tail", "pem -----BEGIN PRIVATE KEY-----\nMIIEvQIBADAN",
+         "pem [REDACTED_PRIVATE_KEY]"},
+        {"IPv6 address", "peer 2001:db8:85a3::8a2e:370:7334 closed", "peer [REDACTED_IP] closed"},
+        {"IPv6 address in full", "peer fe80:0:0:0:202:b3ff:fe1e:8329 closed",
+         "peer [REDACTED_IP] closed"},
+        {"IPv6 loopback with a port", "listen [::1]:11434", "listen [[REDACTED_IP]]:11434"},
+        {"IPv4 address", "peer 10.0.0.7 closed", "peer [IP_1] closed"},
+        {"no secret: times, names and versions stay", "12:30:45 std::string v0.1.32 ready",
+         "12:30:45 std::string v0.1.32 ready"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DiagnosticsExporter::scrubLogText(c.line), c.redacted) << c.shape;
+    }
+}
+
 TEST(DiagnosticsLogLocation, PrefersTheCurrentLogAndElseNamesTheEarlierOne) {
     test::TempDir dir;
     std::filesystem::path earlier = dir.path() / "KestrovaAI" / "logs" / "ollama.log";

@@ -72,6 +72,24 @@ TEST(DiagnosticsReport, WholeReportForFixedInputs) {
     }
 }
 
+// A setting is the user's own text: a key or an address typed into one leaves the report too,
+// and the lines keep their layout.
+TEST(DiagnosticsReport, SecretsPlantedInTheSettingsAreRemoved) {
+    test::TempDir dir;
+    DiagnosticsInputs in = cloudInputs(dir);
+    in.endpointHostOnly = "password=\"PLANTED-PASS\"";
+    in.embeddingModel = "hf_PLANTEDabcdefghijklmnopqrstu";
+    in.installedOllamaModels = {"qwen3:8b", "fd00::dead:beef"};
+    const std::string report = DiagnosticsExporter::generateReport(in, fixedNow);
+    EXPECT_NE(report.find("Endpoint Host: password=[REDACTED]\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Embedding Model: [REDACTED_KEY]\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Installed Ollama Models: qwen3:8b, [REDACTED_IP]\n"), std::string::npos)
+        << report;
+    for (const char* planted : {"PLANTED", "dead:beef"}) {
+        EXPECT_EQ(report.find(planted), std::string::npos) << planted;
+    }
+}
+
 TEST(DiagnosticsReport, MissingValuesReadNone) {
     struct Case {
         const char* name;

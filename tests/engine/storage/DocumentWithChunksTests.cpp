@@ -58,6 +58,54 @@ TEST_F(DocumentWithChunksTest, AChunkFailureLeavesNoDocumentRow) {
               (std::vector<std::string>{"first version"}));
 }
 
+// The attachment to the chat the document was imported into is part of the document's own
+// transaction: a crash after it leaves both stored, a failed chunk leaves neither.
+TEST_F(DocumentWithChunksTest, TheAttachmentToItsSessionIsStoredWithTheDocument) {
+    store.saveMatter(Matter("m2", "Other", Date{1}, Date{1}));
+    store.saveChatSession(
+        ChatSession("s1", "Chat", {"earlier"}, "model", false, "general", Date{10}, Date{10}));
+    store.saveChatSession(
+        ChatSession("s2", "Other chat", {}, "model", false, "m2", Date{10}, Date{10}));
+    auto documentIds = [&](const std::string& sessionId) {
+        for (const ChatSession& session : store.fetchChatSessions()) {
+            if (session.id == sessionId) {
+                return session.documentIds;
+            }
+        }
+        return std::vector<std::string>{"<no session>"};
+    };
+
+    store.saveDocumentWithChunks(makeDocument("d1", "general", 300), {makeChunk("d1", 0, "a")},
+                                 std::string("s1"));
+    EXPECT_EQ(documentIds("s1"), (std::vector<std::string>{"earlier", "d1"}));
+    ChatSession attached = store.fetchChatSessions().front();
+    EXPECT_EQ(attached.id, "s1");
+    EXPECT_EQ(attached.updatedAt, Date{300});
+    EXPECT_EQ(attached.createdAt, Date{10});
+    EXPECT_EQ(attached.title, "Chat");
+
+    // Saved again (a new version of the same document): attached once.
+    store.saveDocumentWithChunks(makeDocument("d1", "general", 300), {makeChunk("d1", 0, "b")},
+                                 std::string("s1"));
+    EXPECT_EQ(documentIds("s1"), (std::vector<std::string>{"earlier", "d1"}));
+
+    // A session of another Matter and a session that is not stored are left alone.
+    store.saveDocumentWithChunks(makeDocument("d2"), {}, std::string("s2"));
+    store.saveDocumentWithChunks(makeDocument("d3"), {}, std::string("gone"));
+    EXPECT_EQ(documentIds("s2"), std::vector<std::string>{});
+    EXPECT_TRUE(store.fetchDocument("d2"));
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM chat_sessions;"), 2);
+
+    DocumentChunk tooLarge = makeChunk("d4", 1, "large");
+    tooLarge.tokenCount = std::int64_t{1} << 31;
+    errorOf([&] {
+        store.saveDocumentWithChunks(makeDocument("d4"), {makeChunk("d4", 0, "good"), tooLarge},
+                                     std::string("s1"));
+    });
+    EXPECT_FALSE(store.fetchDocument("d4"));
+    EXPECT_EQ(documentIds("s1"), (std::vector<std::string>{"earlier", "d1"}));
+}
+
 TEST_F(DocumentWithChunksTest, HandedOverChunksAreStoredWholeAndNotKept) {
     const std::vector<DocumentChunk> expected = {makeChunk("d1", 0, "indemnity clause"),
                                                  makeChunk("d1", 1, "governing law")};
