@@ -114,7 +114,8 @@ IngestionOutcome performIngestion(const std::filesystem::path& file, const std::
         throw kestrova::CancellationError();
     }
     outcome.matterDeleted =
-        !writer.saveDocumentWithChunksAndWait(outcome.document, parsed.chunks, attachToSessionId);
+        !writer.saveDocumentWithChunksAndWait(outcome.document, std::move(parsed.chunks),
+                                              attachToSessionId);
     return outcome;
 }
 

@@ -128,13 +128,13 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
 }
 
 bool StoreWriter::saveDocumentWithChunksAndWait(
-    const kestrova::Document& document, const std::vector<kestrova::DocumentChunk>& chunks,
+    const kestrova::Document& document, std::vector<kestrova::DocumentChunk>&& chunks,
     const std::optional<std::string>& attachToSessionId) {
     bool stored = false;
     runAndWait([&] {
         if (!isDropped({}, document.id, document.matterId)) {
             const bool attach = attachToSessionId && !isDropped(*attachToSessionId, {}, {});
-            m_store->saveDocumentWithChunks(document, chunks,
+            m_store->saveDocumentWithChunks(document, std::move(chunks),
                                             attach ? attachToSessionId : std::nullopt);
             stored = true;
         }

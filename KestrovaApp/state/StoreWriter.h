@@ -63,9 +63,10 @@ public:
     // From a worker: stores the document with its chunks, and its attachment to the session
     // `attachToSessionId` (unless that session was deleted), in one transaction, in the queue's
     // order, and waits. False, storing nothing, when the document's Matter was deleted; the
-    // store's error is thrown.
+    // store's error is thrown. The chunks are released as they are written (a large import
+    // would otherwise hold them beside SQLite's pages of them).
     bool saveDocumentWithChunksAndWait(const kestrova::Document& document,
-                                       const std::vector<kestrova::DocumentChunk>& chunks,
+                                       std::vector<kestrova::DocumentChunk>&& chunks,
                                        const std::optional<std::string>& attachToSessionId = {});
     void deleteMatter(const std::string& id);
     void deleteSession(const std::string& id);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "KestrovaEngine/ingestion/ChunkList.h"
 #include "KestrovaEngine/ingestion/FileContents.h"
 #include "KestrovaEngine/ingestion/SemanticChunker.h"
 #include "KestrovaEngine/platform/TextEncoding.h"
@@ -141,17 +142,15 @@ std::vector<DocumentChunk> chunkSections(std::string_view text, const std::strin
         sections.push_back(std::move(current));
     }
 
-    std::vector<DocumentChunk> chunks;
+    ChunkList chunks; // the file's text is still held: no vector regrowing beside it
     std::int64_t index = 0;
     for (const Section& section : sections) {
         // The chunker trims the body and gives nothing for a blank one.
-        std::vector<DocumentChunk> part = SemanticChunker::chunkText(
-            section.body, documentId, SemanticAnchor::heading(section.title), targetTokens,
-            overlapTokens, index);
-        chunks.insert(chunks.end(), std::make_move_iterator(part.begin()),
-                      std::make_move_iterator(part.end()));
+        chunks.append(SemanticChunker::chunkText(section.body, documentId,
+                                                 SemanticAnchor::heading(section.title),
+                                                 targetTokens, overlapTokens, index));
     }
-    return chunks;
+    return std::move(chunks).take();
 }
 
 } // namespace

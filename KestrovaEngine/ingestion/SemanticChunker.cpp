@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 
+#include "KestrovaEngine/ingestion/ChunkList.h"
 #include "KestrovaEngine/ingestion/TextBreaks.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
@@ -196,7 +197,7 @@ private:
 class ChunkPacker {
 public:
     ChunkPacker(int target, int overlap, const std::string& documentId,
-                const SemanticAnchor& anchor, std::int64_t& index, std::vector<DocumentChunk>& out)
+                const SemanticAnchor& anchor, std::int64_t& index, ChunkList& out)
         : m_target(target), m_overlap(overlap), m_documentId(documentId), m_anchor(anchor),
           m_index(index), m_out(out) {}
 
@@ -268,9 +269,9 @@ private:
             joined = std::string(trimmed);
         }
         int tokens = estimateTrimmed(joined);
-        m_out.emplace_back(m_documentId + "_chunk_" + std::to_string(m_index), m_documentId,
-                           m_index, std::move(joined), tokens, m_anchor, std::nullopt, "",
-                           Date::now());
+        m_out.push_back(DocumentChunk(m_documentId + "_chunk_" + std::to_string(m_index),
+                                      m_documentId, m_index, std::move(joined), tokens, m_anchor,
+                                      std::nullopt, "", Date::now()));
         ++m_index;
     }
 
@@ -279,7 +280,7 @@ private:
     const std::string& m_documentId;
     const SemanticAnchor& m_anchor;
     std::int64_t& m_index;
-    std::vector<DocumentChunk>& m_out;
+    ChunkList& m_out;
     std::deque<TextSegment> m_window; // from the current window's first segment on
     std::size_t m_taken = 0;          // segments of m_window in the window so far
     long long m_sum = 0;              // their estimates
@@ -313,11 +314,12 @@ std::vector<DocumentChunk> SemanticChunker::chunkText(std::string_view text,
         return chunks;
     }
 
-    ChunkPacker packer(target, overlap, documentId, anchor, startingIndex, chunks);
+    ChunkList packed;
+    ChunkPacker packer(target, overlap, documentId, anchor, startingIndex, packed);
     Segmenter<ChunkPacker> segmenter(target, packer);
     segmenter.run(trimmed);
     packer.finish();
-    return chunks;
+    return std::move(packed).take();
 }
 
 } // namespace kestrova

@@ -29,6 +29,36 @@ std::vector<sqlite3*> FullTextReaders::connections(std::size_t count) {
     return handles;
 }
 
+void readAside(const std::string& path, const char* setUp,
+               const std::function<void(sqlite3*, std::string indexState)>& read) {
+    sqlite3* handle = nullptr;
+    const int opened =
+        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    SQLiteConnection connection(handle);
+    if (opened != SQLITE_OK || sqlite3_busy_timeout(handle, 5000) != SQLITE_OK ||
+        (setUp && sqlite3_exec(handle, setUp, nullptr, nullptr, nullptr) != SQLITE_OK) ||
+        sqlite3_exec(handle, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return;
+    }
+    if (std::optional<std::string> state = fullTextIndexState(handle)) {
+        read(handle, std::move(*state));
+    }
+    sqlite3_exec(handle, "COMMIT;", nullptr, nullptr, nullptr);
+}
+
+bool forEachRow(sqlite3* connection, const char* sql,
+                const std::function<bool(sqlite3_stmt*)>& row) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(connection, sql, -1, &s, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(s)) != SQLITE_ROW || !row(s)) {
+            break;
+        }
+    }
+    sqlite3_finalize(s);
+    return rc == SQLITE_DONE;
+}
+
 std::optional<std::string> fullTextIndexState(sqlite3* connection) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(connection,

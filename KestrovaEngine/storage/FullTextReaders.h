@@ -37,6 +37,18 @@ private:
     bool m_unavailable = false;
 };
 
+// Reads the library file at `path` once, off the store's connection and lock: opens it
+// read-only, runs `setUp` (may be empty), then, inside one read transaction, `read` with the
+// state of the full-text index that transaction sees. Nothing runs when the file cannot be
+// opened or the state cannot be read. The connection is closed on return.
+void readAside(const std::string& path, const char* setUp,
+               const std::function<void(sqlite3*, std::string indexState)>& read);
+
+// Steps `sql` on `connection`, handing each row to `row`, which returns false to stop early;
+// true when every row was read.
+bool forEachRow(sqlite3* connection, const char* sql,
+                const std::function<bool(sqlite3_stmt*)>& row);
+
 // What identifies the state of chunks_fts's index: its structure record, which every write of
 // the table replaces, and its totals record. Absent when they cannot be read.
 std::optional<std::string> fullTextIndexState(sqlite3* connection);

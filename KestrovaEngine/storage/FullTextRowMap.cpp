@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "KestrovaEngine/storage/FullTextReaders.h"
 #include "KestrovaEngine/storage/Schema.h"
 
 namespace kestrova {
@@ -76,20 +77,100 @@ const std::string FullTextRowMap::matterRowsQuery =
     "main.documents WHERE matter_id = ?1) OR chunk_id IN (SELECT c.id FROM main.document_chunks c "
     "JOIN main.documents d ON d.id = c.document_id WHERE d.matter_id = ?1);";
 
+FullTextRowMap::~FullTextRowMap() = default; // stops and joins the read ahead
+
+void FullTextRowMap::prefetch() {
+    const char* file = sqlite3_db_filename(m_database.rawHandle(), "main");
+    if (!file || !*file || m_prefetch.joinable()) {
+        return;
+    }
+    m_prefetch = std::jthread([this, path = std::string(file)](std::stop_token stop) {
+        m_prefetched = readAhead(path, stop);
+    });
+}
+
+std::optional<FullTextRowMap::Prefetched> FullTextRowMap::readAhead(const std::string& path,
+                                                                    std::stop_token stop) {
+    std::optional<Prefetched> rows;
+    readAside(path, nullptr, [&](sqlite3* connection, std::string indexState) {
+        Prefetched read;
+        read.indexState = std::move(indexState);
+        const bool whole = forEachRow(
+            connection, "SELECT id, c0, c1 FROM main.chunks_fts_content;", [&](sqlite3_stmt* s) {
+                // Only text is copied as it stands; a file holding other values is read by the
+                // rebuild itself, which keeps every value's type.
+                if (stop.stop_requested() || sqlite3_column_type(s, 1) != SQLITE_TEXT ||
+                    sqlite3_column_type(s, 2) != SQLITE_TEXT) {
+                    return false;
+                }
+                read.rowids.push_back(sqlite3_column_int64(s, 0));
+                for (int column = 1; column <= 2; ++column) {
+                    read.ids.append(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+                    read.ends.push_back(read.ids.size());
+                }
+                return true;
+            });
+        if (whole) {
+            rows = std::move(read);
+        }
+    });
+    return rows;
+}
+
+bool FullTextRowMap::fillFromPrefetched() {
+    if (m_prefetch.joinable()) {
+        m_prefetch.join(); // the read ahead takes no lock: waiting for it under ours is safe
+    }
+    std::optional<Prefetched> rows = std::move(m_prefetched);
+    m_prefetched.reset();
+    if (!rows || !contentTableIsKnown(m_database) ||
+        fullTextIndexState(m_database.rawHandle()) != rows->indexState) {
+        return false; // the table changed since (or was never read): read it now
+    }
+    SQLiteDatabase::Statement insert = rows::prepareOrThrow(
+        m_database,
+        "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) VALUES (?, ?, ?);",
+        rebuildOp);
+    std::size_t start = 0;
+    for (std::size_t row = 0; row < rows->rowids.size(); ++row) {
+        sqlite3_stmt* s = insert.handle();
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, rows->rowids[row]);
+        for (int column = 0; column < 2; ++column) {
+            const std::size_t end = rows->ends[2 * row + static_cast<std::size_t>(column)];
+            sqlite3_bind_text64(s, 2 + column, rows->ids.data() + start, end - start, SQLITE_STATIC,
+                                SQLITE_UTF8);
+            start = end;
+        }
+        rows::stepWrite(m_database, s, rebuildOp);
+    }
+    return true;
+}
+
 void FullTextRowMap::rebuild() {
     // Columns without a declared type keep every value exactly as chunks_fts holds it, so
     // comparisons against the map behave as comparisons against the full-text table. The chunk
     // index is built after the rows are in, much faster for a large library; the document index
     // only when a deletion first needs it (an import never does).
-    const std::string source = contentTableIsKnown(m_database)
-                                   ? "SELECT id, c0, c1 FROM main.chunks_fts_content;"
-                                   : "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;";
+    m_database.execute("DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
+                       "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, "
+                       "chunk_id, document_id);");
+    if (!fillFromPrefetched()) {
+        const std::string source =
+            contentTableIsKnown(m_database)
+                ? "SELECT id, c0, c1 FROM main.chunks_fts_content;"
+                : "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;";
+        m_database.execute("INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, "
+                           "document_id) " +
+                           source);
+    }
     m_database.execute(
-        "DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
-        "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, chunk_id, "
-        "document_id);"
-        "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) " +
-        source + "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);");
+        "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);");
+}
+
+bool FullTextRowMap::tableIsKnown(SQLiteDatabase& database) {
+    return contentTableIsKnown(database);
 }
 
 bool FullTextRowMap::fileTriggersAreKnown() {
@@ -133,8 +214,9 @@ void FullTextRowMap::Writer::removeRows(const std::vector<std::int64_t>& rowids,
     }
 }
 
-void FullTextRowMap::Writer::removeChunkRows(const std::string& chunkId,
-                                             const rows::Operation& op) {
+void FullTextRowMap::Writer::removeChunkRows(
+    const std::string& chunkId, const rows::Operation& op,
+    const std::function<void(std::int64_t)>& beforeRemoving) {
     sqlite3_stmt* s = m_selectByChunk.handle();
     sqlite3_reset(s);
     rows::Binder(s).text(chunkId).check(m_database, op);
@@ -143,6 +225,11 @@ void FullTextRowMap::Writer::removeChunkRows(const std::string& chunkId,
         rowids.push_back(sqlite3_column_int64(s, 0));
     }
     sqlite3_reset(s);
+    if (beforeRemoving) {
+        for (const std::int64_t rowid : rowids) {
+            beforeRemoving(rowid);
+        }
+    }
     removeRows(rowids, op);
 }
 

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
@@ -21,6 +24,17 @@ namespace kestrova {
 class FullTextRowMap final {
 public:
     explicit FullTextRowMap(SQLiteDatabase& database) : m_database(database) {}
+    ~FullTextRowMap();
+    FullTextRowMap(const FullTextRowMap&) = delete;
+    FullTextRowMap& operator=(const FullTextRowMap&) = delete;
+
+    // Starts reading the map's rows from the library file on a read-only connection of its
+    // own, off the caller's thread and without the database's lock: reading the content table
+    // of a large library (every chunk's text lies beside its ids) is most of a rebuild, and the
+    // first import or search would otherwise pay it. The first rebuild takes what was read when
+    // the table is still as it was then, and reads the table itself otherwise. Called by the
+    // store when it opens; does nothing for a database without a file.
+    void prefetch();
 
     // True when the map mirrors the file at `now`.
     bool isCurrent(const DatabaseVersion& now) const { return m_version.isCurrent(now); }
@@ -36,6 +50,9 @@ public:
         m_version.advance(before, now);
     }
 
+    // True when chunks_fts is the schema's own table, with the content table FTS5 makes for it.
+    static bool tableIsKnown(SQLiteDatabase& database);
+
     // True when the file holds no trigger other than the chunk trigger of the schema, with the
     // schema's own text: only then may the store do the trigger's work itself.
     bool fileTriggersAreKnown();
@@ -46,7 +63,9 @@ public:
         explicit Writer(FullTextRowMap& map);
         // Deletes every full-text row of the chunk id (what "DELETE FROM chunks_fts WHERE
         // chunk_id = ?" deletes).
-        void removeChunkRows(const std::string& chunkId, const rows::Operation& op);
+        // `beforeRemoving`, when given, sees each row's rowid while the row is still there.
+        void removeChunkRows(const std::string& chunkId, const rows::Operation& op,
+                             const std::function<void(std::int64_t)>& beforeRemoving = {});
         // Records the full-text row just inserted.
         void addRow(std::int64_t rowid, const std::string& chunkId, const std::string& documentId,
                     const rows::Operation& op);
@@ -84,8 +103,23 @@ public:
     };
 
 private:
+    // The rows read ahead: rowids, and each row's chunk id and document id, one after the other
+    // in `ids`, ending at `ends`; `indexState` is the full-text index they were read from.
+    struct Prefetched {
+        std::string indexState;
+        std::vector<std::int64_t> rowids;
+        std::string ids;
+        std::vector<std::size_t> ends;
+    };
+    static std::optional<Prefetched> readAhead(const std::string& path, std::stop_token stop);
+    // Fills the empty map from the rows read ahead when they are still the table's; false when
+    // they are not (or there are none) and the table must be read.
+    bool fillFromPrefetched();
+
     SQLiteDatabase& m_database;
     DerivedVersion m_version;
+    std::optional<Prefetched> m_prefetched; // written by m_prefetch, read after joining it
+    std::jthread m_prefetch;
 };
 
 } // namespace kestrova

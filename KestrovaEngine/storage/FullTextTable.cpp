@@ -1,5 +1,7 @@
 #include "KestrovaEngine/storage/FullTextTable.h"
 
+#include <algorithm>
+
 namespace kestrova::fulltext {
 
 bool readVarint(const unsigned char* bytes, int size, int& at, std::uint64_t& value) {
@@ -54,6 +56,20 @@ std::vector<std::string> TableTokenizer::tokens(const std::string& word) {
                                 token, static_cast<std::size_t>(size));
                             return SQLITE_OK;
                         });
+    return out;
+}
+
+std::vector<std::string> TableTokenizer::distinctRowTokens(std::string_view text) {
+    std::vector<std::string> out;
+    m_methods.xTokenize(m_tokenizer, &out, FTS5_TOKENIZE_DOCUMENT, text.data(),
+                        static_cast<int>(text.size()),
+                        [](void* sink, int, const char* token, int size, int, int) {
+                            static_cast<std::vector<std::string>*>(sink)->emplace_back(
+                                token, std::min(static_cast<std::size_t>(size), longestToken));
+                            return SQLITE_OK;
+                        });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,11 +27,17 @@ public:
 
     // The tokens of a quoted word of a query.
     std::vector<std::string> tokens(const std::string& word);
+    // The distinct tokens of a row's text as FTS5 indexes them (each cut to FTS5's longest
+    // token), sorted.
+    std::vector<std::string> distinctRowTokens(std::string_view text);
 
 private:
     fts5_tokenizer m_methods{};
     Fts5Tokenizer* m_tokenizer = nullptr;
 };
+
+// FTS5 keeps at most this many bytes of a token, of a row's and of a query's alike.
+inline constexpr std::size_t longestToken = 32768;
 
 // Reads the SQLite varint at `at` into `value` and moves `at` past it: seven bits a byte, high
 // bit set on all but the last, a ninth byte giving all eight bits. False when the record ends

@@ -9,7 +9,9 @@
 #include "KestrovaEngine/storage/FullTextRanker.h"
 #include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
+#include "KestrovaEngine/storage/FullTextTable.h"
 #include "KestrovaEngine/storage/FullTextTermCache.h"
+#include "KestrovaEngine/storage/FullTextVocabulary.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
 
@@ -56,6 +58,8 @@ constexpr Operation chunkCountOp{
     34, "Failed to prepare chunkCount statement: ", "Failed to prepare chunkCount statement: "};
 constexpr Operation totalChunkCountOp{35, "Failed to prepare totalChunkCount statement: ",
                                       "Failed to prepare totalChunkCount statement: "};
+constexpr Operation prepareSearchesOp{33, "Failed to prepare fullTextTermCounts statement: ",
+                                      "Failed to prepare fullTextTermCounts statement: "};
 constexpr Operation fetchMattersOp{
     31, "Failed to prepare fetchMatters: ", "Failed to prepare fetchMatters: "};
 
@@ -140,6 +144,54 @@ void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, c
     sqlite3_clear_bindings(statement.handle());
 }
 
+// While one save writes more than this many bytes of chunks, the connection's page cache is cut
+// to a quarter: it would otherwise fill with the pages of the rows just written and hold them
+// beside the chunks themselves, up to a third of a large file's size again. The pages spill to
+// the log as the cache fills, as they must once it is full anyway. A setting of the
+// connection, no write: it is set with SQLite's own call, leaving the store's versions as they
+// are. The database's lock is held from the cut to the restore.
+constexpr std::size_t largeSaveBytes = std::size_t{64} << 20;
+
+class PageCacheForSave final {
+public:
+    PageCacheForSave(SQLiteDatabase& database, const std::vector<DocumentChunk>& chunks)
+        : m_database(database), m_guard(database.lock()) {
+        std::size_t bytes = 0;
+        for (const DocumentChunk& c : chunks) {
+            bytes += c.textContent.size() + (c.embedding ? c.embedding->size() * sizeof(float) : 0);
+        }
+        sqlite3_stmt* s = nullptr;
+        if (bytes <= largeSaveBytes ||
+            sqlite3_prepare_v2(raw(), "PRAGMA main.cache_size;", -1, &s, nullptr) != SQLITE_OK) {
+            return;
+        }
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            m_setting = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+        if (m_setting) {
+            apply(*m_setting / 4);
+        }
+    }
+    ~PageCacheForSave() {
+        if (m_setting) {
+            apply(*m_setting);
+        }
+    }
+    PageCacheForSave(const PageCacheForSave&) = delete;
+    PageCacheForSave& operator=(const PageCacheForSave&) = delete;
+
+private:
+    sqlite3* raw() const { return m_database.rawHandle(); }
+    void apply(std::int64_t setting) const {
+        const std::string sql = "PRAGMA main.cache_size = " + std::to_string(setting) + ";";
+        sqlite3_exec(raw(), sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    SQLiteDatabase& m_database;
+    std::unique_lock<std::recursive_mutex> m_guard;
+    std::optional<std::int64_t> m_setting; // the cache size to restore, in SQLite's units
+};
+
 } // namespace
 
 std::size_t VectorStore::vectorCacheBytesFor(std::uint64_t physicalMemoryBytes) {
@@ -163,7 +215,9 @@ VectorStore::VectorStore(SQLiteDatabase& database, std::size_t vectorCacheBytes)
       m_vectorCache(std::make_unique<VectorCache>(vectorCacheBytes)),
       m_termCounts(std::make_unique<FullTextTermCache>()),
       m_ranker(std::make_unique<FullTextRanker>(database)),
-      m_rowLengths(std::make_unique<FullTextRowLengths>()) {
+      m_rowLengths(std::make_unique<FullTextRowLengths>()),
+      m_vocabulary(std::make_unique<FullTextVocabulary>(database)) {
+    m_fullTextRows->prefetch();
 }
 
 VectorStore::~VectorStore() = default;
@@ -178,10 +232,12 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
             m_vectorCache->clear();
             m_termCounts->clear();
             m_rowLengths->clear();
+            m_vocabulary->invalidate();
             return;
         }
         m_fullTextRows->advance(*before, *now);
         m_termCounts->advance(*before, *now); // chunks_fts is not written here
+        m_vocabulary->advance(*before, *now);
         m_rowLengths->advance(*before, *now);
         if (touches == Touches::nothingSearched) {
             m_vectorCache->advance(*before, *now);
@@ -197,33 +253,46 @@ template <typename Write> void VectorStore::writeBesideChunks(Touches touches, W
 }
 
 template <typename Body>
-void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body) {
+void VectorStore::withFullTextRows(const rows::Operation& op, Body&& body, Counts counts) {
     std::unique_lock guard = m_database.lock();
     m_termCounts->clear(); // the counts of rows per word change with chunks_fts
     m_rowLengths->clear();
     const DatabaseVersion before = DatabaseVersion::current(m_database, op.code, op.prepareText);
     bool maintained = false;
+    std::optional<FullTextVocabulary::Delta> counted;
     try {
         m_database.inTransaction([&] {
             // Checked again inside the transaction, whose snapshot is the state written: another
             // connection may have committed since.
-            const bool stale =
-                !m_fullTextRows->isCurrent(before) ||
+            const bool foreignWrite =
                 DatabaseVersion::current(m_database, op.code, op.prepareText).dataVersion !=
-                    before.dataVersion;
-            if (stale) {
+                before.dataVersion;
+            if (!m_fullTextRows->isCurrent(before) || foreignWrite) {
                 m_fullTextRows->rebuild();
             }
+            if (counts == Counts::followed && !foreignWrite && m_vocabulary->isCurrent(before)) {
+                counted.emplace();
+                m_savedCounts = &*counted;
+            }
             maintained = body(m_fullTextRows->fileTriggersAreKnown());
+            m_savedCounts = nullptr;
         });
     } catch (...) {
+        m_savedCounts = nullptr;
         m_fullTextRows->invalidate(); // a rollback may also have taken back a rebuilt map
+        m_vocabulary->invalidate();
         throw;
     }
+    const DatabaseVersion now = DatabaseVersion::current(m_database, op.code, op.prepareText);
     if (maintained) {
-        m_fullTextRows->markCurrent(DatabaseVersion::current(m_database, op.code, op.prepareText));
+        m_fullTextRows->markCurrent(now);
     } else {
         m_fullTextRows->invalidate();
+    }
+    if (counted) {
+        m_vocabulary->apply(*counted, before, now);
+    } else {
+        m_vocabulary->invalidate(); // read again when a search next needs it
     }
 }
 
@@ -274,24 +343,46 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
     }
     // Saving never deletes a chunk row through the trigger (a replaced row fires no delete
     // trigger), so the map serves whatever triggers the file holds.
-    withFullTextRows(oldFtsRowOp, [&](bool) {
-        writeChunkRows(chunks);
-        return true;
-    });
+    const PageCacheForSave pageCache(m_database, chunks);
+    withFullTextRows(
+        oldFtsRowOp,
+        [&](bool) {
+            writeChunkRows(chunks);
+            return true;
+        },
+        Counts::followed);
 }
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          const std::vector<DocumentChunk>& chunks,
                                          const std::optional<std::string>& attachToSessionId) {
+    saveDocumentAndChunks(document, chunks, nullptr, attachToSessionId);
+}
+
+void VectorStore::saveDocumentWithChunks(const Document& document,
+                                         std::vector<DocumentChunk>&& chunks,
+                                         const std::optional<std::string>& attachToSessionId) {
+    std::vector<DocumentChunk> owned = std::move(chunks);
+    saveDocumentAndChunks(document, owned, &owned, attachToSessionId);
+}
+
+void VectorStore::saveDocumentAndChunks(const Document& document,
+                                        const std::vector<DocumentChunk>& chunks,
+                                        std::vector<DocumentChunk>* release,
+                                        const std::optional<std::string>& attachToSessionId) {
     // As in saveChunks; the document's and the session's upserts touch no full-text row.
-    withFullTextRows(oldFtsRowOp, [&](bool) {
-        writeDocumentRow(m_database, document);
-        writeChunkRows(chunks);
-        if (attachToSessionId) {
-            attachDocumentRow(*attachToSessionId, document);
-        }
-        return true;
-    });
+    const PageCacheForSave pageCache(m_database, chunks);
+    withFullTextRows(
+        oldFtsRowOp,
+        [&](bool) {
+            writeDocumentRow(m_database, document);
+            writeChunkRows(chunks, release);
+            if (attachToSessionId) {
+                attachDocumentRow(*attachToSessionId, document);
+            }
+            return true;
+        },
+        Counts::followed);
 }
 
 void VectorStore::attachDocumentRow(const std::string& sessionId, const Document& document) {
@@ -314,7 +405,8 @@ void VectorStore::attachDocumentRow(const std::string& sessionId, const Document
     writeSessionRow(m_database, session);
 }
 
-void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
+void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
+                                 std::vector<DocumentChunk>* release) {
     if (chunks.empty()) {
         return;
     }
@@ -330,16 +422,53 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks) {
         m_database,
         "INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (?, ?, ?);",
         newFtsRowOp);
-    for (const DocumentChunk& chunk : chunks) {
+    // The word counts follow the rows written: a replaced row's words leave, the new row's come.
+    std::optional<fulltext::TableTokenizer> tokenizer;
+    std::optional<SQLiteDatabase::Statement> replacedText;
+    if (m_savedCounts) {
+        tokenizer.emplace(m_database, oldFtsRowOp);
+        replacedText.emplace(rows::prepareOrThrow(
+            m_database, "SELECT text_content FROM main.chunks_fts WHERE rowid = ?;", oldFtsRowOp));
+    }
+    auto countReplaced = [&](std::int64_t rowid) {
+        sqlite3_stmt* s = replacedText->handle();
+        sqlite3_reset(s);
+        Binder(s).int64(rowid).check(m_database, oldFtsRowOp);
+        if (rows::stepRead(m_database, s, oldFtsRowOp)) {
+            FullTextVocabulary::count(*m_savedCounts, *tokenizer, rows::columnText(s, 0), -1);
+        }
+    };
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const DocumentChunk& chunk = chunks[i];
         runReused(m_database, insertChunk, chunkRowOp,
                   [&](Binder& b) { rows::bindChunk(b, chunk); });
-        fullText.removeChunkRows(chunk.id, oldFtsRowOp);
+        fullText.removeChunkRows(chunk.id, oldFtsRowOp,
+                                 m_savedCounts ? countReplaced
+                                               : std::function<void(std::int64_t)>());
         runReused(m_database, insertFts, newFtsRowOp, [&](Binder& b) {
             b.text(chunk.id).text(chunk.documentId).text(chunk.textContent);
         });
+        if (m_savedCounts) {
+            FullTextVocabulary::count(*m_savedCounts, *tokenizer, chunk.textContent, +1);
+        }
         fullText.addRow(sqlite3_last_insert_rowid(m_database.rawHandle()), chunk.id,
                         chunk.documentId, newFtsRowOp);
+        if (release) {
+            (*release)[i] = DocumentChunk(); // SQLite holds its own copy now
+        }
     }
+}
+
+bool VectorStore::prepareSearches(std::chrono::milliseconds timeout) {
+    {
+        std::unique_lock guard = m_database.lock();
+        const DatabaseVersion now = currentFullTextRows(prepareSearchesOp);
+        if (m_vocabulary->isCurrent(now)) {
+            return true;
+        }
+        m_vocabulary->requestLoad();
+    }
+    return m_vocabulary->awaitLoaded(timeout);
 }
 
 std::vector<DocumentChunk> VectorStore::fetchChunks(const std::string& documentId) {
@@ -425,8 +554,7 @@ void VectorStore::deleteMatter(const std::string& id) {
         }
         static constexpr const char* documentsOfMatter =
             "DELETE FROM documents WHERE matter_id = ?;";
-        for (const char* sql : {documentsOfMatter,
-                                "DELETE FROM chat_sessions WHERE matter_id = ?;",
+        for (const char* sql : {documentsOfMatter, "DELETE FROM chat_sessions WHERE matter_id = ?;",
                                 "DELETE FROM matters WHERE id = ?;"}) {
             std::optional<SQLiteDatabase::Statement> statement = m_database.prepare(sql);
             if (!statement) {

@@ -6,12 +6,14 @@
 // deleteMatter) hold it for their whole transaction; the vector search holds it throughout.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "KestrovaEngine/model/ChatMessage.h"
@@ -27,10 +29,14 @@ class FullTextRanker;
 class FullTextRowLengths;
 class FullTextRowMap;
 class FullTextTermCache;
+class FullTextVocabulary;
 class VectorCache;
 struct DatabaseVersion;
 namespace rows {
 struct Operation;
+}
+namespace fulltext {
+class TableTokenizer;
 }
 
 class VectorStore final {
@@ -88,6 +94,11 @@ public:
     // imported document detached from the chat it was imported into. A session that is not
     // stored, or is of another Matter, is left alone. Codes 10 to 13, 21 and 22.
     void saveDocumentWithChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
+                                const std::optional<std::string>& attachToSessionId = std::nullopt);
+    // The same, releasing each chunk (its text, vector and ids) once its rows are written, so
+    // that an import of a large file does not hold its chunks and SQLite's pages of them at
+    // once. The chunks are gone afterwards, also when the save fails.
+    void saveDocumentWithChunks(const Document& document, std::vector<DocumentChunk>&& chunks,
                                 const std::optional<std::string>& attachToSessionId = std::nullopt);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
@@ -168,6 +179,17 @@ public:
     // file. Code 33.
     FullTextTermCounts fullTextTermCounts(const std::vector<std::string>& words);
 
+    // Both full-text searches above count rows per word from a table of every word's count,
+    // read once per library in the background (on a read-only connection of its own) when a
+    // search first needs it, and kept in step with the chunks this store saves; until then,
+    // and after a deletion or another connection's write until it is read again, each word is
+    // counted by the index, as before. The searches within documents and every save also use
+    // the full-text row map, whose rows are read ahead when the store opens.
+    // This builds the row map now and starts reading the word counts, waiting up to `timeout`
+    // for them; true when they are in place. For measurements and tests that must see a
+    // library as it is once it has been open for a while. Code 33.
+    bool prepareSearches(std::chrono::milliseconds timeout);
+
     // Vector search: an exact scan of the stored vectors of the query's length that pass the
     // filters (an absent or empty `embeddingModel` applies no model filter), scored by cosine
     // similarity; hits below 0 are dropped; at most `limit` hits, best first, equal scores in
@@ -189,14 +211,28 @@ private:
     // Runs one of the writes of chunks_fts in a transaction with the full-text row map current.
     // `body(triggersKnown)` may let the map do the file trigger's work only when triggersKnown
     // is true; it returns whether it kept the map in step with chunks_fts.
-    template <typename Body> void withFullTextRows(const rows::Operation& op, Body&& body);
+    // `counts`: whether the body counts the rows it writes into m_savedCounts (the saves do) or
+    // the table of word counts is dropped (every other write of chunks_fts).
+    enum class Counts { followed, dropped };
+    template <typename Body>
+    void withFullTextRows(const rows::Operation& op, Body&& body, Counts counts = Counts::dropped);
     // After the statement that deleted document rows: the purge has index segments to merge.
     void noteDeletedDocuments();
+    // The document, its chunks and the session's attachment, inside one transaction.
+    void saveDocumentAndChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
+                               std::vector<DocumentChunk>* release,
+                               const std::optional<std::string>& attachToSessionId);
     // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
-    void writeChunkRows(const std::vector<DocumentChunk>& chunks);
+    // `release`: each chunk is emptied once written (see saveDocumentWithChunks).
+    void writeChunkRows(const std::vector<DocumentChunk>& chunks,
+                        std::vector<DocumentChunk>* release = nullptr);
     // The stored session's attachment of the document, inside saveDocumentWithChunks'.
     void attachDocumentRow(const std::string& sessionId, const Document& document);
 
+    // The rows of chunks_fts that hold `word` (unquoted) as fullTextPhraseRows counts them, from
+    // the table of every word's count when it is current. Under the database's lock.
+    std::int64_t fullTextWordRows(const std::string& word, fulltext::TableTokenizer& tokenizer,
+                                  std::int64_t tableRows, const DatabaseVersion& version);
     // The rows of chunks_fts that match `phrase` (an FTS5 string) on its own, counted up to half
     // of `tableRows` rounded up (all when that is 0), from the count cache when it holds them at
     // `version`. Under the database's lock.
@@ -207,12 +243,16 @@ private:
     DatabaseVersion currentFullTextRows(const rows::Operation& op);
 
     SQLiteDatabase& m_database;
-    std::unique_ptr<FullTextRowMap> m_fullTextRows;  // used only under the database's lock
-    std::unique_ptr<VectorCache> m_vectorCache;      // used only under the database's lock
-    std::unique_ptr<FullTextTermCache> m_termCounts; // used only under the database's lock
-    std::unique_ptr<FullTextRanker> m_ranker;        // used only under the database's lock
+    std::unique_ptr<FullTextRowMap> m_fullTextRows;   // used only under the database's lock
+    std::unique_ptr<VectorCache> m_vectorCache;       // used only under the database's lock
+    std::unique_ptr<FullTextTermCache> m_termCounts;  // used only under the database's lock
+    std::unique_ptr<FullTextRanker> m_ranker;         // used only under the database's lock
     std::unique_ptr<FullTextRowLengths> m_rowLengths; // used only under the database's lock
-    bool m_fullTextHoldsDeletedRows = false;          // used only under the database's lock
+    std::unique_ptr<FullTextVocabulary> m_vocabulary; // counted only under the database's lock
+    // The count changes of the chunk rows written by the open save transaction, or null when
+    // the counts do not follow it. Under the database's lock.
+    std::unordered_map<std::string, std::int64_t>* m_savedCounts = nullptr;
+    bool m_fullTextHoldsDeletedRows = false; // used only under the database's lock
 };
 
 } // namespace kestrova

@@ -3,9 +3,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "KestrovaEngine/storage/DatabaseVersion.h"
 #include "KestrovaEngine/storage/FullTextTable.h"
 #include "KestrovaEngine/storage/FullTextTermCache.h"
+#include "KestrovaEngine/storage/FullTextVocabulary.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 
 namespace kestrova {
@@ -43,6 +46,22 @@ std::int64_t VectorStore::fullTextPhraseRows(const std::string& phrase, std::int
     return rows;
 }
 
+std::int64_t VectorStore::fullTextWordRows(const std::string& word,
+                                           fulltext::TableTokenizer& tokenizer,
+                                           std::int64_t tableRows, const DatabaseVersion& version) {
+    if (!m_vocabulary->isCurrent(version)) {
+        // Stale counts (another connection wrote) are dropped, and read anew for the questions
+        // to come; this one counts word by word.
+        m_vocabulary->invalidate();
+        m_vocabulary->requestLoad();
+    } else if (const std::vector<std::string> tokens = tokenizer.tokens(word); tokens.size() == 1) {
+        // A quoted word of one token matches exactly the rows that hold that token.
+        const std::int64_t rows = *m_vocabulary->rowsHolding(tokens.front(), version);
+        return tableRows > 0 ? std::min(rows, (tableRows + 1) / 2) : rows;
+    }
+    return fullTextPhraseRows(fulltext::quoted(word), tableRows, version);
+}
+
 VectorStore::FullTextTermCounts
 VectorStore::fullTextTermCounts(const std::vector<std::string>& words) {
     // Every figure comes from one state of the index.
@@ -58,7 +77,7 @@ VectorStore::fullTextTermCounts(const std::vector<std::string>& words) {
             continue;
         }
         counts.rowsHoldingWord.emplace_back(
-            fullTextPhraseRows(fulltext::quoted(word), counts.rowCount, version));
+            fullTextWordRows(word, tokenizer, counts.rowCount, version));
     }
     return counts;
 }

@@ -12,6 +12,7 @@
 #include "KestrovaEngine/storage/FullTextRowMap.h"
 #include "KestrovaEngine/storage/FullTextTable.h"
 #include "KestrovaEngine/storage/FullTextTermCache.h"
+#include "KestrovaEngine/storage/FullTextVocabulary.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 #include "KestrovaEngine/storage/VectorCache.h"
 
@@ -150,6 +151,7 @@ DatabaseVersion VectorStore::currentFullTextRows(const Operation& op) {
     m_vectorCache->advance(before, now);
     m_termCounts->advance(before, now);
     m_rowLengths->advance(before, now);
+    m_vocabulary->advance(before, now);
     return now;
 }
 
@@ -196,10 +198,10 @@ VectorStore::searchFullTextWords(const std::vector<std::string>& words,
         }
         if (!numericChunkIds) {
             const fulltext::Totals totals = fulltext::readTotals(m_database, wordSearchOp);
+            fulltext::TableTokenizer tokenizer(m_database, wordSearchOp);
             std::vector<std::int64_t> phraseRows;
             for (const std::string& word : words) {
-                phraseRows.push_back(
-                    fullTextPhraseRows(fulltext::quoted(word), totals.rowCount, version));
+                phraseRows.push_back(fullTextWordRows(word, tokenizer, totals.rowCount, version));
             }
             // Ranking every row looks up every row's length: from memory, not row by row.
             const std::vector<std::uint32_t>* lengths =

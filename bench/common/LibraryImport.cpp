@@ -135,10 +135,10 @@ ImportTimings LibraryImport::store(const Document& document, std::vector<Documen
     embedAll(chunks, embeddingModelOf(m_embeddingService));
     timings.embedMs = millisecondsSince(embedStart);
 
-    // The document first: the chunks' rows refer to it.
+    // The document and its chunks in one transaction, each chunk released once written, as
+    // the application's import stores them.
     auto storeStart = Clock::now();
-    m_store->saveDocument(document);
-    m_store->saveChunks(chunks);
+    m_store->saveDocumentWithChunks(document, std::move(chunks));
     timings.storeMs = millisecondsSince(storeStart);
     return timings;
 }

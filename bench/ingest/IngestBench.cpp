@@ -226,24 +226,27 @@ int main(int argc, char** argv) {
         }
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                         .count();
-        std::optional<bench::ImportTimings> imported;
-        if (library && !error) {
-            try {
-                imported = library->importFile(file, fileOptions.documentId, outcome.chunks,
-                                               type == "pdf" ? std::optional(outcome.pages)
-                                                             : std::nullopt);
-            } catch (...) {
-                error = std::current_exception();
-            }
-        }
         std::int64_t tokens = 0;
         for (const DocumentChunk& c : outcome.chunks) {
             tokens += c.tokenCount;
         }
+        const std::size_t chunkCount = outcome.chunks.size();
+        std::optional<bench::ImportTimings> imported;
+        if (library && !error) {
+            try {
+                // Handed over, not copied: the import holds the chunks once, as the
+                // application's does, so the peak memory is the import's own.
+                imported = library->importFile(
+                    file, fileOptions.documentId, std::move(outcome.chunks),
+                    type == "pdf" ? std::optional(outcome.pages) : std::nullopt);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
         line["pages"] = outcome.pages;
         line["recognisedPages"] = outcome.recognisedPages;
         line["emptyPages"] = outcome.emptyPages;
-        line["chunks"] = outcome.chunks.size();
+        line["chunks"] = chunkCount;
         line["tokens"] = tokens;
         line["parseMs"] = rounded(ms, 1);
         if (library) {
@@ -259,7 +262,7 @@ int main(int argc, char** argv) {
         failed += error ? 1 : 0;
         if (!library || imported) {
             pages += outcome.pages;
-            chunks += static_cast<std::int64_t>(outcome.chunks.size());
+            chunks += static_cast<std::int64_t>(chunkCount);
         }
     }
     double seconds =

@@ -3,7 +3,9 @@
 # peakRssMiB, the process's peak resident memory):
 #   1. plain text, Markdown and CSV of 200 MB each, made from the corpus contracts: one line
 #      with spaces, one line of letters alone, text without white space, Markdown under
-#      headings, CSV rows; each figure is also given as a multiple of the file's size;
+#      headings, CSV rows; each parsed alone, then imported into an empty library (parsed,
+#      every chunk embedded one after another as the application's import embeds, stored);
+#      each figure is also given as a multiple of the file's size;
 #   2. a PDF of 12 scanned pages near the page-size bound (the corpus scan linn.pdf on
 #      4390 x 5680-point pages), recognised with the default workers and with 1 worker.
 # Usage: bench/ingest/measure-memory.sh BUILD_DIR [CORPUS_DIR]
@@ -11,7 +13,9 @@
 # or the tests. Use a Release build.
 set -euo pipefail
 build="${1:?usage: measure-memory.sh BUILD_DIR [CORPUS_DIR]}"
+# The shared corpus lies beside the repository (one level further up from a worktree).
 corpus="${2:-$(dirname "$0")/../../../shared/corpus}"
+[ -d "$corpus" ] || corpus="$(dirname "$0")/../../../../shared/corpus"
 bench="$build/bench/ingest/vantorel-ingest-bench"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -67,10 +71,16 @@ measure() {
     echo "$(basename "$file") $* peak $mib MiB$multiple; $summary"
 }
 
-echo "== 200 MB texts"
+echo "== 200 MB texts, parsed"
 for f in one-line.txt letters.txt no-space.txt sections.md rows.csv; do
     measure "$work/$f"
 done
+echo "== 200 MB texts, imported into an empty library"
+for f in one-line.txt letters.txt no-space.txt sections.md rows.csv; do
+    rm -f "$work/library.sqlite"*
+    measure "$work/$f" --db "$work/library.sqlite" --embed-threads 1
+done
+rm -f "$work/library.sqlite"*
 echo "== 12 scanned pages at the page-size bound on $(nproc) cores"
 measure "$work/scan12.pdf"
 measure "$work/scan12.pdf" --recognition-threads 1

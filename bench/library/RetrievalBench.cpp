@@ -6,7 +6,8 @@
 //   {"queries","p50Ms","p95Ms","maxMs"}
 // The question file holds one JSON object per line: {"id": ..., "query": "...",
 // "documentIds": [...]} (documentIds optional; absent or empty searches the whole Matter).
-// Blank lines are skipped. The questions run one after another with no write in between.
+// Blank lines are skipped. The questions run one after another with no write in between, once
+// the store holds what it reads once per library (see VectorStore::prepareSearches).
 // --vector-cache-mib N bounds the memory the store keeps vectors in between searches (default:
 // the store's own bound, as the application runs it; 0 turns the cache off).
 #include <algorithm>
@@ -180,6 +181,11 @@ int main(int argc, char** argv) {
                      "question will find nothing (another Matter: --matter ID)\n",
                      options.matterId.c_str(), options.database.c_str());
     }
+    // The store reads the full-text row map and every word's row count in the background once
+    // it opens and once a search first needs them; a library the user has had open for a while
+    // has them, so the questions are timed then, as are those of
+    // vantorel-scoped-retrieval-bench.
+    store->prepareSearches(std::chrono::minutes(2));
     std::shared_ptr<InferenceService> embeddingService = bench::makeApplicationEmbeddingService();
     const std::string model = bench::embeddingModelOf(*embeddingService);
 

@@ -126,6 +126,9 @@ int main(int argc, char** argv) {
     if (documents.size() < 5) {
         refuse("the Matter " + matter + " needs at least five documents");
     }
+    // Timed as vantorel-retrieval-bench times them: once the store holds the row map and every
+    // word's row count, as it does a while after a library is opened.
+    store.prepareSearches(std::chrono::minutes(2));
     std::shared_ptr<InferenceService> embedder = bench::makeApplicationEmbeddingService();
     const std::string model = bench::embeddingModelOf(*embedder);
     const int limit = HybridRetriever::candidateLimit(kTopK);

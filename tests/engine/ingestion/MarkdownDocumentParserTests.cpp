@@ -122,3 +122,18 @@ TEST(MarkdownDocumentParser, FailuresCarryTheirTexts) {
                  MarkdownParserError::unreadableContent(missing));
     EXPECT_TRUE(MarkdownDocumentParser{}.parse(dir.write("blank.md", "\n \n"), "doc").empty());
 }
+
+// Sections' chunks are gathered without regrowing a vector beside the file's text.
+TEST(MarkdownDocumentParser, ManySectionsComeWithoutSpareRoomAndInOrder) {
+    std::string markdown;
+    for (int i = 0; i < 1500; ++i) {
+        markdown +=
+            "# Clause " + std::to_string(i) + "\nText of clause " + std::to_string(i) + ".\n";
+    }
+    const std::vector<DocumentChunk> chunks =
+        MarkdownDocumentParser{}.parse(std::string_view(markdown), "doc");
+    ASSERT_EQ(chunks.size(), 1500u);
+    EXPECT_EQ(chunks.capacity(), chunks.size());
+    EXPECT_EQ(chunks[1499].anchor, SemanticAnchor::heading("Clause 1499"));
+    EXPECT_EQ(chunks[1499].chunkIndex, 1499);
+}

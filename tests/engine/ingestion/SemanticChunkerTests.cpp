@@ -246,3 +246,21 @@ TEST(SemanticChunker, IndexRunsOnAcrossCalls) {
         EXPECT_EQ(first[k].anchor, kAnchor);
     }
 }
+
+// A large text's chunks come in a vector of exactly their number, in order: a vector grown
+// chunk by chunk would hold room for up to as many again beside the text being cut.
+TEST(SemanticChunker, ManyChunksComeWithoutSpareRoomAndInOrder) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += "Sentence number " + std::to_string(i) + " of a long memo.\n\n";
+    }
+    std::int64_t index = 0;
+    const std::vector<DocumentChunk> chunks =
+        SemanticChunker::chunkText(text, "d", SemanticAnchor::page(1), 4, 0, index);
+    ASSERT_GT(chunks.size(), 2000u); // more than one block of the list that collects them
+    EXPECT_EQ(chunks.capacity(), chunks.size());
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        ASSERT_EQ(chunks[i].chunkIndex, static_cast<std::int64_t>(i));
+    }
+    EXPECT_TRUE(chunks.back().textContent.ends_with("memo."));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -379,4 +380,37 @@ TEST_F(HybridRetrieverTest, LeavingOutWeightlessWordsKeepsTheFullQuerysRanking) 
         }
         EXPECT_EQ(ids(search(c.question, c.topK)), expected) << c.question;
     }
+}
+
+TEST_F(HybridRetrieverTest, WritesAndDeletionsAfterARetrievalAreSeenByTheNext) {
+    // The store keeps vectors and word counts between retrievals; each write must reach the
+    // next retrieval, through the same retriever and through a fresh one alike.
+    addDocument("a");
+    addDocument("b");
+    addChunk("a", 0, "The indemnification clause covers third party claims.", {{1, 0, 0}});
+    addChunk("b", 0, "Payment is due within thirty days.", {{0, 1, 0}});
+    ASSERT_TRUE(store.prepareSearches(std::chrono::seconds(60)));
+    const HybridRetriever kept(store, embedder, 60);
+    auto both = [&](const std::string& query) {
+        const std::vector<std::string> fromKept =
+            ids(kept.retrieveScored(query, {}, 5, std::nullopt, std::nullopt));
+        EXPECT_EQ(ids(search(query)), fromKept) << query;
+        return fromKept;
+    };
+    EXPECT_EQ(both("Who pays for indemnification?"),
+              (std::vector<std::string>{"a_chunk_0", "b_chunk_0"}));
+
+    // Replaced text: the word now in b only; a's vector turned away from the question's.
+    addChunk("a", 0, "Payment of fees.", {{0, 0, 1}});
+    addChunk("b", 0, "Indemnification for indemnification claims.", {{1, 0, 0}});
+    std::vector<ScoredHybridChunk> replaced = kept.retrieveScored(
+        "Who pays for indemnification?", {}, 5, std::nullopt, std::nullopt);
+    ASSERT_EQ(ids(replaced), (std::vector<std::string>{"b_chunk_0", "a_chunk_0"}));
+    EXPECT_EQ(replaced[0].sparseRank, 1);
+    EXPECT_EQ(replaced[1].sparseRank, std::nullopt);
+    EXPECT_EQ(both("Who pays for indemnification?"), ids(replaced));
+
+    store.deleteDocument("b");
+    EXPECT_EQ(both("Who pays for indemnification?"), (std::vector<std::string>{"a_chunk_0"}));
+    EXPECT_EQ(both("Which fees?"), (std::vector<std::string>{"a_chunk_0"}));
 }

@@ -105,3 +105,14 @@ TEST_F(DocumentWithChunksTest, TheAttachmentToItsSessionIsStoredWithTheDocument)
     EXPECT_FALSE(store.fetchDocument("d4"));
     EXPECT_EQ(documentIds("s1"), (std::vector<std::string>{"earlier", "d1"}));
 }
+
+TEST_F(DocumentWithChunksTest, HandedOverChunksAreStoredWholeAndNotKept) {
+    const std::vector<DocumentChunk> expected = {makeChunk("d1", 0, "indemnity clause"),
+                                                 makeChunk("d1", 1, "governing law")};
+    std::vector<DocumentChunk> handedOver = expected;
+    store.saveDocumentWithChunks(makeDocument("d1"), std::move(handedOver));
+    EXPECT_TRUE(handedOver.empty()); // NOLINT(bugprone-use-after-move): the store took them
+    EXPECT_EQ(store.fetchChunks("d1"), expected);
+    EXPECT_EQ(queryRows(db, "SELECT text_content FROM chunks_fts ORDER BY rowid;"),
+              (std::vector<std::string>{"indemnity clause", "governing law"}));
+}

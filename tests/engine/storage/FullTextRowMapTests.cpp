@@ -190,3 +190,27 @@ TEST_F(FullTextRowsTest, TheStoreDoesTheTriggersWorkWithoutRunningIt) {
     sqlite3_trace_v2(db.rawHandle(), 0, nullptr, nullptr);
     EXPECT_EQ(fullTextRows(), (std::vector<std::string>{"d3_chunk_1|d3|one of d3"}));
 }
+
+// A store opened on a library reads its map's rows ahead on a connection of its own; its first
+// rebuild may use them only while the table is as they were read. Another connection writes
+// here before the first rebuild (whether before or after the read ahead, the map must mirror
+// the file).
+TEST_F(FullTextRowsTest, TheMapReadAheadAtOpeningServesOnlyTheTableItWasReadFrom) {
+    seed();
+    for (const bool writtenMeanwhile : {false, true}) {
+        SQLiteDatabase reopened(path);
+        VectorStore later(reopened);
+        if (writtenMeanwhile) {
+            store.saveChunks({makeChunk("d3", 2, "written meanwhile")});
+        }
+        later.saveChunks({makeChunk("d2", 0, "replaced by the later store")});
+        EXPECT_EQ(queryRows(reopened, "SELECT fts_rowid, chunk_id, document_id FROM "
+                                      "temp.kestrova_fts_rows ORDER BY fts_rowid;"),
+                  queryRows(reopened, "SELECT rowid, chunk_id, document_id FROM chunks_fts ORDER "
+                                      "BY rowid;"))
+            << (writtenMeanwhile ? "written meanwhile" : "unchanged");
+        EXPECT_EQ(queryRows(reopened, "SELECT text_content FROM chunks_fts WHERE chunk_id = "
+                                      "'d2_chunk_0';"),
+                  (std::vector<std::string>{"replaced by the later store"}));
+    }
+}

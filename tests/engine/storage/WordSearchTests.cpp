@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -200,6 +201,65 @@ TEST_F(WordSearchTest, AnswersStayTheSameAcrossWritesOfThisConnectionAndAnother)
         otherStore.saveChunks(longer);
     }
     expectSameAsSearchFTS(asked, scopes);
+}
+
+// The rows holding each word as the index itself counts them, up to half the table rounded up.
+std::vector<std::optional<std::int64_t>> countedByTheIndex(SQLiteDatabase& db,
+                                                           const std::vector<std::string>& words,
+                                                           std::int64_t tableRows) {
+    std::vector<std::optional<std::int64_t>> counts;
+    for (const std::string& word : words) {
+        std::optional<SQLiteDatabase::Statement> s =
+            db.prepare("SELECT count(*) FROM chunks_fts WHERE chunks_fts MATCH ?;");
+        const std::string quoted = "\"" + word + "\"";
+        sqlite3_bind_text(s->handle(), 1, quoted.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(s->handle());
+        counts.push_back(std::min<std::int64_t>(sqlite3_column_int64(s->handle(), 0),
+                                                (tableRows + 1) / 2));
+    }
+    return counts;
+}
+
+TEST_F(WordSearchTest, WordCountsReadOnceFollowEveryWriteExactly) {
+    const std::vector<std::vector<std::string>> asked = questions(40, 13);
+    std::vector<std::string> words = {"zyzzyva"}; // held by no row until saved below
+    for (const std::vector<std::string>& question : asked) {
+        words.insert(words.end(), question.begin(), question.end());
+    }
+    auto expectCountsOfTheIndex = [&](const char* after) {
+        const VectorStore::FullTextTermCounts counts = store.fullTextTermCounts(words);
+        EXPECT_EQ(counts.rowsHoldingWord, countedByTheIndex(db, words, counts.rowCount)) << after;
+        expectSameAsSearchFTS(asked, scopes);
+    };
+    ASSERT_TRUE(store.prepareSearches(std::chrono::seconds(60)));
+    expectCountsOfTheIndex("read");
+
+    // Saves keep the counts in step without reading them again: rows replaced with other
+    // words, a new document with a word no row held.
+    std::vector<DocumentChunk> replaced = store.fetchChunks("doc3");
+    for (DocumentChunk& c : replaced) {
+        c.textContent = "zyzzyva " + c.textContent.substr(c.textContent.size() / 2);
+    }
+    store.saveChunks(replaced);
+    store.saveDocumentWithChunks(makeDocument("doc9"),
+                                 {makeChunk("doc9", 0, "Zyzzyva agreement termination notice")});
+    EXPECT_TRUE(store.prepareSearches(std::chrono::milliseconds(0)));
+    expectCountsOfTheIndex("saves");
+
+    // A deletion drops them: words are counted by the index until they are read anew.
+    store.deleteDocument("doc4");
+    expectCountsOfTheIndex("a deletion");
+    ASSERT_TRUE(store.prepareSearches(std::chrono::seconds(60)));
+    expectCountsOfTheIndex("a deletion, read again");
+
+    // Another connection's write drops them too.
+    {
+        SQLiteDatabase other{dir.file("vantorel.sqlite").string()};
+        VectorStore otherStore{other};
+        otherStore.saveChunks({makeChunk("doc9", 1, "zyzzyva zyzzyva payment")});
+        otherStore.deleteDocument("doc6");
+    }
+    expectCountsOfTheIndex("another connection's writes");
 }
 
 TEST_F(WordSearchTest, RanksWithoutFts5sOwnRankingWhenTheTableIsTheSchemasOwn) {

@@ -1,0 +1,32 @@
+// Chunks collected in blocks and handed out as one vector of exactly their number. A vector
+// grown chunk by chunk holds up to twice the room its chunks need and, each time it moves to a
+// larger buffer, both buffers at once: for the 100,000 chunks of a 200 MB text that is tens of
+// megabytes held for nothing while the whole text is still in memory.
+// Thread rules: a value type; one thread uses a list at a time.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "KestrovaEngine/model/DocumentChunk.h"
+
+namespace kestrova {
+
+class ChunkList final {
+public:
+    void push_back(DocumentChunk chunk);
+    // Takes over the chunks, in order after those already held.
+    void append(std::vector<DocumentChunk>&& chunks);
+    std::size_t size() const { return m_size; }
+
+    // Every chunk in order, in a vector of exactly their number; each block is released once
+    // its chunks have moved, so the list and the result never both hold all of them.
+    std::vector<DocumentChunk> take() &&;
+
+private:
+    static constexpr std::size_t blockSize = 1024;
+    std::vector<std::vector<DocumentChunk>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+} // namespace kestrova
