@@ -107,7 +107,8 @@ private slots:
         QCOMPARE(partOf(dialog, "savePanelNameField")->property("text").toString(),
                  QString("Who signs-.md"));
         typeName("Memo.md");
-        QVERIFY(exported.wait(30000));
+        // The write may already have finished while the keys were delivered.
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, 30000);
         QVERIFY(exported.back().at(0).toBool());
         QVERIFY(contentsOf(QDir(documents).filePath("Memo.md")).contains("Who signs?"));
         QCOMPARE(contentsOf(first), QByteArray("first"));
@@ -132,7 +133,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(question->property("opened").toBool());
         QVERIFY(QMetaObject::invokeMethod(partOf(question, "savePanelReplaceButton"), "clicked"));
-        QVERIFY(exported.wait(30000));
+        QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 2, 30000);
         QVERIFY(contentsOf(earlier).contains("Who signs?"));
         QVERIFY(!dialog->property("visible").toBool());
         QCOMPARE(QDir(documents).entryList(QDir::Files | QDir::Hidden),
