@@ -32,6 +32,8 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
+
 namespace vantorel {
 
 namespace K = SettingsKeys;
@@ -143,6 +145,7 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     }
     loadLibrary(std::move(records), storedMatter);
     loadRemainingTranscripts(std::move(later), libraryFile);
+    prepareSearches();
     initMaintenance(environment);
     if (environment.startsLaunchCheck) {
         // The launch task: after construction, and never once this object is gone.
@@ -219,6 +222,22 @@ void AppState::loadLibrary(LibraryRecords records, const std::optional<std::stri
     const auto docs = documents(m_activeMatterId);
     m_activeViewerDocument =
         docs.empty() ? std::nullopt : std::optional<kestrova::Document>(docs.front());
+}
+
+void AppState::prepareSearches() {
+    kestrova::VectorStore* store = m_vectorStore.get();
+    StoreWriter* writer = m_storeWriter.get();
+    // Behind the transcripts, so a damaged file found there is never read further.
+    writer->enqueue([store, writer] {
+        if (writer->isRefusingWrites()) {
+            return;
+        }
+        try {
+            store->prepareSearches(std::chrono::milliseconds(0));
+        } catch (const std::exception&) {
+            // A search reads the same again when it needs it, and reports its own failure.
+        }
+    });
 }
 
 void AppState::loadRemainingTranscripts(std::vector<std::string> sessionIds,

@@ -498,6 +498,9 @@ private:
     void loadLibrary(LibraryRecords records, const std::optional<std::string>& storedMatter);
     // The transcripts the start did not read, read on the store writer's queue and added to
     // their sessions when they arrive; a read failure there stops every write to the file.
+    // Reads ahead on the writer's queue what the first question would otherwise wait for: the
+    // full-text row map and the index's word counts.
+    void prepareSearches();
     void loadRemainingTranscripts(std::vector<std::string> sessionIds,
                                   std::optional<std::filesystem::path> libraryFile);
     void applyRemainingTranscripts(std::map<std::string, std::vector<kestrova::ChatMessage>> transcripts,
