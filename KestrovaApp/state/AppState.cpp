@@ -18,6 +18,7 @@
 #include "KestrovaEngine/inference/LlamaMetalEngine.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/EngineError.h"
+#include "KestrovaEngine/platform/MemoryLimit.h"
 #include "KestrovaEngine/platform/SupportFolder.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
 #include "KestrovaEngine/platform/Uuid.h"
@@ -54,7 +55,7 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     m_throughputStore = std::make_unique<kestrova::ModelThroughputStore>(m_userDefaults);
 
     const std::uint64_t memory =
-        environment.physicalMemoryBytes.value_or(kestrova::HardwareDetector::physicalMemory());
+        environment.physicalMemoryBytes.value_or(kestrova::physicalMemory());
     m_hardwareRAM = kestrova::HardwareDetector(memory).physicalMemoryGB;
 
     auto ollamaRoot = kestrova::WebAddress::parse(m_endpoints.ollamaRoot);

@@ -1,5 +1,8 @@
 #include "KestrovaEngine/inference/AnthropicRunner.h"
 
+#include <functional>
+
+#include "KestrovaEngine/inference/AnswerStream.h"
 #include "KestrovaEngine/inference/EndpointPolicy.h"
 #include "KestrovaEngine/inference/RunnerSupport.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
@@ -80,6 +83,12 @@ RunnerSupport::ChatStreamEvent decodeMessageEvent(const std::string& payload,
     return decoded;
 }
 
+constexpr AnswerStream::EventDialect kMessageEvents{.domain = kDomain,
+                                                    .errorPrefix = "Anthropic API error: ",
+                                                    .errorCode = std::nullopt,
+                                                    .decode = decodeMessageEvent,
+                                                    .splitsThinkingTags = false};
+
 } // namespace
 
 AnthropicRunner::AnthropicRunner(Private, WebAddress baseURL, std::optional<std::string> apiKey,
@@ -159,12 +168,9 @@ AsyncStream<InferenceStreamChunk>
 AnthropicRunner::streamChatWithThinking(const std::vector<ChatMessage>& messages,
                                         const std::vector<DocumentChunk>& contextChunks,
                                         const InferenceParameters& parameters) {
-    auto self = shared_from_this();
-    return AsyncStream<InferenceStreamChunk>(
-        [self, messages, contextChunks,
-         parameters](AsyncStream<InferenceStreamChunk>::Continuation& out) {
-            self->produceChat(out, messages, contextChunks, parameters);
-        });
+    return AnswerStream::start(shared_from_this(),
+                               std::bind_front(&AnthropicRunner::produceChat, this), messages,
+                               contextChunks, parameters);
 }
 
 void AnthropicRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuation& out,
@@ -200,32 +206,8 @@ void AnthropicRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
         body["temperature"] = RunnerSupport::number(parameters.temperature, "temperature");
     }
     request.body = json::dump(body);
-
-    HttpResponseStream response = m_session->open(request, out.stopToken());
-    const std::optional<std::string> key = RunnerSupport::usableKey(apiKey());
-    RunnerSupport::requireSuccess(response, key, kDomain, "Anthropic API error: ", std::nullopt);
-
-    StreamFinishReason reason = StreamFinishReason::stop;
-    RunnerSupport::readEventPayloads(response, [&](const std::string& payload) {
-        if (out.isCancelled()) {
-            throw CancellationError();
-        }
-        const RunnerSupport::ChatStreamEvent event = decodeMessageEvent(payload, key);
-        if (event.finishReason) {
-            reason = *event.finishReason;
-        }
-        if (event.thinking) {
-            out.yield(InferenceStreamChunk::thinking(*event.thinking));
-        }
-        if (event.content) {
-            out.yield(InferenceStreamChunk::content(*event.content));
-        }
-        return !event.last;
-    });
-    if (out.isCancelled()) {
-        throw CancellationError();
-    }
-    out.yield(InferenceStreamChunk::finished(reason));
+    AnswerStream::pumpEvents(out, *m_session, request, RunnerSupport::usableKey(apiKey()),
+                             kMessageEvents);
 }
 
 AsyncStream<std::string>
@@ -233,8 +215,8 @@ AnthropicRunner::streamChat(const std::vector<ChatMessage>& messages,
                             const std::vector<DocumentChunk>& contextChunks,
                             const InferenceParameters& parameters) {
     // Reasoning is dropped here, even when the model gave nothing else.
-    return RunnerSupport::answerText(streamChatWithThinking(messages, contextChunks, parameters),
-                                     false);
+    return AnswerStream::answerText(streamChatWithThinking(messages, contextChunks, parameters),
+                                    false);
 }
 
 std::vector<float> AnthropicRunner::generateEmbedding(const std::string&, std::stop_token) {

@@ -1,6 +1,6 @@
 #include "KestrovaEngine/inference/HardwareDetector.h"
 
-#include <unistd.h>
+#include "KestrovaEngine/platform/MemoryLimit.h"
 
 namespace kestrova {
 
@@ -35,15 +35,6 @@ HardwareDetector::HardwareDetector(std::uint64_t bytes, std::optional<bool> appl
 
 HardwareDetector HardwareDetector::current() {
     return HardwareDetector(physicalMemory());
-}
-
-std::uint64_t HardwareDetector::physicalMemory() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) {
-        return 0;
-    }
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
 HardwareTier HardwareDetector::recommendedTier() const {

@@ -25,8 +25,6 @@ struct HardwareDetector {
 
     // The detector for this machine: physical memory as the operating system reports it.
     static HardwareDetector current();
-    // Physical memory in bytes from sysconf (0 when the system does not say).
-    static std::uint64_t physicalMemory();
 
     // tier8GB up to 10 GB, tier16GB up to 18, tier24GB up to 26 (bounds included), else 32GB+.
     HardwareTier recommendedTier() const;

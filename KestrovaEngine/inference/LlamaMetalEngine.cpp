@@ -1,15 +1,16 @@
 #include "KestrovaEngine/inference/LlamaMetalEngine.h"
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <thread>
 
+#include "KestrovaEngine/inference/AnswerStream.h"
 #include "KestrovaEngine/inference/EmbeddingMath.h"
 #include "KestrovaEngine/inference/ExtractiveAnswer.h"
 #include "KestrovaEngine/inference/LocalEmbedding.h"
 #include "KestrovaEngine/inference/ModelCatalog.h"
-#include "KestrovaEngine/inference/RunnerSupport.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
@@ -311,29 +312,6 @@ void LlamaMetalEngine::produceAnswer(AsyncStream<InferenceStreamChunk>::Continua
 }
 
 AsyncStream<InferenceStreamChunk>
-LlamaMetalEngine::chunkStream(const std::vector<ChatMessage>& messages,
-                              const std::vector<DocumentChunk>& contextChunks,
-                              const InferenceParameters& parameters) {
-    // The producer holds the engine until it ends.
-    auto self = shared_from_this();
-    return AsyncStream<InferenceStreamChunk>(
-        [self, messages, contextChunks,
-         parameters](AsyncStream<InferenceStreamChunk>::Continuation& out) {
-            try {
-                self->produceAnswer(out, messages, contextChunks, parameters);
-                if (out.isCancelled()) {
-                    throw CancellationError();
-                }
-                out.finish();
-            } catch (...) {
-                out.finish(std::current_exception());
-            }
-            // After the stream has ended, on every path.
-            self->rearmLocked();
-        });
-}
-
-AsyncStream<InferenceStreamChunk>
 LlamaMetalEngine::streamChatWithThinking(const std::vector<ChatMessage>& messages,
                                          const std::vector<DocumentChunk>& contextChunks,
                                          const InferenceParameters& parameters) {
@@ -342,19 +320,17 @@ LlamaMetalEngine::streamChatWithThinking(const std::vector<ChatMessage>& message
         std::lock_guard lock(m_lock);
         cancelStep();
     }
-    return chunkStream(messages, contextChunks, parameters);
+    // The producer holds the engine until it ends; the idle timer is re-armed after the end.
+    return AnswerStream::start(shared_from_this(),
+                               std::bind_front(&LlamaMetalEngine::produceAnswer, this), messages,
+                               contextChunks, parameters, [this] { rearmLocked(); });
 }
 
 AsyncStream<std::string>
 LlamaMetalEngine::streamChat(const std::vector<ChatMessage>& messages,
                              const std::vector<DocumentChunk>& contextChunks,
                              const InferenceParameters& parameters) {
-    ensureReady();
-    {
-        std::lock_guard lock(m_lock);
-        cancelStep();
-    }
-    return RunnerSupport::answerText(chunkStream(messages, contextChunks, parameters));
+    return AnswerStream::answerText(streamChatWithThinking(messages, contextChunks, parameters));
 }
 
 std::vector<float> LlamaMetalEngine::generateEmbedding(const std::string& text,

@@ -144,9 +144,6 @@ private:
     void rearmIdleTimer();
     void rearmLocked();
     std::string unreachableMessage() const;
-    AsyncStream<InferenceStreamChunk> chunkStream(const std::vector<ChatMessage>& messages,
-                                                  const std::vector<DocumentChunk>& contextChunks,
-                                                  const InferenceParameters& parameters);
     void produceAnswer(AsyncStream<InferenceStreamChunk>::Continuation& out,
                        const std::vector<ChatMessage>& messages,
                        const std::vector<DocumentChunk>& contextChunks,

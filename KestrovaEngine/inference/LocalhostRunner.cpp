@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
+#include "KestrovaEngine/inference/AnswerStream.h"
 #include "KestrovaEngine/inference/EndpointPolicy.h"
 #include "KestrovaEngine/inference/RunnerSupport.h"
-#include "KestrovaEngine/inference/ThinkingTagStreamParser.h"
 #include "KestrovaEngine/platform/UnicodeText.h"
 
 namespace kestrova {
@@ -108,6 +109,13 @@ RunnerSupport::ChatStreamEvent decodeChatEvent(const std::string& payload,
     }
     return decoded;
 }
+
+// Reasoning may come in its own member or inside the content, between think tags.
+constexpr AnswerStream::EventDialect kChatEvents{.domain = kDomain,
+                                                 .errorPrefix = "Localhost server error: ",
+                                                 .errorCode = 3,
+                                                 .decode = decodeChatEvent,
+                                                 .splitsThinkingTags = true};
 
 bool isListOfNumbers(const json::Value& value) {
     return value.is_array() && std::all_of(value.begin(), value.end(),
@@ -228,12 +236,9 @@ AsyncStream<InferenceStreamChunk>
 LocalhostRunner::streamChatWithThinking(const std::vector<ChatMessage>& messages,
                                         const std::vector<DocumentChunk>& contextChunks,
                                         const InferenceParameters& parameters) {
-    auto self = shared_from_this();
-    return AsyncStream<InferenceStreamChunk>(
-        [self, messages, contextChunks,
-         parameters](AsyncStream<InferenceStreamChunk>::Continuation& out) {
-            self->produceChat(out, messages, contextChunks, parameters);
-        });
+    return AnswerStream::start(shared_from_this(),
+                               std::bind_front(&LocalhostRunner::produceChat, this), messages,
+                               contextChunks, parameters);
 }
 
 void LocalhostRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuation& out,
@@ -269,46 +274,15 @@ void LocalhostRunner::produceChat(AsyncStream<InferenceStreamChunk>::Continuatio
         body["reasoning_effort"] = parameters.enableThinking ? "medium" : "none";
     }
     request.body = json::dump(body);
-
-    HttpResponseStream response = m_session->open(request, out.stopToken());
-    const std::optional<std::string> key = RunnerSupport::usableKey(apiKey());
-    RunnerSupport::requireSuccess(response, key, kDomain, "Localhost server error: ", 3);
-
-    ThinkingTagStreamParser parser;
-    StreamFinishReason reason = StreamFinishReason::stop;
-    auto yieldAll = [&](std::vector<InferenceStreamChunk> chunks) {
-        for (auto& chunk : chunks) {
-            out.yield(std::move(chunk));
-        }
-    };
-    RunnerSupport::readEventPayloads(response, [&](const std::string& payload) {
-        if (out.isCancelled()) {
-            throw CancellationError();
-        }
-        const RunnerSupport::ChatStreamEvent event = decodeChatEvent(payload, key);
-        if (event.finishReason) {
-            reason = *event.finishReason;
-        }
-        if (event.thinking) {
-            out.yield(InferenceStreamChunk::thinking(*event.thinking));
-        }
-        if (event.content) {
-            yieldAll(parser.feed(*event.content));
-        }
-        return !event.last;
-    });
-    if (out.isCancelled()) {
-        throw CancellationError();
-    }
-    yieldAll(parser.finish());
-    out.yield(InferenceStreamChunk::finished(reason));
+    AnswerStream::pumpEvents(out, *m_session, request, RunnerSupport::usableKey(apiKey()),
+                             kChatEvents);
 }
 
 AsyncStream<std::string>
 LocalhostRunner::streamChat(const std::vector<ChatMessage>& messages,
                             const std::vector<DocumentChunk>& contextChunks,
                             const InferenceParameters& parameters) {
-    return RunnerSupport::answerText(streamChatWithThinking(messages, contextChunks, parameters));
+    return AnswerStream::answerText(streamChatWithThinking(messages, contextChunks, parameters));
 }
 
 std::vector<float> LocalhostRunner::generateEmbedding(const std::string& text,

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "KestrovaEngine/inference/MemoryPressureLevel.h"
-#include "KestrovaEngine/inference/MemoryPressureSource.h"
+#include "KestrovaEngine/platform/MemoryPressureLevel.h"
+#include "KestrovaEngine/platform/MemoryPressureSource.h"
 #include "KestrovaEngine/platform/SerialQueue.h"
 
 namespace kestrova {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <memory>
 
 #include "KestrovaEngine/inference/EchoedKeyMask.h"
 #include "KestrovaEngine/inference/EventStreamReader.h"
@@ -191,31 +190,6 @@ std::vector<std::string> modelIds(std::string_view body) {
         }
     }
     return names;
-}
-
-AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunks,
-                                    bool reasoningWhenNoAnswer) {
-    struct Seen {
-        std::string reasoning;
-        bool content = false;
-    };
-    auto seen = std::make_shared<Seen>();
-    using Text = AsyncStream<std::string>;
-    return Text::transformed<InferenceStreamChunk>(
-        std::move(chunks),
-        [seen](InferenceStreamChunk chunk, Text::Output& out) {
-            if (const auto* thinking = chunk.asThinking()) {
-                seen->reasoning += thinking->text;
-            } else if (const auto* content = chunk.asContent()) {
-                seen->content = true;
-                out.yield(content->text);
-            }
-        },
-        [seen, reasoningWhenNoAnswer](Text::Output& out) {
-            if (reasoningWhenNoAnswer && !seen->content && !seen->reasoning.empty()) {
-                out.yield(std::move(seen->reasoning));
-            }
-        });
 }
 
 } // namespace kestrova::RunnerSupport

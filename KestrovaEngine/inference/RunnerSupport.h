@@ -13,7 +13,6 @@
 
 #include "KestrovaEngine/inference/InferenceTypes.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
-#include "KestrovaEngine/platform/AsyncStream.h"
 #include "KestrovaEngine/platform/HttpSession.h"
 #include "KestrovaEngine/platform/Json.h"
 
@@ -78,11 +77,5 @@ bool isListOfObjects(const json::Value& value);
 // The "id" texts of the objects in a model list's "data", in server order; empty for a body that
 // is not JSON, not an object, or has no list of objects under "data".
 std::vector<std::string> modelIds(std::string_view body);
-
-// The answer text of a chunk stream: content pieces as they come; when no content came at all
-// and `reasoningWhenNoAnswer` is set, the whole reasoning as one piece at the end. A failure
-// passes through; cancelling the text stream cancels the chunk stream.
-AsyncStream<std::string> answerText(AsyncStream<InferenceStreamChunk> chunks,
-                                    bool reasoningWhenNoAnswer = true);
 
 } // namespace kestrova::RunnerSupport

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "KestrovaEngine/inference/HardwareDetector.h"
-
 namespace kestrova {
 
 std::size_t recognitionWorkerCount(int requested, unsigned cores, MachineMemory memory) {
@@ -22,7 +20,7 @@ std::size_t recognitionWorkerCount(int requested, unsigned cores, MachineMemory 
 
 std::size_t recognitionWorkerCount(int requested) {
     return recognitionWorkerCount(requested, std::thread::hardware_concurrency(),
-                                  usableMemory(HardwareDetector::physicalMemory()));
+                                  usableMemory(physicalMemory()));
 }
 
 } // namespace kestrova

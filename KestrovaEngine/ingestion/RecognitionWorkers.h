@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "KestrovaEngine/inference/MemoryLimit.h"
+#include "KestrovaEngine/platform/MemoryLimit.h"
 
 namespace kestrova {
 

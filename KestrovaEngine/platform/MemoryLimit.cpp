@@ -1,4 +1,6 @@
-#include "KestrovaEngine/inference/MemoryLimit.h"
+#include "KestrovaEngine/platform/MemoryLimit.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KestrovaEngine/inference/MemoryPressureSource.h"
+#include "KestrovaEngine/platform/MemoryPressureSource.h"
 
 namespace kestrova {
 namespace {
@@ -93,6 +95,15 @@ void lowerTo(std::optional<std::uint64_t>& lowest, std::optional<std::uint64_t> 
 }
 
 } // namespace
+
+std::uint64_t physicalMemory() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
 
 std::optional<std::uint64_t> cgroupMemoryLimit(const MemoryFiles& files) {
     const GroupPaths paths = groupPaths(files.proc);

@@ -1,4 +1,4 @@
-#include "KestrovaEngine/inference/MemoryPressureSource.h"
+#include "KestrovaEngine/platform/MemoryPressureSource.h"
 
 #include <charconv>
 #include <condition_variable>

@@ -24,6 +24,9 @@ struct MachineMemory {
     bool operator==(const MachineMemory&) const = default;
 };
 
+// The machine's physical memory in bytes from sysconf; 0 when the system does not say.
+std::uint64_t physicalMemory();
+
 // The lowest memory limit set on this process's control group or on one above it: cgroup v2
 // `memory.max`, v1 `memory.limit_in_bytes`, along the paths /proc/self/cgroup names (where the
 // tree is mounted at the process's own group, as in a container, its root's files count).

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <thread>
 
-#include "KestrovaEngine/inference/MemoryPressureLevel.h"
+#include "KestrovaEngine/platform/MemoryPressureLevel.h"
 #include "KestrovaEngine/platform/SerialQueue.h"
 
 namespace kestrova {

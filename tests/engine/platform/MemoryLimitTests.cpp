@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "KestrovaEngine/inference/MemoryLimit.h"
 #include "KestrovaEngine/ingestion/RecognitionWorkers.h"
+#include "KestrovaEngine/platform/MemoryLimit.h"
 #include "tests/support/TempDir.h"
 
 using namespace kestrova;

@@ -1,4 +1,4 @@
-#include "KestrovaEngine/inference/MemoryPressureLevel.h"
+#include "KestrovaEngine/platform/MemoryPressureLevel.h"
 
 namespace kestrova {
 
