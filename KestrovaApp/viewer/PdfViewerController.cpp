@@ -1,6 +1,7 @@
 #include "KestrovaApp/viewer/PdfViewerController.h"
 
 #include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/viewer/PdfWorkers.h"
 
 #include <QThreadPool>
 
@@ -112,7 +113,7 @@ bool PdfViewerController::reload() {
     m_isOpening = true;
     const QString path = QString::fromStdString(m_access.url().string());
     QPointer<PdfViewerController> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path] {
+    pdfWorkers().start([self, generation, path] {
         auto file = PdfFile::open(path);
         postToMainThread(self, [generation, file = std::move(file),
                                 path](PdfViewerController& viewer) {
@@ -179,7 +180,7 @@ void PdfViewerController::startHeadingSearch(const std::string& title,
                                              const std::optional<std::string>& snippet) {
     const std::uint64_t generation = m_jumpGeneration;
     QPointer<PdfViewerController> self(this);
-    QThreadPool::globalInstance()->start([self, generation, file = m_file,
+    pdfWorkers().start([self, generation, file = m_file,
                                           title = QString::fromStdString(title),
                                           snippet = QString::fromStdString(snippet.value_or(""))] {
         std::optional<std::pair<int, QList<QRectF>>> found;
