@@ -120,6 +120,11 @@ Item {
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
 
+        // A card's height is final the moment it is made: every width comes from a binding on
+        // the list's width, none from a layout's later pass. Cards made while the list scrolls
+        // (after a jump into the middle, the ones above are made on the way back up) would
+        // otherwise measure their text at width 0, settle a pass later and move the rows, and
+        // the list answered by making cards anew, without end.
         delegate: Loader {
             id: row
             required property var modelData
@@ -130,25 +135,29 @@ Item {
             Component {
                 id: bannerComponent
                 Rectangle {
-                    implicitHeight: bannerRow.implicitHeight + 16
+                    width: row.width
+                    implicitHeight: bannerText.height + 16
                     radius: 8
                     color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
-                    RowLayout {
-                        id: bannerRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        spacing: 8
-                        Icon { name: "doc.text.viewfinder"; size: 14; color: Theme.accent }
-                        Text {
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: "Extracted / OCR text (" + viewer.controller.chunks.length
-                                  + " sections) — searchable & copyable"
-                            textFormat: Text.PlainText
-                            font.pixelSize: Theme.captionSize
-                            color: Theme.secondaryText
-                        }
+                    Icon {
+                        id: bannerIcon
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "doc.text.viewfinder"
+                        size: 14
+                        color: Theme.accent
+                    }
+                    Text {
+                        id: bannerText
+                        x: bannerIcon.x + bannerIcon.width + 8
+                        y: 8
+                        width: parent.width - x - 12
+                        wrapMode: Text.Wrap
+                        text: "Extracted / OCR text (" + viewer.controller.chunks.length
+                              + " sections) — searchable & copyable"
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.secondaryText
                     }
                 }
             }
@@ -158,20 +167,24 @@ Item {
                     id: cardFrame
                     readonly property bool cited: row.modelData.id === viewer.controller.citedChunkId
                     objectName: cited ? "citedSectionCard" : "sectionCard"
-                    implicitHeight: card.implicitHeight + 28
+                    width: row.width
+                    implicitHeight: card.height + 28
                     radius: 10
                     color: cited ? Qt.rgba(1, 0.92, 0.2, 0.14) : Theme.controlBackground
                     border.color: cited ? Theme.accent
                                         : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.15)
                     border.width: cited ? 2 : 1
-                    ColumnLayout {
+                    Column {
                         id: card
-                        anchors.fill: parent
-                        anchors.margins: 14
+                        x: 14
+                        y: 14
+                        width: parent.width - 28
                         spacing: 8
-                        RowLayout {
-                            spacing: 6
+                        Item {
+                            width: parent.width
+                            height: badgeCapsule.height
                             Rectangle {
+                                id: badgeCapsule
                                 implicitWidth: badge.implicitWidth + 16
                                 implicitHeight: badge.implicitHeight + 6
                                 radius: height / 2
@@ -189,6 +202,8 @@ Item {
                             }
                             Row {
                                 visible: cardFrame.cited
+                                x: badgeCapsule.width + 6
+                                anchors.verticalCenter: parent.verticalCenter
                                 spacing: 3
                                 Icon { name: "highlighter"; size: 10; color: Theme.orange }
                                 Text {
@@ -199,8 +214,9 @@ Item {
                                     color: Theme.orange
                                 }
                             }
-                            Item { Layout.fillWidth: true }
                             Text {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
                                 text: "Section " + (row.modelData.chunkIndex + 1)
                                 textFormat: Text.PlainText
                                 font.pixelSize: Theme.caption2Size
@@ -208,7 +224,7 @@ Item {
                             }
                         }
                         TextEdit {
-                            Layout.fillWidth: true
+                            width: parent.width
                             readOnly: true
                             selectByMouse: true
                             textFormat: TextEdit.PlainText
