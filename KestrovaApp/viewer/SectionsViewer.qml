@@ -120,11 +120,8 @@ Item {
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
 
-        // A card's height is final the moment it is made: every width comes from a binding on
-        // the list's width, none from a layout's later pass. Cards made while the list scrolls
-        // (after a jump into the middle, the ones above are made on the way back up) would
-        // otherwise measure their text at width 0, settle a pass later and move the rows, and
-        // the list answered by making cards anew, without end.
+        // Rows have their final height as they are made (widths by bindings, no layouts): the
+        // list lays them out by the height they had then.
         delegate: Loader {
             id: row
             required property var modelData
@@ -163,77 +160,10 @@ Item {
             }
             Component {
                 id: cardComponent
-                Rectangle {
-                    id: cardFrame
-                    readonly property bool cited: row.modelData.id === viewer.controller.citedChunkId
-                    objectName: cited ? "citedSectionCard" : "sectionCard"
+                SectionCard {
                     width: row.width
-                    implicitHeight: card.height + 28
-                    radius: 10
-                    color: cited ? Qt.rgba(1, 0.92, 0.2, 0.14) : Theme.controlBackground
-                    border.color: cited ? Theme.accent
-                                        : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.15)
-                    border.width: cited ? 2 : 1
-                    Column {
-                        id: card
-                        x: 14
-                        y: 14
-                        width: parent.width - 28
-                        spacing: 8
-                        Item {
-                            width: parent.width
-                            height: badgeCapsule.height
-                            Rectangle {
-                                id: badgeCapsule
-                                implicitWidth: badge.implicitWidth + 16
-                                implicitHeight: badge.implicitHeight + 6
-                                radius: height / 2
-                                color: cardFrame.cited ? Theme.accent
-                                       : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.14)
-                                Text {
-                                    id: badge
-                                    anchors.centerIn: parent
-                                    text: row.modelData.badgeTitle
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.captionSize
-                                    font.weight: Font.DemiBold
-                                    color: cardFrame.cited ? "white" : Theme.primaryText
-                                }
-                            }
-                            Row {
-                                visible: cardFrame.cited
-                                x: badgeCapsule.width + 6
-                                anchors.verticalCenter: parent.verticalCenter
-                                spacing: 3
-                                Icon { name: "highlighter"; size: 10; color: Theme.orange }
-                                Text {
-                                    text: "Cited Source"
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.caption2Size
-                                    font.weight: Font.DemiBold
-                                    color: Theme.orange
-                                }
-                            }
-                            Text {
-                                anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "Section " + (row.modelData.chunkIndex + 1)
-                                textFormat: Text.PlainText
-                                font.pixelSize: Theme.caption2Size
-                                color: Theme.secondaryText
-                            }
-                        }
-                        TextEdit {
-                            width: parent.width
-                            readOnly: true
-                            selectByMouse: true
-                            textFormat: TextEdit.PlainText
-                            wrapMode: TextEdit.Wrap
-                            text: row.modelData.textContent
-                            font.pixelSize: 13
-                            color: Theme.primaryText
-                        }
-                    }
+                    chunk: row.modelData
+                    cited: row.modelData.id === viewer.controller.citedChunkId
                 }
             }
         }
