@@ -34,8 +34,8 @@ using test::QmlHarness;
 
 namespace {
 
-const char* const kPdf =
-    "contracts-cuad-sample/Cerus Corporation - FIRST AMEND TO SUPPLY AND MANUFACTURING AGREEMENT.PDF";
+const char* const kPdf = "contracts-cuad-sample/Cerus Corporation - FIRST AMEND TO SUPPLY AND "
+                         "MANUFACTURING AGREEMENT.PDF";
 const char* const kMemo = VANTOREL_FIXTURES_DIR "/packages/memo.docx";
 
 // How long the actions repeat, and the bounds they are held to.
@@ -60,7 +60,8 @@ QString contractBundle(const QTemporaryDir& folder) {
         return {};
     }
     const QDir corpus(pathOf("contracts-cuad-sample"));
-    for (const QString& name : corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    for (const QString& name :
+         corpus.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
         QFile part(corpus.filePath(name));
         if (part.open(QIODevice::ReadOnly)) {
             bundle.write(part.readAll());
@@ -255,9 +256,9 @@ private slots:
         const auto save = [&](const std::string& id, kestrova::ChatMessage::Role role,
                               const std::string& content, std::optional<std::string> thinking,
                               std::vector<kestrova::CitedAnchor> cited) {
-            state->vectorStore().saveChatMessage(kestrova::ChatMessage(
-                id, session, role, content, std::move(thinking), std::move(cited),
-                kestrova::Date{at += 1}));
+            state->vectorStore().saveChatMessage(
+                kestrova::ChatMessage(id, session, role, content, std::move(thinking),
+                                      std::move(cited), kestrova::Date{at += 1}));
         };
         constexpr int kAnswers = 6;
         for (int n = 1; n <= kAnswers; ++n) {
@@ -265,8 +266,8 @@ private slots:
             save("q" + id, kestrova::ChatMessage::Role::user, "Question " + id + "?", std::nullopt,
                  {});
             if (n < kAnswers) {
-                save("a" + id, kestrova::ChatMessage::Role::assistant, longAnswer(n),
-                     reasoning(12), citations);
+                save("a" + id, kestrova::ChatMessage::Role::assistant, longAnswer(n), reasoning(12),
+                     citations);
             } else {
                 save("a" + id, kestrova::ChatMessage::Role::assistant, "[Stopped by user]",
                      reasoning(3), {});
@@ -372,7 +373,7 @@ private slots:
                 soak.start();
             }
         }
-        qInfo("%d rounds; longest stall %lld ms; resident %llu MB after the first round, peak %llu MB",
+        qInfo("%d rounds; longest stall %lld ms; %llu MB resident after round 1, peak %llu MB",
               round, static_cast<long long>(watchdog.longestStall().count()),
               static_cast<unsigned long long>(baseline >> 20),
               static_cast<unsigned long long>(watchdog.peakResidentBytes() >> 20));

@@ -31,21 +31,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         // A section of a real contract, as long as the chunker makes them.
-        QFile contract(QString::fromStdString(
-            test::corpusFile(test::corpus::maintenanceAgreement).string()));
+        QFile contract(
+            QString::fromStdString(test::corpusFile(test::corpus::maintenanceAgreement).string()));
         QVERIFY(contract.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(contract.read(1800));
 
         for (const bool cited : {false, true}) {
-            std::unique_ptr<QObject> made(harness.create(
-                "SectionCard.qml",
-                {{"width", 380},
-                 {"cited", cited},
-                 {"chunk", QVariantMap{{"id", "c7"},
-                                       {"chunkIndex", 6},
-                                       {"textContent", text},
-                                       {"badgeTitle", "§ Maintenance Services"}}}},
-                window.contentItem()));
+            std::unique_ptr<QObject> made(
+                harness.create("SectionCard.qml",
+                               {{"width", 380},
+                                {"cited", cited},
+                                {"chunk", QVariantMap{{"id", "c7"},
+                                                      {"chunkIndex", 6},
+                                                      {"textContent", text},
+                                                      {"badgeTitle", "§ Maintenance Services"}}}},
+                               window.contentItem()));
             auto* card = qobject_cast<QQuickItem*>(made.get());
             QVERIFY(card);
             QCOMPARE(card->objectName(), cited ? "citedSectionCard" : "sectionCard");
