@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 
 using namespace vantorel;
 using kestrova::test::InferenceScript;
@@ -154,12 +155,15 @@ private slots:
             reasoning += "Source 1 names the notice period; source 2 the refunds. ";
         }
         const QVariantList citations{
-            QVariantMap{{"sourceIndex", 1}, {"documentTitle", "Supply Agreement.pdf"},
+            QVariantMap{{"sourceIndex", 1},
+                        {"documentTitle", "Supply Agreement.pdf"},
                         {"snippet", "thirty days"},
                         {"anchor", QVariantMap{{"kind", "page"}, {"badgeTitle", "p. 2"}}}},
-            QVariantMap{{"sourceIndex", 2}, {"documentTitle", "Memo.docx"},
-                        {"snippet", "written consent"},
-                        {"anchor", QVariantMap{{"kind", "heading"}, {"badgeTitle", "§ Timeline"}}}}};
+            QVariantMap{
+                {"sourceIndex", 2},
+                {"documentTitle", "Memo.docx"},
+                {"snippet", "written consent"},
+                {"anchor", QVariantMap{{"kind", "heading"}, {"badgeTitle", "§ Timeline"}}}}};
         struct Case {
             const char* name;
             const char* role;
@@ -170,23 +174,25 @@ private slots:
         const Case cases[] = {
             {"answer with reasoning, a code block and sources", "assistant", answer, reasoning,
              citations},
-            {"stopped while it reasoned", "assistant", "[Stopped by user]",
+            {"stopped while it reasoned",
+             "assistant",
+             "[Stopped by user]",
              "The question asks about termination. Source 1 names the notice period; source 2 the",
              {}},
             {"long question", "user", answer, "", {}},
         };
         for (const Case& c : cases) {
-            QObject* made = w.harness->create(
-                "MessageRow.qml",
-                {{"controller", QVariant::fromValue(w.controller)},
-                 {"width", 560},
-                 {"messageId", "m1"},
-                 {"role", c.role},
-                 {"content", QString::fromStdString(c.content)},
-                 {"thinkingContent", QString::fromStdString(c.thinking)},
-                 {"hasThinking", !c.thinking.empty()},
-                 {"citations", c.citations}},
-                w.window->contentItem());
+            QObject* made =
+                w.harness->create("MessageRow.qml",
+                                  {{"controller", QVariant::fromValue(w.controller)},
+                                   {"width", 560},
+                                   {"messageId", "m1"},
+                                   {"role", c.role},
+                                   {"content", QString::fromStdString(c.content)},
+                                   {"thinkingContent", QString::fromStdString(c.thinking)},
+                                   {"hasThinking", !c.thinking.empty()},
+                                   {"citations", c.citations}},
+                                  w.window->contentItem());
             auto* row = qobject_cast<QQuickItem*>(made);
             QVERIFY2(row, c.name);
             const qreal asMade = row->implicitHeight();
@@ -205,6 +211,42 @@ private slots:
                                     .arg(row->implicitHeight())));
             delete made;
         }
+    }
+
+    // The reasoning block's title closes and opens it; the height follows the toggle and comes
+    // back to what it was.
+    void reasoningBlockClosesAndOpensAgain() {
+        Window w;
+        QVERIFY(w.window);
+        std::unique_ptr<QObject> made(
+            w.harness->create("MessageRow.qml",
+                              {{"controller", QVariant::fromValue(w.controller)},
+                               {"width", 560},
+                               {"messageId", "m1"},
+                               {"role", "assistant"},
+                               {"content", "Thirty days."},
+                               {"thinkingContent", "Reading clause 4, then the notice schedule."},
+                               {"hasThinking", true},
+                               {"citations", QVariantList{}}},
+                              w.window->contentItem()));
+        auto* row = qobject_cast<QQuickItem*>(made.get());
+        QVERIFY(row);
+        QQuickItem* disclosure = QmlHarness::item(row, "thinkingDisclosure");
+        QQuickItem* toggle = QmlHarness::item(row, "thinkingToggle");
+        QVERIFY(disclosure && toggle);
+        QVERIFY(disclosure->property("isExpanded").toBool());
+        QVERIFY(shown(row, "thinkingScroll"));
+        const qreal open = disclosure->height();
+
+        QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+        QVERIFY(!disclosure->property("isExpanded").toBool());
+        QVERIFY(!shown(row, "thinkingScroll"));
+        // Closed, only the title row and the block's padding are left.
+        QTRY_COMPARE(disclosure->height(), toggle->height() + 20);
+
+        QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+        QVERIFY(shown(row, "thinkingScroll"));
+        QTRY_COMPARE(disclosure->height(), open);
     }
 
     void copyMarkFollowsTheLastCopiedAnswer() {
