@@ -1,12 +1,15 @@
 import QtQuick
-import QtQuick.Layouts
 import Vantorel
 
 // The text of one answer, block by block: prose as rich text made from its Markdown (every
 // character escaped, so nothing an answer holds is markup or loads anything), code blocks in
 // their box. A click on a link goes through the blocks' router: a citation comes back as
 // citationActivated, a web link opens in the browser, anything else does nothing.
-ColumnLayout {
+//
+// A plain Column with bound widths: the blocks come and go as the answer streams, and a layout
+// resized in the frame a Repeater row goes away can crash; each block also measures its
+// height at its final width as it is made.
+Column {
     id: answer
 
     // The answer's Markdown, as its message holds it.
@@ -34,7 +37,7 @@ ColumnLayout {
             required property string language
             required property string code
 
-            Layout.fillWidth: true
+            width: answer.width
             implicitHeight: kind === "code" ? codeBlock.implicitHeight : prose.implicitHeight
 
             // Read-only and selectable, so a passage of the answer can be quoted.

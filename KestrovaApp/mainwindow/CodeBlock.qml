@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vantorel
 
 // One fenced code block of an answer: a header with the fence's language and a copy button,
@@ -27,74 +26,73 @@ Rectangle {
         onTriggered: block.copied = false
     }
 
-    ColumnLayout {
+    // Heights by bindings, final as the block is made (it sits in a transcript row).
+    Column {
         id: column
-        anchors.left: parent.left
-        anchors.right: parent.right
-        spacing: 0
+        width: parent.width
 
         Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: header.implicitHeight + 12
+            width: parent.width
+            height: Math.max(languageText.implicitHeight, copyButton.implicitHeight) + 12
             color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.08)
-            RowLayout {
-                id: header
-                anchors.fill: parent
+            Text {
+                id: languageText
+                objectName: "codeLanguage"
+                anchors.left: parent.left
                 anchors.leftMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                visible: block.language.length > 0
+                text: block.language
+                textFormat: Text.PlainText
+                font.family: "monospace"
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.secondaryText
+            }
+            AbstractButton {
+                id: copyButton
+                objectName: "codeCopyButton"
+                anchors.right: parent.right
                 anchors.rightMargin: 10
-                spacing: 8
-                Text {
-                    objectName: "codeLanguage"
-                    visible: block.language.length > 0
-                    text: block.language
-                    textFormat: Text.PlainText
-                    font.family: "monospace"
-                    font.pixelSize: 11
-                    font.weight: Font.Medium
-                    color: Theme.secondaryText
-                }
-                Item { Layout.fillWidth: true }
-                AbstractButton {
-                    objectName: "codeCopyButton"
-                    implicitWidth: copyLabel.implicitWidth
-                    implicitHeight: copyLabel.implicitHeight
-                    onClicked: {
-                        block.copyClicked()
-                        block.copied = true
-                        if (!copiedReset.running) {
-                            copiedReset.start()
-                        }
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: copyLabel.implicitWidth
+                implicitHeight: copyLabel.implicitHeight
+                onClicked: {
+                    block.copyClicked()
+                    block.copied = true
+                    if (!copiedReset.running) {
+                        copiedReset.start()
                     }
-                    contentItem: Row {
-                        id: copyLabel
-                        spacing: 3
-                        Icon {
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: block.copied ? "checkmark" : "doc.on.doc"
-                            size: 11
-                            color: block.copied ? Theme.green : Theme.secondaryText
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            objectName: "codeCopyLabel"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: block.copied ? "Copied" : "Copy"
-                            font.pixelSize: 11
-                            font.weight: Font.Medium
-                            color: block.copied ? Theme.green : Theme.secondaryText
-                        }
+                }
+                contentItem: Row {
+                    id: copyLabel
+                    spacing: 3
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: block.copied ? "checkmark" : "doc.on.doc"
+                        size: 11
+                        color: block.copied ? Theme.green : Theme.secondaryText
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        objectName: "codeCopyLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: block.copied ? "Copied" : "Copy"
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: block.copied ? Theme.green : Theme.secondaryText
                     }
                 }
             }
         }
 
-        Divider { Layout.fillWidth: true }
+        Divider { width: parent.width }
 
         Flickable {
-            Layout.fillWidth: true
-            implicitHeight: codeText.implicitHeight + 20
+            width: parent.width
+            height: codeText.implicitHeight + 20
             contentWidth: codeText.implicitWidth + 20
-            contentHeight: implicitHeight
+            contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vantorel
 
 // One message of the transcript: the user's question as a bubble on the right, or the answer
@@ -36,7 +35,10 @@ Item {
         }
     }
 
-    implicitHeight: isUser ? userBubble.height : assistantRow.implicitHeight
+    // Every width below comes from a binding on the row's width, so a row measures its final
+    // height the moment the transcript makes it; a layout would size its children a pass later,
+    // and the transcript lays out its rows by the height they had when they were made.
+    implicitHeight: isUser ? userBubble.height : assistantBubble.height
 
     // The user's bubble: at the right, with at least 40 points free at its left.
     Rectangle {
@@ -65,145 +67,144 @@ Item {
         }
     }
 
-    RowLayout {
-        id: assistantRow
+    Icon {
         visible: !row.isUser
-        width: parent.width
-        spacing: 8
+        y: 4
+        name: "sparkles"
+        size: 14
+        color: Theme.accent
+    }
 
-        Icon {
-            Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 4
-            name: "sparkles"
-            size: 14
-            color: Theme.accent
-        }
+    // The bubble, with at least 30 points free at its right.
+    Rectangle {
+        id: assistantBubble
+        objectName: "assistantBubble"
+        visible: !row.isUser
+        x: 14 + 8
+        width: Math.max(0, row.width - x - 8 - 30)
+        height: bubbleColumn.height + 24
+        radius: 12
+        color: Theme.controlBackground
+        border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
+                              Theme.secondaryText.b, 0.15)
+        border.width: 1
 
-        Rectangle {
-            objectName: "assistantBubble"
-            Layout.fillWidth: true
-            Layout.maximumWidth: row.width - 14 - 8 - 30
-            Layout.preferredHeight: bubbleColumn.implicitHeight + 24
-            radius: 12
-            color: Theme.controlBackground
-            border.color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g,
-                                  Theme.secondaryText.b, 0.15)
-            border.width: 1
+        Column {
+            id: bubbleColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 8
 
-            ColumnLayout {
-                id: bubbleColumn
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 8
+            ThinkingDisclosure {
+                objectName: "thinkingDisclosure"
+                visible: row.showsThinking
+                width: parent.width
+                thinkingText: row.thinkingContent
+                isActivelyThinking: row.content.length === 0 && row.controller.isGenerating
+            }
 
-                ThinkingDisclosure {
-                    objectName: "thinkingDisclosure"
-                    visible: row.showsThinking
-                    Layout.fillWidth: true
-                    thinkingText: row.thinkingContent
-                    isActivelyThinking: row.content.length === 0 && row.controller.isGenerating
-                }
+            AnswerView {
+                objectName: "answerText"
+                visible: row.content.length > 0
+                width: parent.width
+                text: row.isUser ? "" : row.content
+                citations: row.citations
+                onCitationActivated: (citation) => row.openCitation(citation)
+            }
 
-                AnswerView {
-                    objectName: "answerText"
-                    visible: row.content.length > 0
-                    Layout.fillWidth: true
-                    text: row.isUser ? "" : row.content
-                    citations: row.citations
-                    onCitationActivated: (citation) => row.openCitation(citation)
-                }
+            Text {
+                textFormat: Text.PlainText
+                objectName: "answerPlaceholder"
+                visible: row.content.length === 0 && !row.hasThinking
+                text: "..."
+                font.pixelSize: Theme.bodySize
+                color: Theme.secondaryText
+            }
+
+            RetryOffer {
+                objectName: "retryOffer"
+                visible: row.role === "assistant" && row.retryLimit > 0
+                width: parent.width
+                usedLimit: row.cutAtLimit
+                retryLimit: row.retryLimit
+                canRetry: !row.controller.isGenerating
+                onRetryClicked: AppState.retryWithExpandedBudget(row.controller.activeSessionId,
+                                                                 row.messageId)
+            }
+
+            Column {
+                objectName: "sources"
+                visible: (row.citations || []).length > 0
+                width: parent.width
+                topPadding: 4
+                spacing: 4
 
                 Text {
                     textFormat: Text.PlainText
-                    objectName: "answerPlaceholder"
-                    visible: row.content.length === 0 && !row.hasThinking
-                    text: "..."
-                    font.pixelSize: Theme.bodySize
+                    text: "Sources:"
+                    font.pixelSize: Theme.caption2Size
+                    font.weight: Font.DemiBold
                     color: Theme.secondaryText
                 }
-
-                RetryOffer {
-                    objectName: "retryOffer"
-                    visible: row.role === "assistant" && row.retryLimit > 0
-                    Layout.fillWidth: true
-                    usedLimit: row.cutAtLimit
-                    retryLimit: row.retryLimit
-                    canRetry: !row.controller.isGenerating
-                    onRetryClicked: AppState.retryWithExpandedBudget(row.controller.activeSessionId,
-                                                                     row.messageId)
-                }
-
-                ColumnLayout {
-                    objectName: "sources"
-                    visible: (row.citations || []).length > 0
-                    Layout.fillWidth: true
-                    Layout.topMargin: 4
-                    spacing: 4
-
-                    Text {
-                        textFormat: Text.PlainText
-                        text: "Sources:"
-                        font.pixelSize: Theme.caption2Size
-                        font.weight: Font.DemiBold
-                        color: Theme.secondaryText
-                    }
-                    // Wraps like a line of words; a chip wider than the row stays whole on its
-                    // own line.
-                    Flow {
-                        objectName: "citationFlow"
-                        Layout.fillWidth: true
-                        spacing: 6
-                        Repeater {
-                            model: row.citations
-                            CitationPillView {
-                                required property var modelData
-                                required property int index
-                                objectName: "citationChip"
-                                anchor: modelData.anchor
-                                titleOverride: modelData.anchor.badgeTitle
-                                help: modelData.documentTitle + ": " + modelData.snippet
-                                onClicked: row.controller.clickCitation(row.messageId, index)
-                            }
+                // Wraps like a line of words; a chip wider than the row stays whole on its
+                // own line.
+                Flow {
+                    objectName: "citationFlow"
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        model: row.citations
+                        CitationPillView {
+                            required property var modelData
+                            required property int index
+                            objectName: "citationChip"
+                            anchor: modelData.anchor
+                            titleOverride: modelData.anchor.badgeTitle
+                            help: modelData.documentTitle + ": " + modelData.snippet
+                            onClicked: row.controller.clickCitation(row.messageId, index)
                         }
                     }
                 }
+            }
 
-                RowLayout {
-                    visible: row.content.length > 0
-                    Layout.fillWidth: true
-                    Item { Layout.fillWidth: true }
-                    AbstractButton {
-                        objectName: "copyButton"
-                        implicitWidth: copyLabel.implicitWidth
-                        implicitHeight: copyLabel.implicitHeight
-                        hoverEnabled: true
-                        onClicked: row.controller.copyMessage(row.messageId)
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: "Copy message to clipboard"
-                        contentItem: Row {
-                            id: copyLabel
-                            spacing: 3
-                            Icon {
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: row.isCopied ? "checkmark" : "doc.on.doc"
-                                size: Theme.caption2Size + 1
-                                color: row.isCopied ? Theme.green : Theme.secondaryText
-                            }
-                            Text {
-                                textFormat: Text.PlainText
-                                objectName: "copyLabel"
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: row.isCopied ? "Copied" : "Copy"
-                                font.pixelSize: Theme.caption2Size
-                                color: row.isCopied ? Theme.green : Theme.secondaryText
-                            }
+            Item {
+                visible: row.content.length > 0
+                width: parent.width
+                height: copyButton.height
+                AbstractButton {
+                    id: copyButton
+                    objectName: "copyButton"
+                    anchors.right: parent.right
+                    implicitWidth: copyLabel.implicitWidth
+                    implicitHeight: copyLabel.implicitHeight
+                    text: copyText.text
+                    hoverEnabled: true
+                    onClicked: row.controller.copyMessage(row.messageId)
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: "Copy message to clipboard"
+                    contentItem: Row {
+                        id: copyLabel
+                        spacing: 3
+                        Icon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: row.isCopied ? "checkmark" : "doc.on.doc"
+                            size: Theme.caption2Size + 1
+                            color: row.isCopied ? Theme.green : Theme.secondaryText
+                        }
+                        Text {
+                            id: copyText
+                            textFormat: Text.PlainText
+                            objectName: "copyLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: row.isCopied ? "Copied" : "Copy"
+                            font.pixelSize: Theme.caption2Size
+                            color: row.isCopied ? Theme.green : Theme.secondaryText
                         }
                     }
                 }
             }
         }
-
-        Item { Layout.minimumWidth: 30; Layout.fillWidth: false }
     }
 }

@@ -18,7 +18,10 @@ Rectangle {
     readonly property bool fitsOnOneLine:
         notice.implicitWidth + 8 + retryButton.implicitWidth + 20 <= width
 
-    implicitHeight: arrangement.implicitHeight + 12
+    // From the parts' own heights, so it is right as the row is made (the grid's own size comes a
+    // layout pass later).
+    implicitHeight: (fitsOnOneLine ? Math.max(notice.implicitHeight, retryButton.implicitHeight)
+                                   : notice.implicitHeight + 6 + retryButton.implicitHeight) + 12
     radius: 8
     color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.1)
     border.color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.25)

@@ -95,6 +95,11 @@ ListView {
         }
     }
     function jumpToEnd() {
+        // Already there: positioning again would step back to short of the margin and forward,
+        // making and dropping rows each time the content height changes.
+        if (atYEnd) {
+            return
+        }
         positionViewAtEnd()
         // positionViewAtEnd stops short of the bottom margin.
         const end = originY + contentHeight + bottomMargin - height

@@ -120,6 +120,8 @@ Item {
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
 
+        // Rows have their final height as they are made (widths by bindings, no layouts): the
+        // list lays them out by the height they had then.
         delegate: Loader {
             id: row
             required property var modelData
@@ -130,94 +132,38 @@ Item {
             Component {
                 id: bannerComponent
                 Rectangle {
-                    implicitHeight: bannerRow.implicitHeight + 16
+                    width: row.width
+                    implicitHeight: bannerText.height + 16
                     radius: 8
                     color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08)
-                    RowLayout {
-                        id: bannerRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        spacing: 8
-                        Icon { name: "doc.text.viewfinder"; size: 14; color: Theme.accent }
-                        Text {
-                            Layout.fillWidth: true
-                            wrapMode: Text.Wrap
-                            text: "Extracted / OCR text (" + viewer.controller.chunks.length
-                                  + " sections) — searchable & copyable"
-                            textFormat: Text.PlainText
-                            font.pixelSize: Theme.captionSize
-                            color: Theme.secondaryText
-                        }
+                    Icon {
+                        id: bannerIcon
+                        x: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "doc.text.viewfinder"
+                        size: 14
+                        color: Theme.accent
+                    }
+                    Text {
+                        id: bannerText
+                        x: bannerIcon.x + bannerIcon.width + 8
+                        y: 8
+                        width: parent.width - x - 12
+                        wrapMode: Text.Wrap
+                        text: "Extracted / OCR text (" + viewer.controller.chunks.length
+                              + " sections) — searchable & copyable"
+                        textFormat: Text.PlainText
+                        font.pixelSize: Theme.captionSize
+                        color: Theme.secondaryText
                     }
                 }
             }
             Component {
                 id: cardComponent
-                Rectangle {
-                    id: cardFrame
-                    readonly property bool cited: row.modelData.id === viewer.controller.citedChunkId
-                    objectName: cited ? "citedSectionCard" : "sectionCard"
-                    implicitHeight: card.implicitHeight + 28
-                    radius: 10
-                    color: cited ? Qt.rgba(1, 0.92, 0.2, 0.14) : Theme.controlBackground
-                    border.color: cited ? Theme.accent
-                                        : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.15)
-                    border.width: cited ? 2 : 1
-                    ColumnLayout {
-                        id: card
-                        anchors.fill: parent
-                        anchors.margins: 14
-                        spacing: 8
-                        RowLayout {
-                            spacing: 6
-                            Rectangle {
-                                implicitWidth: badge.implicitWidth + 16
-                                implicitHeight: badge.implicitHeight + 6
-                                radius: height / 2
-                                color: cardFrame.cited ? Theme.accent
-                                       : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.14)
-                                Text {
-                                    id: badge
-                                    anchors.centerIn: parent
-                                    text: row.modelData.badgeTitle
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.captionSize
-                                    font.weight: Font.DemiBold
-                                    color: cardFrame.cited ? "white" : Theme.primaryText
-                                }
-                            }
-                            Row {
-                                visible: cardFrame.cited
-                                spacing: 3
-                                Icon { name: "highlighter"; size: 10; color: Theme.orange }
-                                Text {
-                                    text: "Cited Source"
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: Theme.caption2Size
-                                    font.weight: Font.DemiBold
-                                    color: Theme.orange
-                                }
-                            }
-                            Item { Layout.fillWidth: true }
-                            Text {
-                                text: "Section " + (row.modelData.chunkIndex + 1)
-                                textFormat: Text.PlainText
-                                font.pixelSize: Theme.caption2Size
-                                color: Theme.secondaryText
-                            }
-                        }
-                        TextEdit {
-                            Layout.fillWidth: true
-                            readOnly: true
-                            selectByMouse: true
-                            textFormat: TextEdit.PlainText
-                            wrapMode: TextEdit.Wrap
-                            text: row.modelData.textContent
-                            font.pixelSize: 13
-                            color: Theme.primaryText
-                        }
-                    }
+                SectionCard {
+                    width: row.width
+                    chunk: row.modelData
+                    cited: row.modelData.id === viewer.controller.citedChunkId
                 }
             }
         }

@@ -2,7 +2,7 @@
 // text arrive, which of two copied answers carries the mark, and the retry offered under an
 // answer cut off at its output limit; an answer's Markdown rendered with its code block and a
 // citation link that opens the passage, and a code block whose "Copied" outlives the answer's
-// growth.
+// growth; and rows that have their final height as they are made.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
@@ -17,9 +17,11 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <chrono>
+#include <memory>
 
 using namespace vantorel;
 using kestrova::test::InferenceScript;
@@ -132,6 +134,119 @@ private slots:
         QTRY_COMPARE(shownTexts(w.window, "answerText"), QStringList{"Thirty days."});
         QCOMPARE(shownTexts(w.window, "thinkingTitle"), QStringList{"Thought Process"});
         QVERIFY(!shown(w.window->contentItem(), "generatingIndicator"));
+    }
+
+    // The transcript lays its rows out by the height each has as it is made; a row that settles
+    // to another height a layout pass or an animation later moves the rows below it, and the
+    // list, making rows anew to fill the gap, never came to rest (the window froze).
+    void rowHeightIsFinalAsItIsMade() {
+        Window w;
+        QVERIFY(w.window);
+        QVERIFY(QTest::qWaitForWindowExposed(w.window));
+        std::string answer;
+        for (int paragraph = 0; paragraph < 4; ++paragraph) {
+            answer += "The notice period is thirty days and **fees** already paid are not "
+                      "refunded on termination [1]. Either party may assign its rights only with "
+                      "the other's written consent [2].\n\n";
+        }
+        answer += "```text\nnotice = 30 days\n```\n\nNothing else.";
+        std::string reasoning;
+        for (int i = 0; i < 8; ++i) {
+            reasoning += "Source 1 names the notice period; source 2 the refunds. ";
+        }
+        const QVariantList citations{
+            QVariantMap{{"sourceIndex", 1},
+                        {"documentTitle", "Supply Agreement.pdf"},
+                        {"snippet", "thirty days"},
+                        {"anchor", QVariantMap{{"kind", "page"}, {"badgeTitle", "p. 2"}}}},
+            QVariantMap{
+                {"sourceIndex", 2},
+                {"documentTitle", "Memo.docx"},
+                {"snippet", "written consent"},
+                {"anchor", QVariantMap{{"kind", "heading"}, {"badgeTitle", "§ Timeline"}}}}};
+        struct Case {
+            const char* name;
+            const char* role;
+            std::string content;
+            std::string thinking;
+            QVariantList citations;
+        };
+        const Case cases[] = {
+            {"answer with reasoning, a code block and sources", "assistant", answer, reasoning,
+             citations},
+            {"stopped while it reasoned",
+             "assistant",
+             "[Stopped by user]",
+             "The question asks about termination. Source 1 names the notice period; source 2 the",
+             {}},
+            {"long question", "user", answer, "", {}},
+        };
+        for (const Case& c : cases) {
+            QObject* made =
+                w.harness->create("MessageRow.qml",
+                                  {{"controller", QVariant::fromValue(w.controller)},
+                                   {"width", 560},
+                                   {"messageId", "m1"},
+                                   {"role", c.role},
+                                   {"content", QString::fromStdString(c.content)},
+                                   {"thinkingContent", QString::fromStdString(c.thinking)},
+                                   {"hasThinking", !c.thinking.empty()},
+                                   {"citations", c.citations}},
+                                  w.window->contentItem());
+            auto* row = qobject_cast<QQuickItem*>(made);
+            QVERIFY2(row, c.name);
+            const qreal asMade = row->implicitHeight();
+            // Two frames: the layout pass before the first, an animation's first step before
+            // the second.
+            for (int frame = 0; frame < 2; ++frame) {
+                QSignalSpy frames(w.window, &QQuickWindow::afterAnimating);
+                w.window->requestUpdate();
+                QVERIFY(frames.wait(5000));
+            }
+            QVERIFY2(asMade > 40, c.name);
+            QVERIFY2(qFuzzyCompare(row->implicitHeight(), asMade),
+                     qPrintable(QStringLiteral("%1: %2 as made, %3 laid out")
+                                    .arg(c.name)
+                                    .arg(asMade)
+                                    .arg(row->implicitHeight())));
+            delete made;
+        }
+    }
+
+    // The reasoning block's title closes and opens it; the height follows the toggle and comes
+    // back to what it was.
+    void reasoningBlockClosesAndOpensAgain() {
+        Window w;
+        QVERIFY(w.window);
+        std::unique_ptr<QObject> made(
+            w.harness->create("MessageRow.qml",
+                              {{"controller", QVariant::fromValue(w.controller)},
+                               {"width", 560},
+                               {"messageId", "m1"},
+                               {"role", "assistant"},
+                               {"content", "Thirty days."},
+                               {"thinkingContent", "Reading clause 4, then the notice schedule."},
+                               {"hasThinking", true},
+                               {"citations", QVariantList{}}},
+                              w.window->contentItem()));
+        auto* row = qobject_cast<QQuickItem*>(made.get());
+        QVERIFY(row);
+        QQuickItem* disclosure = QmlHarness::item(row, "thinkingDisclosure");
+        QQuickItem* toggle = QmlHarness::item(row, "thinkingToggle");
+        QVERIFY(disclosure && toggle);
+        QVERIFY(disclosure->property("isExpanded").toBool());
+        QVERIFY(shown(row, "thinkingScroll"));
+        const qreal open = disclosure->height();
+
+        QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+        QVERIFY(!disclosure->property("isExpanded").toBool());
+        QVERIFY(!shown(row, "thinkingScroll"));
+        // Closed, only the title row and the block's padding are left.
+        QTRY_COMPARE(disclosure->height(), toggle->height() + 20);
+
+        QVERIFY(QMetaObject::invokeMethod(toggle, "clicked"));
+        QVERIFY(shown(row, "thinkingScroll"));
+        QTRY_COMPARE(disclosure->height(), open);
     }
 
     void copyMarkFollowsTheLastCopiedAnswer() {
