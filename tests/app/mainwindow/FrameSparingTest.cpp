@@ -131,17 +131,17 @@ private slots:
         auto* disclosure = qobject_cast<QQuickItem*>(made.get());
         QVERIFY(disclosure);
         disclosure->setWidth(500);
-        QQuickItem* column = QmlHarness::item(disclosure, "thinkingScroll")->parentItem();
+        QQuickItem* scroll = QmlHarness::item(disclosure, "thinkingScroll");
 
-        // Each piece of reasoning that adds a line: once the block's layout has taken it, the
-        // block stands at its new height (an animation would still be on its way).
+        // Each piece of reasoning that adds a line: once the text has taken it, the block
+        // stands at its new height (an animation would still be on its way).
         QString text;
         for (int line = 0; line < 4; ++line) {
-            const qreal before = column->implicitHeight();
+            const qreal before = scroll->height();
             text += QStringLiteral("A line of reasoning about the notice clause.\n");
             disclosure->setProperty("thinkingText", text);
-            QTRY_VERIFY(column->implicitHeight() > before);
-            QCOMPARE(disclosure->implicitHeight(), column->implicitHeight() + 20);
+            QTRY_VERIFY(scroll->height() > before);
+            QCOMPARE(disclosure->implicitHeight(), scroll->y() + scroll->height() + 10);
         }
     }
 };
