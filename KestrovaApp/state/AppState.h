@@ -306,8 +306,9 @@ public:
     // Ends the running setup at once ("Setup canceled."); the same values with no run active.
     Q_INVOKABLE void cancelOllamaSetup();
     // The onboarding finished or skipped: marks both first-run keys, ends a running setup (or
-    // resets the setup state) and closes the onboarding.
-    Q_INVOKABLE void completeWelcomeOnboarding();
+    // resets the setup state) and closes the onboarding. A setup the onboarding did not start
+    // (`endRunningSetup` false) runs on: nobody asked to stop that download.
+    Q_INVOKABLE void completeWelcomeOnboarding(bool endRunningSetup = true);
 
     // --- Matters, sessions and the library ---
     Q_INVOKABLE QVariantMap createMatter(const QString& name, bool select);
