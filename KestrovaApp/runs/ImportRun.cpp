@@ -45,7 +45,8 @@ ImportRun::ImportRun(AppState& state, std::vector<std::filesystem::path> items,
                      int importId, std::stop_token stop)
     : QObject(&state), m_state(state), m_items(std::move(items)),
       m_attachToSessionId(std::move(attachToSessionId)),
-      m_selectedSessionWhenNone(selectedSessionWhenNone), m_importId(importId), m_stop(stop) {}
+      m_selectedSessionWhenNone(selectedSessionWhenNone), m_importId(importId), m_stop(stop) {
+}
 
 void ImportRun::start() {
     // Counted from the start, so the window shows the import while folders are walked.
@@ -105,10 +106,13 @@ void ImportRun::ingestNext() {
     m_currentAccessStarted = kestrova::SecurityScope::startAccessing(file);
 
     const auto& selected = m_state.selectedSession();
-    m_currentTargetSession =
-        m_attachToSessionId ? m_attachToSessionId
-        : (selected && m_selectedSessionWhenNone) ? std::optional<std::string>(selected->id)
-                                                  : std::nullopt;
+    if (m_attachToSessionId) {
+        m_currentTargetSession = m_attachToSessionId;
+    } else if (selected && m_selectedSessionWhenNone) {
+        m_currentTargetSession = selected->id;
+    } else {
+        m_currentTargetSession = std::nullopt;
+    }
     std::string matterId = m_state.m_activeMatterId;
     if (m_currentTargetSession) {
         if (const auto target = m_state.session(*m_currentTargetSession)) {

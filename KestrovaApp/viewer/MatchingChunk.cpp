@@ -100,9 +100,9 @@ bool beginsWithWholeCharacters(const std::string& text, const std::string& trimm
     return std::binary_search(boundaries.begin(), boundaries.end(), end);
 }
 
-const kestrova::DocumentChunk* firstBeginningWith(
-    const std::vector<kestrova::DocumentChunk>& chunks, const std::string& trimmedSnippet,
-    const kestrova::SemanticAnchor* anchor) {
+const kestrova::DocumentChunk*
+firstBeginningWith(const std::vector<kestrova::DocumentChunk>& chunks,
+                   const std::string& trimmedSnippet, const kestrova::SemanticAnchor* anchor) {
     for (const auto& chunk : chunks) {
         if ((!anchor || chunk.anchor == *anchor) &&
             beginsWithWholeCharacters(chunk.textContent, trimmedSnippet)) {

@@ -73,13 +73,15 @@ private slots:
             flow.advanceOrFinish();
         }
         // The user reads the summary while the key is stored.
-        QTRY_COMPARE(state.cloudStatusMessage(), QString("API key saved to the system keyring for Groq."));
+        QTRY_COMPARE(state.cloudStatusMessage(),
+                     QString("API key saved to the system keyring for Groq."));
         flow.advanceOrFinish();
         KeyringWorker::call<bool>([] { return true; }); // every keyring call asked so far has run
 
         QVERIFY(!state.isShowingOnboarding());
         QCOMPARE(state.selectedEngine(), EngineType::cloud);
-        QCOMPARE(fixture.credentials()->loadAPIKey("Groq"), std::optional<std::string>("gsk_live_123"));
+        QCOMPARE(fixture.credentials()->loadAPIKey("Groq"),
+                 std::optional<std::string>("gsk_live_123"));
         QCOMPARE(fixture.credentials()->saveCount(), 1);
     }
 };

@@ -149,7 +149,8 @@ private slots:
         // A custom server's model is the user's to name: none is stored for it.
         QCOMPARE(state.cloudModelId(), QString());
         state.waitForPendingWrites();
-        QCOMPARE(m_fixture->userDefaults()->stringValue(K::cloudModelId), std::optional<std::string>(""));
+        QCOMPARE(m_fixture->userDefaults()->stringValue(K::cloudModelId),
+                 std::optional<std::string>(""));
         QCOMPARE(state.cloudStatusMessage(), QString());
     }
 };

@@ -48,7 +48,8 @@ std::filesystem::path rtfOf(const std::filesystem::path& text, const kestrova::t
 
 // The contract's text as a Word document, one paragraph per line; upper-case lines become
 // headings, so chunks carry several anchors.
-std::filesystem::path docxOf(const std::filesystem::path& text, const kestrova::test::TempDir& dir) {
+std::filesystem::path docxOf(const std::filesystem::path& text,
+                             const kestrova::test::TempDir& dir) {
     std::string body;
     std::string line;
     const auto flush = [&] {
@@ -75,8 +76,9 @@ std::filesystem::path docxOf(const std::filesystem::path& text, const kestrova::
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document "
         "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
         body + "<w:sectPr/></w:body></w:document>";
-    return kestrova::test::ZipWriter().add("word/document.xml", document).writeTo(
-        dir.file("contract.docx"));
+    return kestrova::test::ZipWriter()
+        .add("word/document.xml", document)
+        .writeTo(dir.file("contract.docx"));
 }
 
 std::vector<DocumentChunk> chunksOf(const QString& kind, const kestrova::test::TempDir& dir) {
@@ -115,8 +117,8 @@ private Q_SLOTS:
         QVERIFY2(chunks.size() >= 3, "too few chunks to overlap");
         QStringList wrong;
         for (const DocumentChunk& chunk : chunks) {
-            const auto cited = kestrova::ContextAssembler::assemblePrompt(
-                                   "question", {chunk}, {}, {}, std::nullopt, 100000)
+            const auto cited = kestrova::ContextAssembler::assemblePrompt("question", {chunk}, {},
+                                                                          {}, std::nullopt, 100000)
                                    .citedAnchors.at(0);
             const auto marked = vantorel::matchingChunkId(chunks, cited.anchor, cited.snippet);
             if (marked != chunk.id) {
