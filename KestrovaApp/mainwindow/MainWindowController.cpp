@@ -269,10 +269,19 @@ bool MainWindowController::handleDrop(const QList<QUrl>& urls, const QString& te
 
 void MainWindowController::importURLs(const QStringList& paths,
                                       const std::optional<std::string>& attachToSessionId) {
-    // The import reports its end once; the first end after this call is taken as this call's.
+    // Other imports (another window's, files opened with the application) may end first: only
+    // this call's own end puts its document into this window.
+    const int importId =
+        m_appState.importDocuments(paths, attachToSessionId ? qs(*attachToSessionId) : QString());
+    if (importId == 0) {
+        return;
+    }
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(&m_appState, &AppState::importFinished, this,
-                          [this, connection](const QString& lastDocumentId) {
+                          [this, connection, importId](const QString& lastDocumentId, int endedId) {
+                              if (endedId != importId) {
+                                  return;
+                              }
                               disconnect(*connection);
                               for (const auto& document : m_appState.documentList()) {
                                   if (qs(document.id) == lastDocumentId) {
@@ -281,7 +290,6 @@ void MainWindowController::importURLs(const QStringList& paths,
                                   }
                               }
                           });
-    m_appState.importDocuments(paths, attachToSessionId ? qs(*attachToSessionId) : QString());
 }
 
 void MainWindowController::prepareFileImporter() {

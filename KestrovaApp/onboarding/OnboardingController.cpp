@@ -229,11 +229,12 @@ void OnboardingController::completeAndClose(bool applyMatterRename) {
     if (!m_appState) {
         return;
     }
+    // The choice was applied when step 5 was left, the only way to the last step; applying it
+    // again would store the cloud key a second time and ask the keyring twice.
     if (applyMatterRename) {
-        applyEngineConfigurationChoice();
         applyFirstMatterName();
     }
-    m_appState->completeWelcomeOnboarding();
+    m_appState->completeWelcomeOnboarding(m_startedModelDownload);
 }
 
 void OnboardingController::applyFirstMatterName() {

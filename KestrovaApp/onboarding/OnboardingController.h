@@ -178,6 +178,9 @@ private:
     kestrova::QuantizationTier m_selectedQuantization = kestrova::QuantizationTier::q4_K_M;
     bool m_acknowledgeCloudExposure = false;
     QString m_firstMatterName;
+    // A download this sheet started ends with it; one started elsewhere (the setup wizard)
+    // keeps running when the sheet closes.
+    bool m_startedModelDownload = false;
 };
 
 } // namespace vantorel

@@ -152,6 +152,7 @@ void OnboardingController::startModelDownload() {
     // The user asked for this download: it passes Strict Local Mode once.
     m_appState->setAllowOneTimeSetupDownload(true);
     m_appState->beginOllamaSetup(m_selectedLocalModel, m_selectedQuantization);
+    m_startedModelDownload = true;
 }
 
 void OnboardingController::cancelModelDownload() {

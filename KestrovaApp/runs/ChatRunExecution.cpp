@@ -2,6 +2,7 @@
 // consumed on a worker and published piece by piece, and the end of the run.
 #include "KestrovaApp/state/AppState.h"
 
+#include "KestrovaApp/runs/AutomaticTitle.h"
 #include "KestrovaApp/runs/ChatRun.h"
 #include "KestrovaApp/runs/PromptPreparation.h"
 #include "KestrovaApp/runs/RunToken.h"
@@ -22,16 +23,6 @@ namespace {
 // At most this many truncated answers keep their retry offer.
 constexpr std::size_t retryableLimit = 20;
 constexpr int largestRetryableLimit = 32767;
-
-std::string automaticTitle(const std::string& question) {
-    QString title = qs(question);
-    title.replace('\n', ' ');
-    title = title.trimmed();
-    if (title.size() > 36) {
-        title = title.left(36) + "...";
-    }
-    return ss(title);
-}
 
 } // namespace
 

@@ -42,9 +42,12 @@ std::optional<std::filesystem::path> localPath(const QString& item) {
 } // namespace
 
 ImportRun::ImportRun(AppState& state, std::vector<std::filesystem::path> items,
-                     std::optional<std::string> attachToSessionId, std::stop_token stop)
+                     std::optional<std::string> attachToSessionId, bool selectedSessionWhenNone,
+                     int importId, std::stop_token stop)
     : QObject(&state), m_state(state), m_items(std::move(items)),
-      m_attachToSessionId(std::move(attachToSessionId)), m_stop(stop) {}
+      m_attachToSessionId(std::move(attachToSessionId)),
+      m_selectedSessionWhenNone(selectedSessionWhenNone), m_importId(importId), m_stop(stop) {
+}
 
 void ImportRun::start() {
     // Counted from the start, so the window shows the import while folders are walked.
@@ -104,9 +107,13 @@ void ImportRun::ingestNext() {
     m_currentAccessStarted = kestrova::SecurityScope::startAccessing(file);
 
     const auto& selected = m_state.selectedSession();
-    m_currentTargetSession = m_attachToSessionId
-                                 ? m_attachToSessionId
-                                 : (selected ? std::optional<std::string>(selected->id) : std::nullopt);
+    if (m_attachToSessionId) {
+        m_currentTargetSession = m_attachToSessionId;
+    } else if (selected && m_selectedSessionWhenNone) {
+        m_currentTargetSession = selected->id;
+    } else {
+        m_currentTargetSession = std::nullopt;
+    }
     std::string matterId = m_state.m_activeMatterId;
     if (m_currentTargetSession) {
         if (const auto target = m_state.session(*m_currentTargetSession)) {
@@ -205,7 +212,7 @@ void ImportRun::finish() {
     if (m_state.m_activeIngestionCount == 0) {
         releaseFreeHeapOnWorker();
     }
-    Q_EMIT m_state.importFinished(qs(m_lastDocumentId));
+    Q_EMIT m_state.importFinished(qs(m_lastDocumentId), m_importId);
     deleteLater();
 }
 
@@ -213,30 +220,45 @@ void ImportRun::finish() {
 
 namespace vantorel {
 
-void AppState::importDocuments(const QStringList& paths, const QString& attachToSessionId) {
+namespace {
+
+std::vector<std::filesystem::path> localPaths(const QStringList& paths) {
     std::vector<std::filesystem::path> items;
     for (const auto& path : paths) {
         if (auto local = localPath(path)) {
             items.push_back(std::move(*local));
         }
     }
-    runImport(std::move(items), attachToSessionId.isEmpty()
-                                    ? std::nullopt
-                                    : std::optional<std::string>(ss(attachToSessionId)));
+    return items;
+}
+
+std::optional<std::string> sessionIdOrNone(const QString& sessionId) {
+    return sessionId.isEmpty() ? std::nullopt : std::optional<std::string>(ss(sessionId));
+}
+
+} // namespace
+
+int AppState::importDocuments(const QStringList& paths, const QString& attachToSessionId) {
+    return runImport(localPaths(paths), sessionIdOrNone(attachToSessionId), true);
 }
 
 void AppState::addDocuments(const QStringList& paths, const QString& attachToSessionId) {
-    importDocuments(paths, attachToSessionId);
+    // Files opened with the application belong to the library, not to whichever chat happens
+    // to be selected.
+    runImport(localPaths(paths), sessionIdOrNone(attachToSessionId), false);
 }
 
-void AppState::runImport(std::vector<std::filesystem::path> paths,
-                         std::optional<std::string> attachToSessionId) {
+int AppState::runImport(std::vector<std::filesystem::path> paths,
+                        std::optional<std::string> attachToSessionId,
+                        bool selectedSessionWhenNone) {
     if (m_isShutDown) {
-        return;
+        return 0;
     }
+    const int importId = ++m_lastImportId;
     auto* run = new ImportRun(*this, std::move(paths), std::move(attachToSessionId),
-                              m_importStop.get_token());
+                              selectedSessionWhenNone, importId, m_importStop.get_token());
     run->start();
+    return importId;
 }
 
 } // namespace vantorel

@@ -24,8 +24,11 @@ class AppState;
 class ImportRun final : public QObject {
     Q_OBJECT
 public:
+    // Without a session id the documents join the selected session, or none at all when
+    // `selectedSessionWhenNone` is false. `importId` names this run in importFinished().
     ImportRun(AppState& state, std::vector<std::filesystem::path> items,
-              std::optional<std::string> attachToSessionId, std::stop_token stop);
+              std::optional<std::string> attachToSessionId, bool selectedSessionWhenNone,
+              int importId, std::stop_token stop);
     void start();
 
 private:
@@ -41,6 +44,8 @@ private:
     std::vector<std::filesystem::path> m_files;
     std::size_t m_next = 0;
     std::optional<std::string> m_attachToSessionId;
+    bool m_selectedSessionWhenNone = true;
+    int m_importId = 0;
     std::optional<std::string> m_currentTargetSession;
     bool m_currentAccessStarted = false;
     bool m_startedIdle = false;

@@ -102,13 +102,16 @@ void AppState::applyLocalEngineProbe(const LocalEngineProbe& probe, std::uint64_
     const bool hasSeenPrompt = m_userDefaults->boolValue(K::hasCompletedOnboardingPrompt).value_or(false);
     const bool nowLocal = m_selectedEngineType == EngineType::ollama ||
                           m_selectedEngineType == EngineType::embedded;
-    if (!hasSeenWelcome) {
+    // A sheet the user opened while the check ran stays alone: the onboarding waits for the
+    // next launch (its key is not written), the setup prompt is not needed.
+    const bool sheetShown = m_isShowingSetupWizard || m_isShowingOnboarding;
+    if (!sheetShown && !hasSeenWelcome) {
         if (!m_persistenceWarningMessage) {
             setErrorMessage({});
         }
         writeSetting(K::hasCompletedOnboardingPrompt, true);
         setIsShowingOnboarding(true);
-    } else if (!hasSeenPrompt && nowLocal && needsSetup) {
+    } else if (!sheetShown && !hasSeenPrompt && nowLocal && needsSetup) {
         writeSetting(K::hasCompletedOnboardingPrompt, true);
         setIsShowingSetupWizard(true);
     }

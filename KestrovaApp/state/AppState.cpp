@@ -324,7 +324,8 @@ void AppState::showSettingsWriteFailure(const QString& description) {
         return;
     }
     m_settingsWriteFailureShown = true;
-    setErrorMessage("Failed to save settings: " + description);
+    // The settings store's own description already begins "Failed to save settings: ".
+    setErrorMessage(description);
 }
 
 void AppState::reportStoreFailure(const QString& description) {

@@ -307,8 +307,9 @@ public:
     // Ends the running setup at once ("Setup canceled."); the same values with no run active.
     Q_INVOKABLE void cancelOllamaSetup();
     // The onboarding finished or skipped: marks both first-run keys, ends a running setup (or
-    // resets the setup state) and closes the onboarding.
-    Q_INVOKABLE void completeWelcomeOnboarding();
+    // resets the setup state) and closes the onboarding. A setup the onboarding did not start
+    // (`endRunningSetup` false) runs on: nobody asked to stop that download.
+    Q_INVOKABLE void completeWelcomeOnboarding(bool endRunningSetup = true);
 
     // --- Matters, sessions and the library ---
     Q_INVOKABLE QVariantMap createMatter(const QString& name, bool select);
@@ -388,9 +389,12 @@ public:
 
     // --- Import ---
     // Local absolute paths (or file: URLs) of files and folders; an empty session id means the
-    // selected session. Returns at once; the outcome arrives in the banners and the library,
-    // and importFinished() fires with the id of the last document imported ("" for none).
-    Q_INVOKABLE void importDocuments(const QStringList& paths, const QString& attachToSessionId);
+    // selected session. Returns at once with the import's id (0 when no import starts); the
+    // outcome arrives in the banners and the library, and importFinished() fires with the id
+    // of the last document imported ("" for none) and the import's id.
+    Q_INVOKABLE int importDocuments(const QStringList& paths, const QString& attachToSessionId);
+    // The same for files opened with the application: an empty session id means no session,
+    // the documents go into the active Matter's library only.
     Q_INVOKABLE void addDocuments(const QStringList& paths, const QString& attachToSessionId);
 
     // --- Background embedding upgrade ---
@@ -479,7 +483,7 @@ Q_SIGNALS:
     // A session's transcript, generating flag or held request changed.
     void sessionStateChanged(const QString& sessionId);
     // One importDocuments call ended; lastDocumentId is "" when no file was imported.
-    void importFinished(const QString& lastDocumentId);
+    void importFinished(const QString& lastDocumentId, int importId);
     // A document left the library: every window showing it lets it go.
     void documentDeleted(const QString& documentId);
     // A chat run ended (answer stored, failed, stopped, held at the gate or superseded).
@@ -592,7 +596,8 @@ private:
     void refreshActivePendingPreflights();
 
     // import
-    void runImport(std::vector<std::filesystem::path> paths, std::optional<std::string> attachToSessionId);
+    int runImport(std::vector<std::filesystem::path> paths,
+                  std::optional<std::string> attachToSessionId, bool selectedSessionWhenNone);
 
     // collaborators
     std::shared_ptr<kestrova::UserDefaults> m_userDefaults;
@@ -688,6 +693,7 @@ private:
     std::chrono::milliseconds m_setupServerReadyTimeout{15000};
     // Stops every import of this object's life at shutdown.
     std::stop_source m_importStop;
+    int m_lastImportId = 0;
 };
 
 // Registers the C++ types of the module "Vantorel" and makes `state` its singleton "AppState"

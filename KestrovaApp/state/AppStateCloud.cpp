@@ -35,9 +35,14 @@ QString displayName(kestrova::CloudProvider provider) {
     return qs(std::string(kestrova::rawValue(provider)));
 }
 
-std::string firstSuggestedModel(kestrova::CloudProvider provider) {
+// The model id a freshly chosen provider starts with. A custom server names its models as it
+// likes, so its suggestions are examples only and the id is left for the user to fill in.
+std::string modelIdOnChoosing(kestrova::CloudProvider provider) {
     const auto& models = kestrova::suggestedModels(provider);
-    return models.empty() ? std::string() : models.front();
+    if (provider == kestrova::CloudProvider::custom || models.empty()) {
+        return std::string();
+    }
+    return models.front();
 }
 
 } // namespace
@@ -99,7 +104,7 @@ void AppState::selectCloudProvider(const QString& provider) {
 void AppState::selectCloudProvider(kestrova::CloudProvider provider) {
     assignCloudProvider(provider);
     assignCloudBaseURL(std::string(kestrova::defaultBaseURL(provider)));
-    assignCloudModelId(firstSuggestedModel(provider));
+    assignCloudModelId(modelIdOnChoosing(provider));
     m_fetchedCloudModels.clear();
     m_cloudStatusMessage.clear();
     // A fetch still out belongs to the provider just left.

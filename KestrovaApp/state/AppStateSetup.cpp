@@ -66,11 +66,13 @@ void AppState::applySetupCanceled() {
     });
 }
 
-void AppState::completeWelcomeOnboarding() {
+void AppState::completeWelcomeOnboarding(bool endRunningSetup) {
     writeSetting(K::hasCompletedWelcomeOnboarding, true);
     writeSetting(K::hasCompletedOnboardingPrompt, true);
     if (m_isSettingUpOllama) {
-        cancelOllamaSetup();
+        if (endRunningSetup) {
+            cancelOllamaSetup();
+        }
     } else {
         resetSetupState();
     }

@@ -1,5 +1,7 @@
 #include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 
+#include "KestrovaEngine/platform/HtmlEntities.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -18,6 +20,54 @@ bool isAsciiPunctuation(QChar c) {
 
 bool isMarkdownPunctuation(QChar c) {
     return c.isPunct() || c.isSymbol();
+}
+
+struct CharacterReference {
+    QString text;
+    qsizetype end = 0; // past the ";"
+};
+
+bool isAsciiLetterOrDigit(QChar c, bool hex = false) {
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u < 128 && c.isLetter() && (!hex || (u | 0x20) <= u'f'));
+}
+
+// "&amp;", "&#35;" or "&#x1F600;" at i, as Markdown reads them: up to 7 decimal or 6 hex digits,
+// a zero, a surrogate or a number beyond Unicode standing for U+FFFD.
+std::optional<CharacterReference> characterReference(const QString& s, qsizetype i,
+                                                     qsizetype limit) {
+    qsizetype j = i + 1;
+    const auto at = [&](qsizetype k) { return k < limit ? s[k] : QChar(); };
+    if (at(j) == u'#') {
+        const bool hex = at(j + 1) == u'x' || at(j + 1) == u'X';
+        const qsizetype digitsStart = j + (hex ? 2 : 1);
+        j = digitsStart;
+        while (j - digitsStart < (hex ? 6 : 7) &&
+               (hex ? isAsciiLetterOrDigit(at(j), true) : (at(j) >= u'0' && at(j) <= u'9'))) {
+            ++j;
+        }
+        if (j == digitsStart || at(j) != u';') {
+            return std::nullopt;
+        }
+        const char32_t value = s.mid(digitsStart, j - digitsStart).toUInt(nullptr, hex ? 16 : 10);
+        const bool valid = value != 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+        const char32_t shown = valid ? value : char32_t(QChar::ReplacementCharacter);
+        return CharacterReference{QString::fromUcs4(&shown, 1), j + 1};
+    }
+    if (!(at(j).unicode() < 128 && at(j).isLetter())) {
+        return std::nullopt;
+    }
+    while (j - i <= 32 && isAsciiLetterOrDigit(at(j))) {
+        ++j;
+    }
+    if (at(j) != u';') {
+        return std::nullopt;
+    }
+    const auto named = kestrova::htmlNamedEntity(s.mid(i + 1, j - i - 1).toStdString());
+    if (!named) {
+        return std::nullopt;
+    }
+    return CharacterReference{QString::fromUcs4(&*named, 1), j + 1};
 }
 
 // One piece of a parsed range: literal text, finished rich text, or a run of "*" or "_" that
@@ -383,6 +433,12 @@ private:
             } else if (c == u'\\' && i + 1 < end && m_s[i + 1] == u'\n') {
                 appendText(pieces, QStringLiteral("\n")); // a hard line break, kept as one
                 i += 2;
+            } else if (c == u'&' && characterReference(m_s, i, end)) {
+                // Decoded to plain text, so it is escaped again on output and never acts as
+                // Markdown: "&#42;" is a star, not emphasis.
+                const auto reference = *characterReference(m_s, i, end);
+                appendText(pieces, reference.text);
+                i = reference.end;
             } else if (c == u'`') {
                 const qsizetype run = runLength(i, u'`');
                 if (const auto spanEnd = codeSpanEnd(i, end)) {

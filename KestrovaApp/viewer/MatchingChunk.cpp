@@ -80,6 +80,38 @@ const kestrova::DocumentChunk* firstHolding(const std::vector<kestrova::Document
     return nullptr;
 }
 
+// A citation's snippet is the opening of the passage it came from, and neighbouring chunks
+// overlap, so the earlier neighbour usually contains it too: the chunk that begins with it is the
+// cited one. Byte-exact, as the snippet was cut from that very text.
+bool beginsWithWholeCharacters(const std::string& text, const std::string& trimmedSnippet) {
+    const std::string_view body = kestrova::unicode::trimmedView(text);
+    if (!body.starts_with(trimmedSnippet)) {
+        return false;
+    }
+    const std::size_t end = trimmedSnippet.size();
+    if (end == body.size()) {
+        return true;
+    }
+    const auto next = static_cast<unsigned char>(body[end]);
+    if (next < 0x80 && !(body[end - 1] == '\r' && next == '\n')) {
+        return true;
+    }
+    const auto boundaries = kestrova::unicode::graphemeBoundaries(body);
+    return std::binary_search(boundaries.begin(), boundaries.end(), end);
+}
+
+const kestrova::DocumentChunk*
+firstBeginningWith(const std::vector<kestrova::DocumentChunk>& chunks,
+                   const std::string& trimmedSnippet, const kestrova::SemanticAnchor* anchor) {
+    for (const auto& chunk : chunks) {
+        if ((!anchor || chunk.anchor == *anchor) &&
+            beginsWithWholeCharacters(chunk.textContent, trimmedSnippet)) {
+            return &chunk;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 std::optional<std::string> matchingChunkId(const std::vector<kestrova::DocumentChunk>& chunks,
@@ -91,6 +123,12 @@ std::optional<std::string> matchingChunkId(const std::vector<kestrova::DocumentC
     if (snippet) {
         const std::string trimmed = kestrova::unicode::trim(*snippet);
         if (kestrova::unicode::graphemeCount(trimmed) >= minimumProbeCharacters) {
+            if (const auto* chunk = firstBeginningWith(chunks, trimmed, &*target)) {
+                return chunk->id;
+            }
+            if (const auto* chunk = firstBeginningWith(chunks, trimmed, nullptr)) {
+                return chunk->id;
+            }
             const std::string probe =
                 comparable(kestrova::unicode::graphemePrefix(trimmed, probeCharacters));
             if (const auto* chunk = firstHolding(chunks, probe, &*target)) {

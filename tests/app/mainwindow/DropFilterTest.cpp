@@ -83,6 +83,41 @@ private slots:
         QCOMPARE(session->documentIds, std::vector<std::string>{document.id});
         QCOMPARE(controller.inputPlaceholder(), QString("Ask about Engagement memo.md..."));
     }
+
+    // Two windows import at once, one picking two files in the open panel, the other dropping
+    // one: each shows the last document of its own import, whichever import ends first.
+    void eachWindowShowsWhatItsOwnImportBrought() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        MainWindowController picking(state, {});
+        picking.resolveInitialWindowSession();
+        MainWindowController dropping(state, {});
+        dropping.resolveInitialWindowSession();
+        const auto write = [&](const char* name, const char* text) {
+            const QString path = QString::fromStdString((fixture.folder() / name).string());
+            QFile out(path);
+            out.open(QIODevice::WriteOnly);
+            out.write(text);
+            return QUrl::fromLocalFile(path);
+        };
+        const QUrl first = write("first.md", "# First\n\nIndemnity terms.\n");
+        const QUrl second = write("second.txt", "Second note on notice periods.\n");
+        const QUrl dropped = write("dropped.txt", "A dropped note on termination.\n");
+        QSignalSpy imports(&state, &AppState::importFinished);
+
+        picking.prepareFileImporter();
+        picking.fileImporterAccepted({first, second});
+        QVERIFY(dropping.handleDrop({dropped}, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(imports.count(), 2, 30000);
+
+        const auto shown = [](MainWindowController& window) {
+            const auto& document = window.viewState()->activeViewerDocument();
+            return document ? QString::fromStdString(document->title) : QString();
+        };
+        QCOMPARE(state.documentList().size(), 3u);
+        QCOMPARE(shown(picking), QString("second.txt"));
+        QCOMPARE(shown(dropping), QString("dropped.txt"));
+    }
 };
 
 VANTOREL_APP_TEST(DropFilterTest)

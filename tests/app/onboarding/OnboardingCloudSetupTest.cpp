@@ -3,6 +3,7 @@
 // (trimmed; a blank key saves nothing).
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/KeyringWorker.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 
@@ -55,6 +56,33 @@ private slots:
             QTRY_COMPARE(fixture.credentials()->loadAPIKey("Groq"),
                          std::optional<std::string>(stored.toStdString()));
         }
+    }
+
+    // Leaving step 5 applies the choice; finishing on step 6 does not apply it again, so the
+    // key is saved (and the keyring asked) once.
+    void finishingTheCloudPathSavesTheKeyOnce() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        OnboardingController flow(state);
+        flow.chooseEngine(EngineChoice::cloud);
+        flow.selectCloudProvider("Groq");
+        state.setCloudAPIKeyInput("gsk_live_123");
+        flow.setAcknowledgeCloudExposure(true);
+        state.setIsShowingOnboarding(true);
+        while (flow.currentStep() < OnboardingSteps::setupStep + 1) {
+            flow.advanceOrFinish();
+        }
+        // The user reads the summary while the key is stored.
+        QTRY_COMPARE(state.cloudStatusMessage(),
+                     QString("API key saved to the system keyring for Groq."));
+        flow.advanceOrFinish();
+        KeyringWorker::call<bool>([] { return true; }); // every keyring call asked so far has run
+
+        QVERIFY(!state.isShowingOnboarding());
+        QCOMPARE(state.selectedEngine(), EngineType::cloud);
+        QCOMPARE(fixture.credentials()->loadAPIKey("Groq"),
+                 std::optional<std::string>("gsk_live_123"));
+        QCOMPARE(fixture.credentials()->saveCount(), 1);
     }
 };
 

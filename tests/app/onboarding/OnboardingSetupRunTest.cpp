@@ -211,6 +211,26 @@ private slots:
         QCOMPARE(state.selectedEngineTypeText(), QString("LM Studio"));
         QTRY_VERIFY(!QmlHarness::shownItem(window, "primaryButton"));
     }
+
+    // A download begun in the setup wizard is not the onboarding's to end: skipping the sheet
+    // leaves it running.
+    void skippingLeavesADownloadBegunElsewhere() {
+        m_peers->setModels({}, {});
+        m_peers->setSlowPull();
+        AppState& state = build();
+        state.setAllowOneTimeSetupDownload(true);
+        state.beginOllamaSetup("qwen3:8b", "q4_K_M");
+        QTRY_VERIFY(state.isSettingUpOllama());
+        state.setIsShowingOnboarding(true);
+        OnboardingController flow(state);
+        flow.skip();
+
+        QVERIFY(!state.isShowingOnboarding());
+        QVERIFY(state.isSettingUpOllama());
+        QTRY_COMPARE(state.setupStatusMessage(), QString("pulling 1234"));
+        state.cancelOllamaSetup();
+        QTRY_VERIFY(!state.isSettingUpOllama());
+    }
 };
 
 VANTOREL_APP_TEST(OnboardingSetupRunTest)

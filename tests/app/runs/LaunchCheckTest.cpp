@@ -169,6 +169,33 @@ private Q_SLOTS:
         QCOMPARE(state.activeOllamaModelTag(), QString("qwen3:14b-q4_K_M"));
     }
 
+    // The setup wizard opened while the check waits on a first launch: the onboarding does not
+    // open over it, and waits for a later launch.
+    void aSheetOpenedDuringTheCheckStaysAlone() {
+        FakeOllamaServer peer;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        peer.http().on("GET", "/api/tags", [released](const RecordedRequest&) {
+            released.wait_for(std::chrono::seconds(20));
+            return FakeResponse::json(200, {{"models", nlohmann::json::array()}});
+        });
+        m_app->fixture().environment().endpoints.ollamaRoot = peer.baseURL();
+        auto defaults = m_app->fixture().userDefaults();
+        defaults->setString(K::selectedEngineType, "Ollama");
+
+        AppState& state = m_app->build(false);
+        QSignalSpy finished(&state, &AppState::reembeddingFinished);
+        state.bootstrapLocalOllama();
+        state.setIsShowingSetupWizard(true);
+        release.set_value();
+        QVERIFY(finished.wait(30000));
+        state.waitForPendingWrites();
+
+        QVERIFY(state.isShowingSetupWizard());
+        QVERIFY(!state.isShowingOnboarding());
+        QCOMPARE(defaults->boolValue(K::hasCompletedWelcomeOnboarding), std::nullopt);
+    }
+
     // Quitting while the check waits for the server: no abort, no result applied, and a server
     // the check started is stopped with the application.
     void quitWhileTheCheckWaits_data() {

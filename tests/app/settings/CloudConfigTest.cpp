@@ -146,6 +146,11 @@ private slots:
         state.selectCloudProvider(kestrova::CloudProvider::custom);
         QCOMPARE(state.cloudAPIKeyInput(), QString());
         QCOMPARE(state.cloudBaseURL(), QString("https://api.openai.com/v1"));
+        // A custom server's model is the user's to name: none is stored for it.
+        QCOMPARE(state.cloudModelId(), QString());
+        state.waitForPendingWrites();
+        QCOMPARE(m_fixture->userDefaults()->stringValue(K::cloudModelId),
+                 std::optional<std::string>(""));
         QCOMPARE(state.cloudStatusMessage(), QString());
     }
 };

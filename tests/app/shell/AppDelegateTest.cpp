@@ -2,6 +2,7 @@
 // one import, in order, when a window appears; anything but a local file is dropped.
 #include "KestrovaApp/shell/AppDelegate.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaEngine/storage/VectorStore.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 
@@ -51,6 +52,13 @@ private slots:
         QCOMPARE(state.documentList().size(), 2u);
         QCOMPARE(state.documentList()[0].filePath, first.toLocalFile().toStdString());
         QCOMPARE(state.documentList()[1].filePath, second.toLocalFile().toStdString());
+        // They join the library only: the chat selected meanwhile gets none of them.
+        QVERIFY(state.selectedSession());
+        QVERIFY(state.selectedSession()->documentIds.empty());
+        state.waitForPendingWrites();
+        for (const auto& session : state.vectorStore().fetchChatSessions()) {
+            QVERIFY2(session.documentIds.empty(), session.id.c_str());
+        }
     }
 
     void commandLineArgumentsBecomeURLs() {

@@ -120,6 +120,8 @@ private Q_SLOTS:
         state.setEnableThinking(false);
         QVERIFY(changed.wait(30000));
         QVERIFY2(state.errorMessage().startsWith("Failed to save settings: "), qPrintable(state.errorMessage()));
+        QVERIFY2(state.errorMessage().count("Failed to save settings") == 1,
+                 qPrintable(state.errorMessage()));
         QVERIFY(!state.enableThinking());
 
         state.setErrorMessage({});

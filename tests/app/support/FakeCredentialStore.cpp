@@ -6,6 +6,7 @@ namespace vantorel::test {
 
 void FakeCredentialStore::saveAPIKey(const std::string& key, const std::string& forProvider) {
     std::lock_guard lock(m_lock);
+    ++m_saveCount;
     if (m_failSaves) {
         throw kestrova::EngineError("FakeCredentialStore", 1, "keyring refused the item");
     }
@@ -21,6 +22,11 @@ std::optional<std::string> FakeCredentialStore::loadAPIKey(const std::string& fo
 void FakeCredentialStore::deleteAPIKey(const std::string& forProvider) {
     std::lock_guard lock(m_lock);
     m_keys.erase(forProvider);
+}
+
+int FakeCredentialStore::saveCount() {
+    std::lock_guard lock(m_lock);
+    return m_saveCount;
 }
 
 void FakeCredentialStore::failSaves(bool fail) {

@@ -15,11 +15,14 @@ public:
     std::optional<std::string> loadAPIKey(const std::string& forProvider) noexcept override;
     void deleteAPIKey(const std::string& forProvider) override;
     void failSaves(bool fail);
+    // Saves asked for so far, failed ones included (each one a keyring prompt on a real desktop).
+    int saveCount();
 
 private:
     std::mutex m_lock;
     std::map<std::string, std::string> m_keys;
     bool m_failSaves = false;
+    int m_saveCount = 0;
 };
 
 } // namespace vantorel::test

@@ -72,7 +72,30 @@ private Q_SLOTS:
     void shownText_data() {
         QTest::addColumn<QString>("markdown");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("markup is escaped") << "<b>x</b> & \"q\" &amp; <br>" << "<b>x</b> & \"q\" &amp; <br>";
+        QTest::newRow("markup is escaped") << "<b>x</b> & \"q\" <br>"
+                                           << "<b>x</b> & \"q\" <br>";
+        // Character references become their characters, and those stay text.
+        QTest::newRow("named references") << "A &amp; B &lt;b&gt; &quot;q&quot; &copy; &hellip;"
+                                          << "A & B <b> \"q\" \u00A9 \u2026";
+        QTest::newRow("a decoded reference is not decoded again") << "&amp;lt;"
+                                                                  << "&lt;";
+        QTest::newRow("a decoded star is no emphasis") << "&#42;a&#42;"
+                                                       << "*a*";
+        QTest::newRow("decimal and hex") << "&#35; &#X22; &#x1F600;"
+                                         << "# \" \U0001F600";
+        QTest::newRow("zero, surrogate and beyond Unicode give U+FFFD") << "&#0;&#xD800;&#x110000;"
+                                                                        << "\uFFFD\uFFFD\uFFFD";
+        QTest::newRow("not references") << "&nope; &amp &#; &#x; &#12345678; &#xabcdefa; & amp;"
+                                        << "&nope; &amp &#; &#x; &#12345678; &#xabcdefa; & amp;";
+        QTest::newRow("names are case-sensitive") << "&AMP; &AElig;"
+                                                  << "&AMP; \u00C6";
+        QTest::newRow("a backslash keeps a reference as written") << "\\&amp;"
+                                                                  << "&amp;";
+        QTest::newRow("not in code spans") << "`&amp;`"
+                                           << "`&amp;`";
+        QTest::newRow("in link text, not in the target")
+            << "[a &amp; b](http://a.example/?x=1&amp;y=2)"
+            << "[a & b](http://a.example/?x=1&amp;y=2)";
         QTest::newRow("line breaks and runs of spaces kept")
             << "one\n  two   spaced\n\n\tafter a blank line  " << "one\n  two   spaced\n\n\tafter a blank line  ";
         QTest::newRow("windows line ends") << "a\r\nb" << "a\nb";
