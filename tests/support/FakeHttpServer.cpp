@@ -269,9 +269,9 @@ int unusedLoopbackPort() {
         ::close(fd);
         throw std::runtime_error("bind() failed");
     }
-    int port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
+    // The socket stays open until the process ends. Closed, its number would go to the next
+    // bind to port 0: another test's server, here or in a process beside this one, would answer.
+    return ntohs(address.sin_port);
 }
 
 } // namespace kestrova::test

@@ -96,7 +96,8 @@ private:
 // One server-sent event: "data: " + the compact JSON + an empty line.
 std::string sseData(const nlohmann::json& event);
 
-// A loopback port on which nothing listens (bound once to learn a free number, then closed).
+// A loopback port on which nothing listens: bound, never listening, and held until the process
+// ends, so connections to it are refused and no test running beside it can take the number.
 int unusedLoopbackPort();
 
 } // namespace kestrova::test

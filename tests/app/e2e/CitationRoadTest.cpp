@@ -36,6 +36,10 @@ const std::string kPdfSnippet =
     "such production levels of succinic acid, Bioamber will cease any further funding";
 const std::string kMemoSnippet = "Drafts are due within ten business days of instruction.";
 
+// How long a step waits for what a worker reads, opens or draws: a loaded machine running the
+// sanitizer build can keep it past the default five seconds.
+constexpr int kWorkerMs = 30000;
+
 // Every page image in view has been drawn (they render on a worker).
 bool pagesDrawn(QQuickWindow* window) {
     for (QQuickItem* image : QmlHarness::items(window->contentItem(), "pdfPageImage")) {
@@ -131,7 +135,7 @@ private slots:
 
         // [1]: the text PDF at page 2, the passage marked where its words are.
         QVERIFY(clickButton(chips[0]));
-        QTRY_VERIFY(QmlHarness::shownItem(window, "pdfHighlight"));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::shownItem(window, "pdfHighlight"), kWorkerMs);
         QQuickItem* pages = QmlHarness::shownItem(window, "pdfPageList");
         QVERIFY(pages);
         auto* pdf = QmlHarness::shownItem(window, "pdfViewer")->property("controller").value<PdfViewerController*>();
@@ -152,7 +156,7 @@ private slots:
         QQuickItem* mark = QmlHarness::shownItem(window, "pdfHighlight");
         const QRectF markInList = mark->mapRectToItem(pages, QRectF(0, 0, mark->width(), mark->height()));
         QVERIFY(markInList.top() >= 0 && markInList.bottom() <= pages->height());
-        QTRY_VERIFY(pagesDrawn(window));
+        QTRY_VERIFY_WITH_TIMEOUT(pagesDrawn(window), kWorkerMs);
         test::saveScreenshot(window, "viewer-pdf-highlight");
 
         // Scrolled back to the first page, the same citation jumps to its passage again.
@@ -165,22 +169,22 @@ private slots:
         // [2]: the scan opens at its third page; it has no text, so nothing is marked, and the
         // contract's mark does not stay behind.
         QVERIFY(clickButton(chips[1]));
-        QTRY_VERIFY(pdf->source().path().endsWith("cardinal.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(pdf->source().path().endsWith("cardinal.pdf"), kWorkerMs);
         QTRY_COMPARE(pageInView(pages), 2);
         QCOMPARE(pdf->highlightPage(), -1);
         QVERIFY(!QmlHarness::shownItem(window, "pdfHighlight"));
-        QTRY_VERIFY(pagesDrawn(window));
+        QTRY_VERIFY_WITH_TIMEOUT(pagesDrawn(window), kWorkerMs);
         test::saveScreenshot(window, "viewer-scan-page");
 
         // [3]: the memo in the formatted preview, the passage marked in its own text.
         QVERIFY(clickButton(chips[2]));
-        QTRY_VERIFY(QmlHarness::shownItem(window, "richTextEdit"));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::shownItem(window, "richTextEdit"), kWorkerMs);
         QQuickItem* edit = QmlHarness::shownItem(window, "richTextEdit");
         auto* rich = QmlHarness::shownItem(window, "richTextViewer")->property("controller")
                          .value<RichTextViewerController*>();
         QVERIFY(rich);
         QSignalSpy scrolls(rich, &RichTextViewerController::scrollRequested);
-        QTRY_VERIFY(rich->highlightLength() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rich->highlightLength() > 0, kWorkerMs);
         QTextDocument* text = edit->property("textDocument").value<QQuickTextDocument*>()->textDocument();
         QTextCursor marked3(text);
         marked3.setPosition(rich->highlightStart());
@@ -206,7 +210,7 @@ private slots:
         // The same citation on the memo's indexed sections marks and shows its card.
         QVERIFY(clickButton(chips[2]));
         QVERIFY(clickButton(QmlHarness::shownItem(window, "viewPickerSecond")));
-        QTRY_VERIFY(QmlHarness::shownItem(window, "citedSectionCard"));
+        QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::shownItem(window, "citedSectionCard"), kWorkerMs);
         test::saveScreenshot(window, "viewer-sections");
     }
 };

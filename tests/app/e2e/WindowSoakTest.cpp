@@ -333,7 +333,9 @@ private slots:
                     QVERIFY(clickButton(sections));
                 }
                 // The jump lands on the cited card; the cards above it are made on the way up.
-                QTRY_VERIFY(QmlHarness::shownItem(window, "citedSectionCard"));
+                // The sections are read on a worker, which a loaded machine can keep past the
+                // default five seconds.
+                QTRY_VERIFY_WITH_TIMEOUT(QmlHarness::shownItem(window, "citedSectionCard"), 30000);
                 QQuickItem* list = QmlHarness::shownItem(window, "sectionList");
                 QVERIFY(list);
                 wheelUpAndDown(window, list, 12);

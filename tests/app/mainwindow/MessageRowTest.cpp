@@ -255,23 +255,26 @@ private slots:
         w.scripted.service().enqueue(InferenceScript().content("Answer A."));
         w.scripted.service().enqueue(InferenceScript().content("Answer B."));
         const std::string session = w.controller->activeSessionId();
+        // Read top to bottom: which row shows what is the point here.
+        const auto inRows = [&](const char* name) {
+            return QmlHarness::shownTextsTopDown(w.window, name);
+        };
         w.ask("First?");
         QTRY_VERIFY(!w.controller->isGenerating() &&
                     shownTexts(w.window, "answerText") == QStringList{"Answer A."});
         w.ask("Second?");
-        QTRY_COMPARE(shownTexts(w.window, "answerText"), (QStringList{"Answer A.", "Answer B."}));
+        QTRY_COMPARE(inRows("answerText"), (QStringList{"Answer A.", "Answer B."}));
         QTRY_VERIFY(!w.controller->isGenerating());
 
         const auto messages = w.scripted.state().messages(session);
         QCOMPARE(messages.size(), 4u);
         w.controller->copyMessage(QString::fromStdString(messages[1].id));
-        QCOMPARE(shownTexts(w.window, "copyLabel"), (QStringList{"Copied", "Copy"}));
+        QCOMPARE(inRows("copyLabel"), (QStringList{"Copied", "Copy"}));
         w.controller->copyMessage(QString::fromStdString(messages[3].id));
-        QCOMPARE(shownTexts(w.window, "copyLabel"), (QStringList{"Copy", "Copied"}));
+        QCOMPARE(inRows("copyLabel"), (QStringList{"Copy", "Copied"}));
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("Answer B."));
         // The mark goes by itself.
-        QTRY_COMPARE_WITH_TIMEOUT(shownTexts(w.window, "copyLabel"), (QStringList{"Copy", "Copy"}),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(inRows("copyLabel"), (QStringList{"Copy", "Copy"}), 5000);
     }
 
     void cutAnswerOffersARetryThatReplacesIt() {

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace vantorel::test {
@@ -78,13 +79,16 @@ public:
 
     // The `text` of every shown item of that name, in tree order.
     static QStringList shownTexts(QQuickWindow* window, const QString& name) {
-        QStringList texts;
-        for (QQuickItem* found : items(window->contentItem(), name)) {
-            if (found->isVisible()) {
-                texts.append(found->property("text").toString());
-            }
-        }
-        return texts;
+        return textsOf(shownItems(window, name));
+    }
+    // The same, top to bottom in the window: a ListView's delegates are not in row order among
+    // its children (it makes them as rows come into sight), so tree order can differ.
+    static QStringList shownTextsTopDown(QQuickWindow* window, const QString& name) {
+        QList<QQuickItem*> shown = shownItems(window, name);
+        std::stable_sort(shown.begin(), shown.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+        });
+        return textsOf(shown);
     }
 
     // A component of the module made over a parent item (for views tested alone).
@@ -103,6 +107,23 @@ public:
     }
 
 private:
+    static QList<QQuickItem*> shownItems(QQuickWindow* window, const QString& name) {
+        QList<QQuickItem*> shown;
+        for (QQuickItem* found : items(window->contentItem(), name)) {
+            if (found->isVisible()) {
+                shown.append(found);
+            }
+        }
+        return shown;
+    }
+    static QStringList textsOf(const QList<QQuickItem*>& found) {
+        QStringList texts;
+        for (QQuickItem* item : found) {
+            texts.append(item->property("text").toString());
+        }
+        return texts;
+    }
+
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<ChatWindowScene> m_scene;
 };

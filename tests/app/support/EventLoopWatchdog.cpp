@@ -18,10 +18,11 @@ std::uint64_t residentBytes() {
 }
 
 EventLoopWatchdog::EventLoopWatchdog(std::chrono::milliseconds hardStall)
-    : m_lastBeatMs(nowMs()), m_hardStallMs(hardStall.count()) {
+    : m_schedstatPath("/proc/self/task/" + std::to_string(::gettid()) + "/schedstat"),
+      m_lastBeatMs(nowMs()), m_waitAtBeatMs(runQueueWaitMs()), m_hardStallMs(hardStall.count()) {
     m_beat.setInterval(50);
     m_beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_beat, &QTimer::timeout, [this] { m_lastBeatMs = nowMs(); });
+    QObject::connect(&m_beat, &QTimer::timeout, [this] { beat(); });
     m_beat.start();
     m_watcher = std::jthread([this](std::stop_token stop) { watch(stop); });
 }
@@ -32,7 +33,7 @@ EventLoopWatchdog::~EventLoopWatchdog() {
 }
 
 void EventLoopWatchdog::reset() {
-    m_lastBeatMs = nowMs();
+    beat();
     m_longestStallMs = 0;
     m_peakResident = residentBytes();
 }
@@ -45,11 +46,24 @@ std::uint64_t EventLoopWatchdog::peakResidentBytes() const {
     return m_peakResident.load();
 }
 
+void EventLoopWatchdog::beat() {
+    const std::int64_t waited = runQueueWaitMs();
+    const std::lock_guard lock(m_beatLock);
+    m_lastBeatMs = nowMs();
+    m_waitAtBeatMs = waited;
+}
+
+std::int64_t EventLoopWatchdog::stallMs() const {
+    const std::int64_t waited = runQueueWaitMs();
+    const std::lock_guard lock(m_beatLock);
+    // A beat is due every 50 ms; what passes beyond that is time the loop did not answer.
+    return nowMs() - m_lastBeatMs - (waited - m_waitAtBeatMs) - 50;
+}
+
 void EventLoopWatchdog::watch(std::stop_token stop) {
     while (!stop.stop_requested()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        // A beat is due every 50 ms; what passes beyond that is time the loop did not answer.
-        const std::int64_t stall = nowMs() - m_lastBeatMs.load() - 50;
+        const std::int64_t stall = stallMs();
         if (stall > m_longestStallMs.load()) {
             m_longestStallMs = stall;
         }
@@ -67,6 +81,17 @@ void EventLoopWatchdog::watch(std::stop_token stop) {
             std::_Exit(1);
         }
     }
+}
+
+std::int64_t EventLoopWatchdog::runQueueWaitMs() const {
+    // schedstat: time on a processor, time waiting in the run queue (both ns), time slices.
+    std::ifstream schedstat(m_schedstatPath);
+    std::int64_t running = 0;
+    std::int64_t waiting = 0;
+    if (!(schedstat >> running >> waiting)) {
+        return 0;
+    }
+    return waiting / 1'000'000;
 }
 
 std::int64_t EventLoopWatchdog::nowMs() {

@@ -5,7 +5,12 @@
 // `hardStall` without a beat the watcher ends the process with a message instead of leaving
 // the run to hang until its time-out.
 //
-// Thread rules: made, read and destroyed on the main thread; the watcher touches only atomics.
+// A stall counts what the main thread did (ran or blocked), not the time it sat ready while the
+// machine had no processor for it: the suite runs many tests at once, and on a loaded machine
+// the wall clock alone measured the load (stalls of 1.4 s where the same run alone had 150 ms).
+//
+// Thread rules: made, read and destroyed on the main thread; `m_beatLock` guards the last beat,
+// the other members the watcher touches are atomics.
 #pragma once
 
 #include <QObject>
@@ -14,6 +19,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace vantorel::test {
@@ -35,11 +42,19 @@ public:
     std::uint64_t peakResidentBytes() const;
 
 private:
+    void beat();
+    // How long the main thread has been away from its event loop, less its time in the run queue.
+    std::int64_t stallMs() const;
     void watch(std::stop_token stop);
     static std::int64_t nowMs();
+    // The main thread's total time ready to run but waiting for a processor (0 when unknown).
+    std::int64_t runQueueWaitMs() const;
 
     QTimer m_beat;
-    std::atomic<std::int64_t> m_lastBeatMs;
+    const std::string m_schedstatPath;
+    mutable std::mutex m_beatLock;
+    std::int64_t m_lastBeatMs;
+    std::int64_t m_waitAtBeatMs;
     std::atomic<std::int64_t> m_longestStallMs{0};
     std::atomic<std::uint64_t> m_peakResident{0};
     const std::int64_t m_hardStallMs;

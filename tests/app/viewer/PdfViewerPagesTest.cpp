@@ -23,6 +23,9 @@ namespace {
 const char* const kContract =
     "contracts-cuad-sample/BIOAMBERINC_04_10_2013-EX-10.34-DEVELOPMENT AGREEMENT - First Amendment.pdf";
 constexpr int kContractPages = 3;
+// Pages render on a worker, which a loaded machine running the sanitizer build can keep past
+// the default five seconds.
+constexpr int kDrawnMs = 30000;
 
 struct Pane {
     test::AppStateFixture fixture;
@@ -90,20 +93,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
         QVERIFY(pane.open(widths.front()));
         if (!dragged) {
-            QTRY_VERIFY(pane.pagesDrawn());
+            QTRY_VERIFY_WITH_TIMEOUT(pane.pagesDrawn(), kDrawnMs);
         }
         for (const int width : widths.mid(1)) {
             pane.item()->setWidth(width);
             if (dragged) {
                 QCoreApplication::processEvents();
             } else {
-                QTRY_VERIFY2(pane.pagesDrawn(), qPrintable(QStringLiteral("resized to %1").arg(width)));
+                QTRY_VERIFY2_WITH_TIMEOUT(pane.pagesDrawn(),
+                                          qPrintable(QStringLiteral("resized to %1").arg(width)),
+                                          kDrawnMs);
             }
         }
-        QTRY_VERIFY(pane.pagesDrawn());
+        QTRY_VERIFY_WITH_TIMEOUT(pane.pagesDrawn(), kDrawnMs);
         // The same file shown again at the last width: its pages were drawn at that size before.
         QVERIFY(pane.open(widths.back()));
-        QTRY_VERIFY2(pane.pagesDrawn(), "shown again");
+        QTRY_VERIFY2_WITH_TIMEOUT(pane.pagesDrawn(), "shown again", kDrawnMs);
     }
 };
 
