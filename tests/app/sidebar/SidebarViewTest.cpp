@@ -292,12 +292,14 @@ private slots:
         QVERIFY(documentMenu);
         QTRY_VERIFY(documentMenu->property("visible").toBool());
         QMetaObject::invokeMethod(documentMenu, "close");
-        QVERIFY(QMetaObject::invokeMethod(entryOf(documentMenu, "deleteDocumentItem"), "triggered"));
+        QVERIFY(
+            QMetaObject::invokeMethod(entryOf(documentMenu, "deleteDocumentItem"), "triggered"));
         QTRY_VERIFY(documentConfirm->property("visible").toBool());
         QVERIFY(documentConfirm->property("message").toString().contains("JOINT FILING AGREEMENT"));
         QMetaObject::invokeMethod(documentConfirm, "reject");
         QCOMPARE(state.documentList().size(), std::size_t(1));
-        QVERIFY(QMetaObject::invokeMethod(entryOf(documentMenu, "deleteDocumentItem"), "triggered"));
+        QVERIFY(
+            QMetaObject::invokeMethod(entryOf(documentMenu, "deleteDocumentItem"), "triggered"));
         QTRY_VERIFY(documentConfirm->property("visible").toBool());
         QMetaObject::invokeMethod(documentConfirm, "accept");
         QVERIFY(state.documentList().empty());
