@@ -13,6 +13,8 @@ Rectangle {
     required property string title
     required property var documentIds
     signal exportRequested(string sessionId)
+    // The context menu, made at its first opening.
+    property Menu chatMenu: null
 
     readonly property bool isActive: sessionId === controller.activeSessionId
     readonly property bool isGenerating: AppState.generatingSessionIds.indexOf(sessionId) >= 0
@@ -84,32 +86,39 @@ Rectangle {
     TapHandler {
         acceptedButtons: Qt.RightButton
         onTapped: {
-            chatMenu.exportable = row.controller.canExportSession(row.sessionId)
-            chatMenu.popup()
+            // Made at its first opening: a menu per row made with the row cost every list
+            // refill (a start, a switch of Matter) more than the row itself.
+            if (!row.chatMenu)
+                row.chatMenu = chatMenuComponent.createObject(row)
+            row.chatMenu.exportable = row.controller.canExportSession(row.sessionId)
+            row.chatMenu.popup()
         }
     }
 
-    Menu {
-        id: chatMenu
-        objectName: "chatContextMenu"
-        property bool exportable: false
-        MenuItem {
-            objectName: "openChatInWindowItem"
-            text: "Open in New Window"
-            onTriggered: row.controller.openSessionInNewWindow(row.sessionId)
-        }
-        MenuItem {
-            objectName: "exportChatItem"
-            text: "Export Chat..."
-            enabled: chatMenu.exportable
-            onTriggered: row.exportRequested(row.sessionId)
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "deleteChatItem"
-            text: "Delete Chat"
-            palette.windowText: Theme.red
-            onTriggered: row.controller.deleteChatSession(row.sessionId)
+    Component {
+        id: chatMenuComponent
+        Menu {
+            id: chatMenu
+            objectName: "chatContextMenu"
+            property bool exportable: false
+            MenuItem {
+                objectName: "openChatInWindowItem"
+                text: "Open in New Window"
+                onTriggered: row.controller.openSessionInNewWindow(row.sessionId)
+            }
+            MenuItem {
+                objectName: "exportChatItem"
+                text: "Export Chat..."
+                enabled: chatMenu.exportable
+                onTriggered: row.exportRequested(row.sessionId)
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "deleteChatItem"
+                text: "Delete Chat"
+                palette.windowText: Theme.red
+                onTriggered: row.controller.deleteChatSession(row.sessionId)
+            }
         }
     }
 }

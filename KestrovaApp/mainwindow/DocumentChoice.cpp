@@ -32,11 +32,11 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
          {static_cast<QAbstractItemModel*>(appState.documentsModel()),
           static_cast<QAbstractItemModel*>(appState.chatSessionsModel()),
           static_cast<QAbstractItemModel*>(appState.mattersModel())}) {
-        connect(model, &QAbstractItemModel::rowsInserted, this, &DocumentChoice::refresh);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &DocumentChoice::refresh);
-        connect(model, &QAbstractItemModel::rowsMoved, this, &DocumentChoice::refresh);
-        connect(model, &QAbstractItemModel::dataChanged, this, &DocumentChoice::refresh);
-        connect(model, &QAbstractItemModel::modelReset, this, &DocumentChoice::refresh);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &DocumentChoice::scheduleRefresh);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &DocumentChoice::scheduleRefresh);
+        connect(model, &QAbstractItemModel::rowsMoved, this, &DocumentChoice::scheduleRefresh);
+        connect(model, &QAbstractItemModel::dataChanged, this, &DocumentChoice::scheduleRefresh);
+        connect(model, &QAbstractItemModel::modelReset, this, &DocumentChoice::scheduleRefresh);
     }
     m_matterDocuments = readMatterDocuments();
     m_attachedDocuments = readAttachedDocuments();
@@ -45,7 +45,23 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
     m_attachedDocumentRows.setRows(m_attachedDocuments);
 }
 
+void DocumentChoice::scheduleRefresh() {
+    if (m_refreshPending) {
+        return;
+    }
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_refreshPending) {
+                refresh();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void DocumentChoice::refresh() {
+    m_refreshPending = false;
     QVariantList matterDocuments = readMatterDocuments();
     QVariantList attachedDocuments = readAttachedDocuments();
     QString name = matterName();
@@ -100,7 +116,8 @@ QVariantList DocumentChoice::readMatterDocuments() const {
             {QStringLiteral("title"), qs(document.title)},
             {QStringLiteral("fileType"), qs(document.fileType)},
             {QStringLiteral("iconName"), iconName(document)},
-            {QStringLiteral("detail"), detailLine(document.fileType, document.totalPagesOrSections)},
+            {QStringLiteral("detail"),
+             detailLine(document.fileType, document.totalPagesOrSections)},
             {QStringLiteral("isSelected"), selected},
         });
     }
@@ -172,8 +189,10 @@ void DocumentChoice::toggleDocSelectorPopover() {
     setIsShowingDocSelectorPopover(!m_isShowingDocSelectorPopover);
 }
 
+// The choice's own changes show at once, not a turn later.
 void DocumentChoice::toggle(const QString& documentId) {
     m_appState.toggleDocument(documentId, qs(m_activeSessionId()));
+    refresh();
 }
 
 void DocumentChoice::attachAll() {
@@ -182,10 +201,12 @@ void DocumentChoice::attachAll() {
         ids.append(qs(document.id));
     }
     m_appState.setDocuments(ids, qs(m_activeSessionId()));
+    refresh();
 }
 
 void DocumentChoice::detachAll() {
     m_appState.setDocuments({}, qs(m_activeSessionId()));
+    refresh();
 }
 
 void DocumentChoice::showDocument(const QString& documentId) {

@@ -3,8 +3,9 @@
 // call these actions. The lists are re-read from AppState on every change of its library,
 // sessions or Matters, so a toggle in one view shows at once in the others (and in every
 // window); `changed` fires only when what they show differs, since every notice rebuilds the
-// views' rows (a new question renames and re-dates its chat, which changes none of it). Attaching and detaching only pass the window's session id on to AppState, which
-// decides what the session keeps.
+// views' rows (a new question renames and re-dates its chat, which changes none of it).
+// Attaching and detaching only pass the window's session id on to AppState, which decides what
+// the session keeps.
 // Thread rules: main thread only.
 #pragma once
 
@@ -88,6 +89,10 @@ public:
 
     // Re-reads the lists; emits changed() when they differ from those shown.
     void refresh();
+    // A refresh once the event loop is back, unless one comes first: an import changes the
+    // library and the chat's attachments in one turn, and each change would otherwise re-read
+    // every document and re-lay out the placeholder's titles.
+    void scheduleRefresh();
 
 signals:
     void changed();
@@ -102,6 +107,7 @@ private:
     std::function<std::string()> m_activeSessionId;
     std::function<std::string()> m_activeMatterId;
     bool m_isShowingDocSelectorPopover = false;
+    bool m_refreshPending = false;
     QVariantList m_matterDocuments;
     QVariantList m_attachedDocuments;
     QString m_matterName;

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.impl
 
 // One symbol of the application's icon set, by the symbol name the views use, tinted.
 Item {
@@ -12,14 +11,17 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    IconImage {
+    Image {
         anchors.fill: parent
-        source: icon.name.length > 0 ? "qrc:/Vantorel/icons/" + icon.name + ".svg" : ""
+        // Drawn and tinted once per name, size and colour by the engine's icon provider.
+        source: icon.name.length > 0
+                ? "image://vantorelicon/" + icon.name + "/" + icon.color.toString().substring(1)
+                : ""
         sourceSize.width: icon.size * 2
         sourceSize.height: icon.size * 2
         fillMode: Image.PreserveAspectFit
-        // The shared pixmap cache keeps its textures past the last window (and the leak check).
+        // The shared pixmap cache keeps its textures past the last window (and the leak check);
+        // the provider keeps the drawn images instead.
         cache: false
-        color: icon.color
     }
 }

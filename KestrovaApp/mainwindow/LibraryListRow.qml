@@ -19,6 +19,8 @@ Item {
     // The row the keyboard is on in the list.
     property bool isCurrent: false
     signal deleteRequested(string documentId, string title)
+    // The context menu, made at its first opening.
+    property Menu documentMenu: null
 
     readonly property bool isSelected: controller.viewState.activeViewerDocument.id === documentId
 
@@ -90,26 +92,33 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: documentMenu.popup()
+        onTapped: {
+            // Made at its first opening, not with every row the list scrolls into view.
+            if (!row.documentMenu)
+                row.documentMenu = documentMenuComponent.createObject(row)
+            row.documentMenu.popup()
+        }
     }
 
-    Menu {
-        id: documentMenu
-        objectName: "documentContextMenu"
-        MenuItem {
-            text: "Preview Document"
-            onTriggered: row.showInPane()
-        }
-        MenuItem {
-            text: row.isInChat ? "Remove from Current Chat" : "Include in Current Chat"
-            onTriggered: row.toggleInChat()
-        }
-        MenuSeparator {}
-        MenuItem {
-            objectName: "deleteDocumentItem"
-            text: "Delete from Library"
-            palette.windowText: Theme.red
-            onTriggered: row.deleteRequested(row.documentId, row.title)
+    Component {
+        id: documentMenuComponent
+        Menu {
+            objectName: "documentContextMenu"
+            MenuItem {
+                text: "Preview Document"
+                onTriggered: row.showInPane()
+            }
+            MenuItem {
+                text: row.isInChat ? "Remove from Current Chat" : "Include in Current Chat"
+                onTriggered: row.toggleInChat()
+            }
+            MenuSeparator {}
+            MenuItem {
+                objectName: "deleteDocumentItem"
+                text: "Delete from Library"
+                palette.windowText: Theme.red
+                onTriggered: row.deleteRequested(row.documentId, row.title)
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "KestrovaApp/shell/ChatWindowScene.h"
 
+#include "KestrovaApp/mainwindow/IconProvider.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/runs/HeapReleaseRun.h"
 
@@ -34,6 +35,7 @@ ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject
     : QObject(parent), m_appState(appState), m_engine(engine) {
     // The module is linked in, not installed: its qmldir is among the resources.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    IconProvider::install(m_engine);
 }
 
 ChatWindowScene::~ChatWindowScene() {

@@ -201,6 +201,23 @@ private slots:
         QVERIFY(w->choice->attachedDocuments().isEmpty());
     }
 
+    // A file imported into the shown chat joins the Matter's library and the chat in one turn:
+    // the views hear of it once, not once for each (each notice rebuilds their rows).
+    void anImportIntoTheChatIsAnnouncedOnce() {
+        AppState& state = m_scripted.state();
+        const std::string matter = state.createMatter(std::string("Doe v. Roe"), false).id;
+        auto w = window(std::nullopt, matter);
+        QSignalSpy changed(w->choice.get(), &DocumentChoice::changed);
+        const QString path =
+            QString::fromStdString(test::corpusFile(test::corpus::jointFiling).string());
+        const QString document =
+            test::importAndWait(state, {path}, QString::fromStdString(w->sessionId));
+        QVERIFY(!document.isEmpty());
+        QTRY_COMPARE(idsOf(w->choice->attachedDocuments()), QStringList{document});
+        QCOMPARE(selectedIds(w->choice->matterDocuments()), QStringList{document});
+        QCOMPARE(changed.count(), 1);
+    }
+
     void thePopoverToggles() {
         auto w = window();
         QSignalSpy shown(w->choice.get(), &DocumentChoice::isShowingDocSelectorPopoverChanged);

@@ -211,9 +211,10 @@ private slots:
 
         for (const auto& [sessionId, exportable] : {std::pair{empty, false}, std::pair{answered, true}}) {
             QQuickItem* row = chatRow(window, sessionId);
+            // The row makes its menu when it is first asked for it.
+            clickAtCentre(window, row, Qt::RightButton);
             QObject* menu = row->findChild<QObject*>("chatContextMenu");
             QVERIFY(menu);
-            clickAtCentre(window, row, Qt::RightButton);
             QTRY_VERIFY(menu->property("visible").toBool());
             QCOMPARE(entryOf(menu, "exportChatItem")->property("enabled").toBool(), exportable);
             QMetaObject::invokeMethod(menu, "close");
@@ -283,14 +284,22 @@ private slots:
 
         QQuickItem* row = QmlHarness::item(window, "documentRow");
         QVERIFY(row);
-        QVERIFY(QMetaObject::invokeMethod(entryOf(row->findChild<QObject*>("documentContextMenu"),
-                                                  "deleteDocumentItem"), "triggered"));
+        // The row makes its menu when it is first asked for it, and keeps it.
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(row->width() > 0);
+        clickAtCentre(window, row, Qt::RightButton);
+        QObject* documentMenu = row->findChild<QObject*>("documentContextMenu");
+        QVERIFY(documentMenu);
+        QTRY_VERIFY(documentMenu->property("visible").toBool());
+        QMetaObject::invokeMethod(documentMenu, "close");
+        QVERIFY(
+            QMetaObject::invokeMethod(entryOf(documentMenu, "deleteDocumentItem"), "triggered"));
         QTRY_VERIFY(documentConfirm->property("visible").toBool());
         QVERIFY(documentConfirm->property("message").toString().contains("JOINT FILING AGREEMENT"));
         QMetaObject::invokeMethod(documentConfirm, "reject");
         QCOMPARE(state.documentList().size(), std::size_t(1));
-        QVERIFY(QMetaObject::invokeMethod(entryOf(row->findChild<QObject*>("documentContextMenu"),
-                                                  "deleteDocumentItem"), "triggered"));
+        QVERIFY(
+            QMetaObject::invokeMethod(entryOf(documentMenu, "deleteDocumentItem"), "triggered"));
         QTRY_VERIFY(documentConfirm->property("visible").toBool());
         QMetaObject::invokeMethod(documentConfirm, "accept");
         QVERIFY(state.documentList().empty());
