@@ -3,12 +3,14 @@
 // end takes the old mark away, and that a heading search counts only while its click is current.
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/PdfViewerController.h"
+#include "KestrovaApp/viewer/PdfWorkers.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -50,6 +52,32 @@ struct Viewer {
     }
     // The controller acts once on what one turn of the event loop changed.
     void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+};
+
+// Keeps every PDF worker busy until released, so an opening started meanwhile is still on its way
+// when the test moves on.
+class PdfWorkersHeld {
+public:
+    PdfWorkersHeld() : m_threads(pdfWorkers().maxThreadCount()) {
+        for (int i = 0; i < m_threads; ++i) {
+            pdfWorkers().start([this] { m_gate.acquire(); });
+        }
+    }
+    ~PdfWorkersHeld() {
+        release();
+        pdfWorkers().waitForDone();
+    }
+    void release() {
+        if (!m_released) {
+            m_released = true;
+            m_gate.release(m_threads);
+        }
+    }
+
+private:
+    QSemaphore m_gate;
+    const int m_threads;
+    bool m_released = false;
 };
 
 } // namespace
@@ -169,14 +197,16 @@ private slots:
     }
 
     void aFileNoLongerShownWhenItOpensIsDropped() {
+        PdfWorkersHeld held;
         Viewer viewer(false);
         QSignalSpy opened(&viewer.controller, &PdfViewerController::fileOpened);
         QSignalSpy sources(&viewer.controller, &PdfViewerController::sourceChanged);
         viewer.window.setActiveViewerDocument(test::documentAt(
             QString::fromStdString(test::corpusFile(kScan).string()), "scan", "pdf"));
         viewer.settle();
+        held.release();
         QVERIFY(opened.wait(10000));
-        QThreadPool::globalInstance()->waitForDone();
+        pdfWorkers().waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(viewer.controller.pageCount(), 4);
