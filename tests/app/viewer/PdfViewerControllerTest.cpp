@@ -183,11 +183,15 @@ private slots:
     // The file opens on a worker: the window goes on meanwhile, and a citation clicked then
     // jumps once the file is open.
     void aCitationClickedWhileTheFileOpensJumpsOnceItIsOpen() {
+        // Unheld, a loaded machine's worker could open the file before the click, and the
+        // click's turn of the event loop would then already jump.
+        PdfWorkersHeld held;
         Viewer viewer(false);
         QSignalSpy opened(&viewer.controller, &PdfViewerController::fileOpened);
         QCOMPARE(viewer.controller.pageCount(), 0);
         viewer.cite(Anchor::page(2), kPageTwoPassage);
         QCOMPARE(viewer.controller.jumpSerial(), 0);
+        held.release();
         QVERIFY(opened.wait(10000));
         QCOMPARE(viewer.controller.pageCount(), 3);
         QVERIFY(viewer.controller.source().isLocalFile());
