@@ -123,7 +123,12 @@ Dialog {
                 ScrollBar.vertical: ScrollBar {}
                 Accessible.name: "Files"
                 Accessible.role: Accessible.List
+                // Shown only once the folder in the path bar is read: before that the model
+                // still lists the working folder, or the folder shown before.
+                visible: panel.folder.toString() !== ""
+                         && folderModel.status === FolderListModel.Ready
                 model: FolderListModel {
+                    id: folderModel
                     folder: panel.folder
                     showDirsFirst: true
                     showHidden: false
