@@ -1,0 +1,192 @@
+// The formatted preview as it is drawn, read back from the window's pixels: the mark of one
+// citation is gone from the screen when the next citation is clicked and when the citation is
+// cleared, also where the passage ran across paragraphs (the characters' formats came back
+// while the mark stayed painted over the next paragraph).
+#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/viewer/RichTextViewerController.h"
+#include "tests/app/mainwindow/QmlHarness.h"
+#include "tests/app/support/AppStateFixture.h"
+#include "tests/app/support/AppTestMain.h"
+#include "tests/app/viewer/ViewerTestDocuments.h"
+
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <memory>
+
+using namespace vantorel;
+using test::QmlHarness;
+
+namespace {
+
+const std::string kFirst = "The licensee shall pay the royalty within thirty days";
+const std::string kSecond = "Either party may end this agreement on ninety days notice";
+const std::string kThird = "Notices go to the addresses first written above";
+
+// A paragraph of a contract, longer than the view draws as one piece.
+QByteArray clause(int number) {
+    QByteArray text = "Clause " + QByteArray::number(number) + ".";
+    while (text.size() < 420) {
+        text += " The parties agree that this clause binds them and their successors alike.";
+    }
+    return text;
+}
+// The end of the paragraph that opens with kSecond.
+const std::string kSecondTail = "binds them and their successors alike.";
+
+// The mark (yellow at 0.45 over the white page) as drawn: warm and light, far from the page's
+// white and from the black glyphs.
+bool isMarkColour(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) > 180 && qBlue(pixel) < 190;
+}
+
+struct Preview {
+    test::AppStateFixture fixture;
+    AppState& state = fixture.build();
+    QmlHarness harness{state};
+    WindowViewState viewState{"session", std::nullopt};
+    QQuickWindow window;
+    std::unique_ptr<QObject> viewer;
+
+    Preview() {
+        window.resize(600, 1100);
+        window.show();
+    }
+    QQuickItem* item() const { return qobject_cast<QQuickItem*>(viewer.get()); }
+    RichTextViewerController* controller() const {
+        return viewer->property("controller").value<RichTextViewerController*>();
+    }
+    QQuickItem* edit() const { return viewer->property("textEdit").value<QQuickItem*>(); }
+    QTextDocument* document() const {
+        return edit()->property("textDocument").value<QQuickTextDocument*>()->textDocument();
+    }
+
+    bool open(const kestrova::Document& document) {
+        viewState.setActiveViewerDocument(document);
+        viewer.reset(harness.create("RichTextViewer.qml",
+                                    {{"windowState", QVariant::fromValue(&viewState)}},
+                                    window.contentItem()));
+        if (!item()) {
+            return false;
+        }
+        item()->setSize(window.size());
+        QSignalSpy built(controller(), &RichTextViewerController::documentBuilt);
+        return built.wait(10000);
+    }
+    void cite(const std::string& snippet) {
+        viewState.clickCitation(kestrova::SemanticAnchor::page(1), std::nullopt, snippet, state);
+    }
+
+    // The window's rectangle of the passage's first line, from its first to its last
+    // character on that line.
+    QRect lineOf(const std::string& passage) const {
+        const int start = document()->toPlainText().indexOf(QString::fromStdString(passage));
+        QRectF first;
+        QRectF last;
+        QMetaObject::invokeMethod(edit(), "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                                  Q_ARG(int, start + 1));
+        QMetaObject::invokeMethod(edit(), "positionToRectangle", Q_RETURN_ARG(QRectF, last),
+                                  Q_ARG(int, start + 12));
+        const QPointF topLeft = edit()->mapToScene(first.topLeft());
+        const QPointF bottomRight = edit()->mapToScene(QPointF(last.left(), last.bottom()));
+        return QRectF(topLeft, bottomRight).toAlignedRect().adjusted(0, 1, 0, -1);
+    }
+    // The share of the rectangle's pixels drawn in the mark's colour, on a frame drawn now.
+    double markShare(const QRect& rect) {
+        const QImage shot = window.grabWindow();
+        const QRect shown = rect & QRect(QPoint(0, 0), window.size());
+        if (shown != rect) {
+            return -1; // not in the window
+        }
+        const double ratio = shot.devicePixelRatio();
+        int marked = 0;
+        int all = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                ++all;
+                marked += isMarkColour(shot.pixel(int(x * ratio), int(y * ratio))) ? 1 : 0;
+            }
+        }
+        return all == 0 ? 0.0 : double(marked) / all;
+    }
+};
+
+} // namespace
+
+class RichTextPaintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Paragraphs longer than the view draws as one piece, so the marked ones and the ones
+    // between them are drawn apart; Word's runs, RTF and HTML each reach the view by their own
+    // build path.
+    void anEarlierMarkIsGoneFromTheScreen_data() {
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<QByteArray>("bytes");
+        const QList<QByteArray> paragraphs{
+            clause(1), QByteArray::fromStdString(kFirst) + " of each quarter. " + clause(2),
+            clause(3), QByteArray::fromStdString(kSecond) + " in writing. " + clause(4),
+            QByteArray::fromStdString(kThird) + " " + clause(5), clause(6)};
+        QByteArray html = "<html><body>";
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl\\f0 Times;}\\f0 ";
+        for (const QByteArray& paragraph : paragraphs) {
+            html += "<p>" + paragraph + "</p>";
+            rtf += paragraph + "\\par ";
+        }
+        QTest::newRow("html") << "html" << html + "</body></html>";
+        QTest::newRow("rtf") << "rtf" << rtf + "}";
+    }
+    void anEarlierMarkIsGoneFromTheScreen() {
+        QFETCH(QString, fileType);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        Preview preview;
+        QVERIFY(QTest::qWaitForWindowExposed(&preview.window));
+        QVERIFY(preview.open(test::writeDocument(dir, "terms", fileType.toStdString(), bytes)));
+        // Each line is looked up on every frame, in case the view scrolled to the passage.
+        preview.cite(kFirst);
+        QTRY_VERIFY(preview.markShare(preview.lineOf(kFirst)) > 0.5);
+        QCOMPARE(preview.markShare(preview.lineOf(kSecond)), 0.0);
+
+        // Another passage, with unmarked paragraphs between the two.
+        preview.cite(kSecond);
+        QTRY_VERIFY(preview.markShare(preview.lineOf(kSecond)) > 0.5);
+        QTRY_COMPARE(preview.markShare(preview.lineOf(kFirst)), 0.0);
+
+        // A passage across two paragraphs, then none.
+        preview.cite(kSecondTail + " " + kThird);
+        QTRY_VERIFY(preview.markShare(preview.lineOf(kThird)) > 0.5);
+        QTRY_COMPARE(preview.markShare(preview.lineOf(kSecond)), 0.0);
+        preview.viewState.clearCitation();
+        QTRY_COMPARE(preview.markShare(preview.lineOf(kThird)), 0.0);
+        QCOMPARE(preview.markShare(preview.lineOf(kSecond)), 0.0);
+        QCOMPARE(preview.markShare(preview.lineOf(kFirst)), 0.0);
+    }
+
+    void aWordDocumentsEarlierMarkIsGoneFromTheScreen() {
+        // A real Word file, through the Word reader: a passage from the end of one paragraph
+        // into the heading after it, then another passage, then none.
+        Preview preview;
+        QVERIFY(QTest::qWaitForWindowExposed(&preview.window));
+        QVERIFY(preview.open(test::documentAt(VANTOREL_FIXTURES_DIR "/packages/memo.docx", "memo",
+                                              "docx")));
+        const std::string heading = "Scope of Work";
+        const std::string scope = "The firm reviews the supply agreement";
+        preview.cite("the terms agreed with the client. " + heading);
+        QTRY_VERIFY(preview.markShare(preview.lineOf(heading)) > 0.5);
+        preview.cite(scope);
+        QTRY_VERIFY(preview.markShare(preview.lineOf(scope)) > 0.5);
+        QTRY_COMPARE(preview.markShare(preview.lineOf(heading)), 0.0);
+        preview.viewState.clearCitation();
+        QTRY_COMPARE(preview.markShare(preview.lineOf(scope)), 0.0);
+    }
+};
+
+VANTOREL_APP_TEST(RichTextPaintTest)
+#include "RichTextPaintTest.moc"
