@@ -186,6 +186,54 @@ private slots:
         preview.viewState.clearCitation();
         QTRY_COMPARE(preview.markShare(preview.lineOf(scope)), 0.0);
     }
+
+    // A link in a previewed page goes nowhere, so nothing about it says it would: it has the
+    // colour of the text around it (or the one the page gives the link itself), no underline,
+    // and no pointing hand.
+    void linksAreDrawnAsTheTextAroundThem() {
+        QTemporaryDir dir;
+        Preview preview;
+        QVERIFY(QTest::qWaitForWindowExposed(&preview.window));
+        QVERIFY(preview.open(test::writeDocument(
+            dir, "links", "html",
+            "<html><body><p style=\"color:#8b0000\">See <a href=\"https://example.com/x\">"
+            "the payment schedule</a> in the annex.</p>"
+            "<p>Plain words and <a href=\"https://example.com/y\" style=\"color:#006400\">"
+            "a coloured link</a> of its own.</p></body></html>")));
+        const QString text = preview.document()->toPlainText();
+        const struct {
+            const char* words;
+            QColor colour;
+        } links[] = {{"the payment schedule", QColor("#8b0000")}, {"a coloured link", QColor("#006400")}};
+        for (const auto& link : links) {
+            const int at = text.indexOf(QLatin1String(link.words));
+            QVERIFY(at > 0);
+            QTextCursor cursor(preview.document());
+            cursor.setPosition(at + 2);
+            const QTextCharFormat format = cursor.charFormat();
+            QCOMPARE(format.foreground().color(), link.colour);
+            QVERIFY(!format.fontUnderline());
+            QVERIFY(!format.isAnchor());
+
+            const QRect line = preview.lineOf(link.words);
+            QTest::mouseMove(&preview.window, line.center());
+            QTRY_COMPARE(preview.edit()->cursor().shape(), Qt::IBeamCursor);
+            QString hovered;
+            QMetaObject::invokeMethod(preview.edit(), "linkAt", Q_RETURN_ARG(QString, hovered),
+                                      Q_ARG(qreal, preview.edit()->mapFromScene(line.center()).x()),
+                                      Q_ARG(qreal, preview.edit()->mapFromScene(line.center()).y()));
+            QCOMPARE(hovered, QString());
+        }
+        // Drawn so: no pixel of the first link is the blue of a link.
+        const QImage shot = preview.window.grabWindow();
+        const QRect line = preview.lineOf("the payment schedule");
+        for (int y = line.top(); y <= line.bottom(); ++y) {
+            for (int x = line.left(); x <= line.right(); ++x) {
+                const QRgb pixel = shot.pixel(int(x * shot.devicePixelRatio()), int(y * shot.devicePixelRatio()));
+                QVERIFY2(qBlue(pixel) <= qRed(pixel) + 20, qPrintable(QStringLiteral("blue at %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
 };
 
 VANTOREL_APP_TEST(RichTextPaintTest)
