@@ -4,10 +4,9 @@
 // while the mark stayed painted over the next paragraph).
 #include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/RichTextViewerController.h"
-#include "tests/app/mainwindow/QmlHarness.h"
-#include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
+#include "tests/app/viewer/ViewerWindow.h"
 
 #include <QImage>
 #include <QQuickItem>
@@ -21,7 +20,6 @@
 #include <memory>
 
 using namespace vantorel;
-using test::QmlHarness;
 
 namespace {
 
@@ -46,19 +44,8 @@ bool isMarkColour(QRgb pixel) {
     return qRed(pixel) > 200 && qGreen(pixel) > 180 && qBlue(pixel) < 190;
 }
 
-struct Preview {
-    test::AppStateFixture fixture;
-    AppState& state = fixture.build();
-    QmlHarness harness{state};
-    WindowViewState viewState{"session", std::nullopt};
-    QQuickWindow window;
-    std::unique_ptr<QObject> viewer;
-
-    Preview() {
-        window.resize(600, 1100);
-        window.show();
-    }
-    QQuickItem* item() const { return qobject_cast<QQuickItem*>(viewer.get()); }
+struct Preview : test::ViewerWindow {
+    Preview() : ViewerWindow(QSize(600, 1100)) {}
     RichTextViewerController* controller() const {
         return viewer->property("controller").value<RichTextViewerController*>();
     }
@@ -69,13 +56,9 @@ struct Preview {
 
     bool open(const kestrova::Document& document) {
         viewState.setActiveViewerDocument(document);
-        viewer.reset(harness.create("RichTextViewer.qml",
-                                    {{"windowState", QVariant::fromValue(&viewState)}},
-                                    window.contentItem()));
-        if (!item()) {
+        if (!ViewerWindow::open("RichTextViewer.qml")) {
             return false;
         }
-        item()->setSize(window.size());
         QSignalSpy built(controller(), &RichTextViewerController::documentBuilt);
         return built.wait(10000);
     }
