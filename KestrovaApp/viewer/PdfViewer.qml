@@ -28,6 +28,8 @@ Rectangle {
                                       1.75, 2, 2.5, 3, 4]
 
     color: "#9a9aa0"
+    border.color: activeFocus ? Theme.accent : "transparent"
+    border.width: 2
     activeFocusOnTab: true
     Accessible.role: Accessible.Document
     Accessible.name: "PDF pages"
@@ -111,16 +113,36 @@ Rectangle {
         scrollTo(pages.contentY + pdfController.jumpFraction * size.height * scale, x)
     }
 
+    // Once the viewer has the focus (a click or Tab): Ctrl with plus, minus or 0 zooms; the
+    // arrows, Page Up, Page Down, Space, Home and End scroll.
     Keys.onPressed: event => {
-        if (!(event.modifiers & Qt.ControlModifier)) {
-            return
-        }
-        if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal) {
-            zoomIn()
-        } else if (event.key === Qt.Key_Minus) {
-            zoomOut()
-        } else if (event.key === Qt.Key_0) {
-            fitWidth()
+        const step = pages.height * 0.9
+        if (event.modifiers & Qt.ControlModifier) {
+            if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal) {
+                zoomIn()
+            } else if (event.key === Qt.Key_Minus) {
+                zoomOut()
+            } else if (event.key === Qt.Key_0) {
+                fitWidth()
+            } else {
+                return
+            }
+        } else if (event.key === Qt.Key_Up) {
+            scrollTo(pages.contentY - 40, pages.contentX)
+        } else if (event.key === Qt.Key_Down) {
+            scrollTo(pages.contentY + 40, pages.contentX)
+        } else if (event.key === Qt.Key_Left) {
+            scrollTo(pages.contentY, pages.contentX - 40)
+        } else if (event.key === Qt.Key_Right) {
+            scrollTo(pages.contentY, pages.contentX + 40)
+        } else if (event.key === Qt.Key_PageDown || event.key === Qt.Key_Space) {
+            scrollTo(pages.contentY + step, pages.contentX)
+        } else if (event.key === Qt.Key_PageUp) {
+            scrollTo(pages.contentY - step, pages.contentX)
+        } else if (event.key === Qt.Key_Home) {
+            scrollTo(pages.originY, 0)
+        } else if (event.key === Qt.Key_End) {
+            scrollTo(pages.originY + pages.contentHeight, 0)
         } else {
             return
         }

@@ -122,6 +122,7 @@ Item {
             Layout.fillHeight: true
             TextArea {
                 objectName: "rawText"
+                Accessible.name: "File text"
                 readOnly: true
                 selectByMouse: true
                 textFormat: TextEdit.PlainText
@@ -144,6 +145,12 @@ Item {
         spacing: 14
         topMargin: 16
         bottomMargin: 16
+        // One Tab stop; the arrows walk the cards, the current one outlined while focused.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightFollowsCurrentItem: false
+        Accessible.role: Accessible.List
+        Accessible.name: "Document sections"
         model: visible ? (viewer.controller.isPDF ? [null].concat(viewer.controller.chunks)
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
@@ -192,6 +199,7 @@ Item {
                     width: row.width
                     chunk: row.modelData
                     cited: row.modelData.id === viewer.controller.citedChunkId
+                    focused: row.ListView.isCurrentItem && list.activeFocus
                 }
             }
         }

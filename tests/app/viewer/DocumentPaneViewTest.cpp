@@ -9,6 +9,7 @@
 #include "tests/app/viewer/ViewerTestDocuments.h"
 #include "tests/app/viewer/ViewerWindow.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QTest>
 
@@ -22,6 +23,31 @@ const char* const kLongTitle =
 
 const char* const kContract =
     "contracts-cuad-sample/BIOAMBERINC_04_10_2013-EX-10.34-DEVELOPMENT AGREEMENT - First Amendment.pdf";
+
+// Items a user acts on: buttons, what Tab reaches, and text that can be selected.
+bool isInteractive(QQuickItem* item) {
+    return item->inherits("QQuickAbstractButton") || item->activeFocusOnTab() ||
+           item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput");
+}
+
+// Each shown interactive item under `root` without an accessible name or role.
+QStringList unnamedControls(QQuickItem* root) {
+    QStringList unnamed;
+    if (!root || !root->isVisible()) {
+        return unnamed;
+    }
+    if (isInteractive(root)) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(root);
+        if (!face || face->text(QAccessible::Name).trimmed().isEmpty() ||
+            face->role() == QAccessible::NoRole || face->role() == QAccessible::Client) {
+            unnamed << QString::fromLatin1(root->metaObject()->className()) + " " + root->objectName();
+        }
+    }
+    for (QQuickItem* child : root->childItems()) {
+        unnamed += unnamedControls(child);
+    }
+    return unnamed;
+}
 
 QString describe(const QRectF& rect) {
     return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
@@ -105,6 +131,82 @@ private slots:
         QVERIFY(header);
         for (QQuickItem* item : shown) {
             QVERIFY(ViewerWindow::sceneRect(item).bottom() <= ViewerWindow::sceneRect(header).bottom());
+        }
+    }
+
+    void initTestCase() { QAccessible::setActive(true); }
+
+    // Every control of the pane has a name and a role for a screen reader, and Tab reaches
+    // each, whichever viewer shows the document.
+    void everyControlIsNamedAndReachedByTab_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<QStringList>("reached"); // by Tab, besides the chip and its button
+        QTest::newRow("PDF") << QString::fromStdString(test::corpusFile(kContract).string()) << "pdf"
+                             << QStringList{"viewPickerFirst", "viewPickerSecond", "pdfViewer",
+                                            "pdfZoomOut", "pdfZoomFit", "pdfZoomIn"};
+        QTest::newRow("Word") << VANTOREL_FIXTURES_DIR "/packages/memo.docx" << "docx"
+                              << QStringList{"viewPickerFirst", "viewPickerSecond", "richTextEdit"};
+        QTest::newRow("sections") << QString::fromStdString(test::corpusFile(test::corpus::maintenanceAgreement).string())
+                                  << "txt" << QStringList{"sectionList"};
+    }
+    void everyControlIsNamedAndReachedByTab() {
+        QFETCH(QString, file);
+        QFETCH(QString, fileType);
+        QFETCH(QStringList, reached);
+        ViewerWindow pane(QSize(420, 640));
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        const QString id = test::importAndWait(pane.state, {file});
+        QVERIFY(!id.isEmpty());
+        const auto chunks = pane.state.vectorStore().fetchChunks(id.toStdString());
+        QVERIFY(!chunks.empty());
+        pane.viewState.clickCitation(chunks.front().anchor, id.toStdString(),
+                                     chunks.front().textContent.substr(0, 200), pane.state);
+        QVERIFY(pane.open("DocumentSplitView.qml"));
+        const char* viewer = fileType == "pdf" ? "pdfPage" : fileType == "docx" ? "richTextEdit" : "sectionCard";
+        QTRY_VERIFY_WITH_TIMEOUT(pane.find(viewer) || pane.find("citedSectionCard"), 30000);
+        QVERIFY(pane.nextFrame());
+
+        const QStringList unnamed = unnamedControls(pane.item());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+
+        // Tab from the pane's start round to where it began; a list's focus is on its current
+        // row, inside it.
+        QList<QQuickItem*> focused;
+        pane.find("headerCitationPill")->forceActiveFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 20; ++i) {
+            QQuickItem* now = pane.window.activeFocusItem();
+            QVERIFY(now);
+            if (focused.contains(now)) {
+                break;
+            }
+            focused << now;
+            QTest::keyClick(&pane.window, Qt::Key_Tab);
+        }
+        const auto reachedByTab = [&](const QString& name) {
+            for (QQuickItem* item : focused) {
+                for (QQuickItem* at = item; at; at = at->parentItem()) {
+                    if (at->objectName() == name) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        for (const QString& name : QStringList{"headerCitationPill", "clearCitationButton"} + reached) {
+            QVERIFY2(reachedByTab(name), qPrintable(name));
+        }
+        // Space on the clear button clears the citation.
+        pane.find("clearCitationButton")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&pane.window, Qt::Key_Space);
+        QTRY_VERIFY(!pane.viewState.activeCitationTarget());
+        if (fileType == "txt") {
+            // The arrows walk the cards.
+            QQuickItem* list = pane.find("sectionList");
+            list->forceActiveFocus(Qt::TabFocusReason);
+            const int before = list->property("currentIndex").toInt();
+            QTest::keyClick(&pane.window, Qt::Key_Down);
+            QCOMPARE(list->property("currentIndex").toInt(), before + 1);
         }
     }
 
