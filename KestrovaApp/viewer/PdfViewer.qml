@@ -148,7 +148,6 @@ Rectangle {
         }
         event.accepted = true
     }
-    TapHandler { onTapped: viewer.forceActiveFocus() }
 
     ListView {
         id: pages
@@ -169,6 +168,9 @@ Rectangle {
         ScrollBar.vertical: ScrollBar {}
         ScrollBar.horizontal: ScrollBar { policy: pages.contentWidth > pages.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
+        // A click on the pages gives them the keys (the list takes the press itself, so the
+        // handler sits on its content).
+        TapHandler { onTapped: viewer.forceActiveFocus(Qt.MouseFocusReason) }
         // Ctrl+wheel zooms, one step a notch; the plain wheel scrolls as ever.
         WheelHandler {
             acceptedModifiers: Qt.ControlModifier

@@ -108,7 +108,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&pdf.window));
         QVERIFY(pdf.open("PdfViewer.qml"));
         QTRY_VERIFY_WITH_TIMEOUT(pdf.page(0), kDrawnMs);
-        pdf.item()->forceActiveFocus();
+        // The wheel alone scrolls and leaves the zoom.
+        const double fitted = pdf.zoom();
+        pdf.wheel(-3, Qt::NoModifier);
+        QTRY_VERIFY(pdf.list()->property("contentY").toReal() > pdf.list()->property("originY").toReal());
+        QCOMPARE(pdf.zoom(), fitted);
+        pdf.list()->setProperty("contentY", pdf.list()->property("originY"));
+        // A click on a page gives the viewer the keys.
+        test::clickAtCentre(&pdf.window, pdf.page(0));
+        QTRY_VERIFY(pdf.item()->hasActiveFocus());
         const double fit = pdf.zoom();
         QVERIFY(pdf.fitsWidth());
         QVERIFY(qAbs(pdf.page(0)->width() - pdf.list()->width()) < 1);
@@ -139,13 +147,9 @@ private slots:
         pdf.key(Qt::Key_Minus);
         QCOMPARE(pdf.zoom(), 0.33);
 
-        // The wheel alone scrolls and leaves the zoom.
+        // Back to the width.
         pdf.key(Qt::Key_0);
         QVERIFY(pdf.fitsWidth());
-        QCOMPARE(pdf.zoom(), fit);
-        const qreal top = pdf.list()->property("contentY").toReal();
-        pdf.wheel(-3, Qt::NoModifier);
-        QTRY_VERIFY(pdf.list()->property("contentY").toReal() > top);
         QCOMPARE(pdf.zoom(), fit);
         // The fit follows the pane's width.
         pdf.item()->setWidth(420);
