@@ -38,7 +38,11 @@ Rectangle {
         id: pdfController
         windowState: viewer.windowState
         onJumpRequested: Qt.callLater(viewer.applyJump)
-        onSourceChanged: viewer.measurePages()
+        // Another file starts at the pane's width again.
+        onSourceChanged: {
+            viewer.fitsWidth = true
+            viewer.measurePages()
+        }
     }
 
     function measurePages() {

@@ -25,6 +25,7 @@ const char* const kContract =
 const std::string kPassage =
     "Within thirty (30) days of the Methylotroph (or re-engineered Methylotroph) demonstrating "
     "such production levels of succinic acid, Bioamber will cease any further funding";
+const char* const kScan = "pdf-scans-ocrmypdf/tests/resources/cardinal.pdf";
 const QString kOpeningWords = QStringLiteral("Within thirty (30) days");
 constexpr int kDrawnMs = 30000;
 
@@ -154,6 +155,14 @@ private slots:
         // The fit follows the pane's width.
         pdf.item()->setWidth(420);
         QTRY_VERIFY(qAbs(pdf.page(0)->width() - pdf.list()->width()) < 1);
+
+        // Another file opens at the width, whatever the zoom of the one before.
+        pdf.key(Qt::Key_Plus);
+        QVERIFY(!pdf.fitsWidth());
+        pdf.viewState.setActiveViewerDocument(test::documentAt(
+            QString::fromStdString(test::corpusFile(kScan).string()), "scan", "pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(pdf.controller()->source().toLocalFile().endsWith("cardinal.pdf"), kDrawnMs);
+        QVERIFY(pdf.fitsWidth());
     }
 
     void theMarkStaysOverThePassageAndAJumpAtAZoomShowsIt() {
