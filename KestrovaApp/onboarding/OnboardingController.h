@@ -45,8 +45,7 @@ class OnboardingController : public QObject {
     Q_PROPERTY(int demoCitationIndex READ demoCitationIndex NOTIFY demoCitationIndexChanged)
     Q_PROPERTY(QString engineChoice READ engineChoiceText NOTIFY engineChoiceChanged)
 
-    // Step 5, local body (the rows: id, displayName, sizeLine, parameterSize, isSelected,
-    // isRecommended, isInstalled)
+    // Step 5, local body (the rows: see ModelOptionRows.h)
     Q_PROPERTY(QString localSetupSubtitle READ localSetupSubtitle NOTIFY appStateChanged)
     // Changes with the choice and the installed models only: the run's progress reports must
     // not make the step build its rows again.

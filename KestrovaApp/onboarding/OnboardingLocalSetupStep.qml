@@ -24,11 +24,14 @@ Column {
         spacing: 6
         Repeater {
             model: step.flow.modelRows
-            OnboardingModelRow {
+            ModelOptionRow {
                 required property var modelData
                 objectName: "modelRow_" + modelData.id
                 width: parent.width
                 row: modelData
+                compact: true
+                accent: OnboardingPalette.crimson
+                recommendedTint: OnboardingPalette.forest
                 enabled: !step.running
                 onClicked: step.flow.selectLocalModel(modelData.id)
             }

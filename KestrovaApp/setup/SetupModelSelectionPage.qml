@@ -76,9 +76,13 @@ ScrollView {
             spacing: 6
             Repeater {
                 model: page.wizard.modelRows
-                SetupModelRow {
+                ModelOptionRow {
+                    required property var modelData
+                    objectName: "setupModelRow"
                     width: modelRows.width
-                    onPressed: page.wizard.selectModel(row.id)
+                    row: modelData
+                    recommendedLabel: "Recommended for your computer"
+                    onClicked: page.wizard.selectModel(modelData.id)
                 }
             }
         }
