@@ -42,6 +42,7 @@ Column {
             }
             ComboBox {
                 objectName: "providerPicker"
+                Accessible.name: "Provider"
                 width: parent.width
                 model: step.flow.cloudProviders
                 currentIndex: step.flow.cloudProviders.indexOf(AppState.selectedCloudProvider)
@@ -60,6 +61,7 @@ Column {
             }
             TextField {
                 objectName: "apiKeyField"
+                Accessible.name: "API Key (stored in the system keyring)"
                 width: parent.width
                 echoMode: TextInput.Password
                 font.pixelSize: Theme.captionSize
@@ -83,6 +85,7 @@ Column {
         }
         TextField {
             objectName: "modelIdField"
+            Accessible.name: "Model ID"
             width: parent.width
             font.pixelSize: Theme.captionSize
             font.family: "monospace"

@@ -27,6 +27,8 @@ Rectangle {
             visible: footer.flow.showsBackButton
             enabled: !footer.flow.isBackDisabled
             text: "← Back"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.flow.goBack()
         }
         Item { Layout.fillWidth: true }

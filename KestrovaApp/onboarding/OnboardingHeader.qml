@@ -43,6 +43,8 @@ Rectangle {
                 text: "Skip for now"
                 font.pixelSize: Theme.captionSize
                 palette.buttonText: Theme.secondaryText
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: header.flow.skip()
             }
         }

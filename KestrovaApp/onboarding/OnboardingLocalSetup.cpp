@@ -84,6 +84,11 @@ QString OnboardingController::downloadCardState() const {
     return QStringLiteral("idle");
 }
 
+bool OnboardingController::offersModelDownload() const {
+    return m_currentStep == OnboardingSteps::setupStep && m_engineChoice == EngineChoice::local &&
+           downloadCardState() == QStringLiteral("idle");
+}
+
 QString OnboardingController::readyText() const {
     return qs(m_selectedLocalModel.displayName) +
            QStringLiteral(" is ready offline. Strict Local Mode is locked ON.");

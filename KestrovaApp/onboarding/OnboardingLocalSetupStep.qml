@@ -59,7 +59,8 @@ Column {
                     objectName: "precision_" + modelData.value
                     text: modelData.displayName
                     font.pixelSize: Theme.captionSize
-                    focusPolicy: Qt.NoFocus
+                    // Tab reaches it, Space chooses it; Return is the sheet's.
+                    focusPolicy: Qt.StrongFocus
                     checkable: true
                     checked: step.flow.selectedQuantization === modelData.value
                     ButtonGroup.group: precisionGroup
@@ -106,8 +107,11 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "running"
                     running: visible
-                    width: 18
-                    height: 18
+                    // The style pads its indicator by 6 on each side: without this the small
+                    // spinner of the card drew as a dot.
+                    padding: 0
+                    width: 16
+                    height: 16
                 }
                 Text {
                     id: statusText
@@ -130,8 +134,9 @@ Column {
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "running"
-                    focusPolicy: Qt.NoFocus
                     text: "Cancel"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     font.pixelSize: Theme.captionSize
                     onClicked: step.flow.cancelModelDownload()
                 }

@@ -8,8 +8,10 @@ Button {
 
     property color tint: OnboardingPalette.crimson
 
-    // The keys stay with the sheet, which sends Return to its primary button.
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it; Space, or Return while it has the focus, presses it.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     palette.button: tint
     opacity: enabled ? 1 : 0.45
     // The style's own label would take the "&" of "Download & Verify Model" for a shortcut mark.

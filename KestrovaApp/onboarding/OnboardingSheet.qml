@@ -82,6 +82,8 @@ Popup {
                 contentWidth: availableWidth
                 contentHeight: stepContent.implicitHeight
 
+                FocusScroller { flickable: stepArea.contentItem }
+
                 Item {
                     id: stepContent
                     width: stepArea.availableWidth

@@ -9,7 +9,10 @@ Button {
 
     property color tint: Theme.accent
 
-    focusPolicy: Qt.NoFocus
+    // Tab reaches it; Space, or Return while it has the focus, presses it.
+    focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     leftPadding: 12
     rightPadding: 12
     topPadding: 5
@@ -19,6 +22,7 @@ Button {
         radius: 5
         color: button.down ? Qt.darker(button.tint, 1.2) : button.tint
         opacity: button.enabled ? 1 : 0.5
+        FocusRing { control: button; cornerRadius: 5 }
     }
     // The style's own label would take the "&" for a shortcut mark and hide it.
     contentItem: Text {

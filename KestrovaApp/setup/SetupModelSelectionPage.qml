@@ -45,6 +45,7 @@ ScrollView {
             }
         }
     }
+    FocusScroller { flickable: page.contentItem }
     NumberAnimation {
         id: revealAnimation
         target: page.contentItem

@@ -28,7 +28,8 @@ Item {
                 checkable: true
                 checked: picker.wizard.selectedQuantization === modelData.id
                 ButtonGroup.group: segments
-                focusPolicy: Qt.NoFocus
+                // Tab reaches it, Space chooses it; Return is the sheet's (it installs).
+                focusPolicy: Qt.StrongFocus
                 text: modelData.displayName
                 font.pixelSize: Theme.captionSize
                 onClicked: picker.wizard.selectedQuantization = modelData.id

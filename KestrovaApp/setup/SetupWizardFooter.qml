@@ -22,7 +22,8 @@ Item {
             objectName: "setupCancelButton"
             visible: footer.wizard.showsCancel
             text: "Cancel"
-            focusPolicy: Qt.NoFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.wizard.cancel()
         }
         Item { Layout.fillWidth: true }
