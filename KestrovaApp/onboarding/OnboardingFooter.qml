@@ -40,8 +40,12 @@ Rectangle {
             font.pixelSize: Theme.caption2Size
             color: Theme.secondaryText
         }
-        OnboardingProminentButton {
+        ProminentButton {
             objectName: "primaryButton"
+            tint: OnboardingPalette.crimson
+            font.pixelSize: Theme.bodySize
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             text: footer.flow.primaryButtonLabel
             enabled: !footer.flow.isNextDisabled
             onClicked: footer.flow.advanceOrFinish()

@@ -140,14 +140,16 @@ Column {
                     font.pixelSize: Theme.captionSize
                     onClicked: step.flow.cancelModelDownload()
                 }
-                OnboardingProminentButton {
+                ProminentButton {
                     id: downloadButton
                     objectName: "downloadButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "idle"
                     text: "Download & Verify Model"
-                    font.pixelSize: Theme.captionSize
+                    tint: OnboardingPalette.crimson
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: step.flow.startModelDownload()
                 }
             }

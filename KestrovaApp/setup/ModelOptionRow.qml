@@ -5,9 +5,9 @@ import Vantorel
 
 // One offered local model, as the setup wizard and the onboarding's local step list them: the
 // choice mark, its name with its badges, its sizes and its parameter size. The row is one
-// choice of a group: Tab reaches it, Space (or a click) chooses it; Return is left to the sheet,
-// which presses its default button.
-AbstractButton {
+// choice of a few: Tab reaches it, Space (or a click) chooses it; Return is left to the sheet,
+// which presses its default button (the install or the download).
+ListRow {
     id: rowButton
 
     // The row's map (see ModelOptionRows.h).
@@ -23,6 +23,8 @@ AbstractButton {
 
     text: row.displayName || ""
     focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: event => event.accepted = false
+    Keys.onEnterPressed: event => event.accepted = false
     implicitHeight: content.implicitHeight + topPadding + bottomPadding
     leftPadding: compact ? 11 : 10
     rightPadding: leftPadding

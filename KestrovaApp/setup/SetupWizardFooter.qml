@@ -27,16 +27,22 @@ Item {
             onClicked: footer.wizard.cancel()
         }
         Item { Layout.fillWidth: true }
-        SetupDefaultButton {
+        ProminentButton {
             objectName: "setupInstallButton"
             visible: footer.wizard.showsInstall
             text: "Install & Start Model"
+            font.pixelSize: Theme.bodySize
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.wizard.install()
         }
-        SetupDefaultButton {
+        ProminentButton {
             objectName: "setupStartChattingButton"
             visible: footer.wizard.showsStartChatting
             text: "Start Chatting"
+            font.pixelSize: Theme.bodySize
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.wizard.startChatting()
         }
     }
