@@ -7,10 +7,9 @@
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/KeyboardWalk.h"
-#include "tests/app/setup/SetupPeers.h"
+#include "tests/app/setup/SheetRig.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/LayoutShape.h"
-#include "tests/app/support/ScriptedAppState.h"
 
 #include "KestrovaEngine/platform/UserDefaults.h"
 
@@ -41,9 +40,7 @@ void typeText(QQuickWindow* window, const QString& text) {
 class OnboardingKeyboardTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::ScriptedAppState> m_app;
-    std::unique_ptr<test::SetupPeers> m_peers;
-    std::unique_ptr<QmlHarness> m_harness;
+    std::unique_ptr<test::SheetRig> m_rig;
     QQuickWindow* m_window = nullptr;
 
     OnboardingController* flow() const { return m_window->findChild<OnboardingController*>(); }
@@ -59,30 +56,20 @@ class OnboardingKeyboardTest : public QObject {
     }
 
     AppState& openSheet() {
-        m_peers->setServerUp(true);
-        m_app->fixture().userDefaults()->setString(SettingsKeys::activeOllamaModelTag, "llama3:8b");
-        AppState& state = m_app->build(false);
-        m_harness = std::make_unique<QmlHarness>(state);
-        m_window = m_harness->scene().openWindow({});
-        if (m_window && QTest::qWaitForWindowExposed(m_window)) {
-            state.setIsShowingOnboarding(true);
+        m_rig->app().fixture().userDefaults()->setString(SettingsKeys::activeOllamaModelTag,
+                                                         "llama3:8b");
+        m_window = m_rig->open();
+        if (m_window) {
+            m_rig->state().setIsShowingOnboarding(true);
         }
-        return state;
+        return m_rig->state();
     }
 
 private slots:
-    void init() {
-        m_app = std::make_unique<test::ScriptedAppState>();
-        m_peers = std::make_unique<test::SetupPeers>(m_app->fixture());
-    }
+    void init() { m_rig = std::make_unique<test::SheetRig>(); }
     void cleanup() {
-        if (m_harness) {
-            m_harness->scene().closeAll();
-        }
-        m_harness.reset();
+        m_rig.reset();
         m_window = nullptr;
-        m_app.reset();
-        m_peers.reset();
     }
 
     void tabGoesRoundEveryControlOfTheStep_data() {
@@ -147,8 +134,8 @@ private slots:
     // Every action of the main road by key presses alone: no click, no call into the sheet.
     void mainRoadByKeysAlone() {
         const std::string tag = "qwen3:14b-q8_0";
-        m_peers->setModels({"llama3:8b"}, {"llama3:8b", tag});
-        m_peers->setPullLines({"{\"status\":\"pulling manifest\"}",
+        m_rig->peers().setModels({"llama3:8b"}, {"llama3:8b", tag});
+        m_rig->peers().setPullLines({"{\"status\":\"pulling manifest\"}",
                                "{\"status\":\"pulling 1234\",\"total\":100,\"completed\":100}",
                                "{\"status\":\"success\"}"});
         AppState& state = openSheet();
@@ -220,7 +207,7 @@ private slots:
         QVERIFY(atStep(1));
         QVERIFY(test::tabTo(m_window, "skipButton"));
         QTest::keyClick(m_window, Qt::Key_Space);
-        QTRY_VERIFY(!m_app->state().isShowingOnboarding());
+        QTRY_VERIFY(!m_rig->state().isShowingOnboarding());
     }
 };
 

@@ -2,12 +2,10 @@
 // selection page in reading order, each with a name and a role for a screen reader and its
 // focus drawn; Space chooses a model and a precision, Return on a choice installs, Return on a
 // focused button presses that button.
-#include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/KeyboardWalk.h"
-#include "tests/app/setup/SetupPeers.h"
+#include "tests/app/setup/SheetRig.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/LayoutShape.h"
-#include "tests/app/support/ScriptedAppState.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -18,9 +16,7 @@ using namespace vantorel::test;
 class SetupWizardKeyboardTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedAppState> m_app;
-    std::unique_ptr<SetupPeers> m_peers;
-    std::unique_ptr<QmlHarness> m_harness;
+    std::unique_ptr<SheetRig> m_rig;
     QQuickWindow* m_window = nullptr;
 
     QObject* sheet() const {
@@ -34,29 +30,18 @@ class SetupWizardKeyboardTest : public QObject {
     bool shown(const char* name) const { return QmlHarness::shownItem(m_window, name); }
 
     AppState& openWizard() {
-        m_peers->setServerUp(true);
-        AppState& state = m_app->build(false);
-        m_harness = std::make_unique<QmlHarness>(state);
-        m_window = m_harness->scene().openWindow({});
-        if (m_window && QTest::qWaitForWindowExposed(m_window)) {
-            state.setIsShowingSetupWizard(true);
+        m_window = m_rig->open();
+        if (m_window) {
+            m_rig->state().setIsShowingSetupWizard(true);
         }
-        return state;
+        return m_rig->state();
     }
 
 private slots:
-    void init() {
-        m_app = std::make_unique<ScriptedAppState>();
-        m_peers = std::make_unique<SetupPeers>(m_app->fixture());
-    }
+    void init() { m_rig = std::make_unique<SheetRig>(); }
     void cleanup() {
-        if (m_harness) {
-            m_harness->scene().closeAll();
-        }
-        m_harness.reset();
+        m_rig.reset();
         m_window = nullptr;
-        m_app.reset();
-        m_peers.reset();
     }
 
     void tabGoesRoundTheSelectionPage() {
@@ -85,8 +70,8 @@ private slots:
     // From the choice to the installed model by key presses alone, through the Strict Local
     // Mode refusal and its one-time allowance.
     void installByKeysAlone() {
-        m_peers->setModels({}, {"qwen3.5:2b-q8_0"});
-        m_peers->setPullLines({"{\"status\":\"pulling manifest\"}",
+        m_rig->peers().setModels({}, {"qwen3.5:2b-q8_0"});
+        m_rig->peers().setPullLines({"{\"status\":\"pulling manifest\"}",
                                "{\"status\":\"pulling 1234\",\"total\":100,\"completed\":100}",
                                "{\"status\":\"success\"}"});
         AppState& state = openWizard();
@@ -124,7 +109,7 @@ private slots:
         QTRY_VERIFY(!sheet());
         QVERIFY(!state.isShowingSetupWizard());
         QVERIFY(!state.isSettingUpOllama());
-        for (const auto& request : m_peers->ollama().http().requests()) {
+        for (const auto& request : m_rig->peers().ollama().http().requests()) {
             QVERIFY(request.path != "/api/pull");
         }
     }

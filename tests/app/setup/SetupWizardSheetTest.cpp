@@ -3,6 +3,7 @@
 // Return and Escape keys, and a screenshot of each page for a person to look at.
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/SetupPeers.h"
+#include "tests/app/setup/SheetRig.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/LayoutShape.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -137,14 +138,11 @@ private Q_SLOTS:
     }
     void recommendedBadgeKeepsToTheNameLine() {
         QFETCH(quint64, gib);
-        ScriptedAppState app;
-        app.fixture().environment().physicalMemoryBytes = gib << 30;
-        AppState& state = app.build(false);
-        QmlHarness harness(state);
-        m_window = harness.scene().openWindow({});
+        SheetRig rig;
+        rig.app().fixture().environment().physicalMemoryBytes = gib << 30;
+        m_window = rig.open();
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        state.setIsShowingSetupWizard(true);
+        rig.state().setIsShowingSetupWizard(true);
         QTRY_VERIFY(shown("recommendedBadge"));
         QTRY_COMPARE(sheet()->property("height").toInt(), 590);
         // A grab lays out what is still pending, so the rows are measured as they are drawn.
@@ -178,7 +176,6 @@ private Q_SLOTS:
         QVERIFY(badgeBox.right() <= rowBox.right());
         QCOMPARE(row->implicitHeight(),
                  QmlHarness::items(m_window->contentItem(), "setupModelRow").at(0)->implicitHeight());
-        harness.scene().closeAll();
     }
 };
 
