@@ -22,18 +22,20 @@ Column {
     Column {
         width: parent.width
         spacing: 6
+        // One row a place, each reading its map: a choice changes the rows' contents, and rows
+        // made again would drop the keyboard focus of the one just chosen.
         Repeater {
-            model: step.flow.modelRows
+            model: step.flow.modelRows.length
             ModelOptionRow {
-                required property var modelData
-                objectName: "modelRow_" + modelData.id
+                required property int index
+                objectName: "modelRow_" + row.id
                 width: parent.width
-                row: modelData
+                row: step.flow.modelRows[index]
                 compact: true
                 accent: OnboardingPalette.crimson
                 recommendedTint: OnboardingPalette.forest
                 enabled: !step.running
-                onClicked: step.flow.selectLocalModel(modelData.id)
+                onClicked: step.flow.selectLocalModel(row.id)
             }
         }
     }

@@ -11,7 +11,7 @@ ListRow {
     id: rowButton
 
     // The row's map (see ModelOptionRows.h).
-    required property var row
+    property var row: ({})
     // The mark's and the chosen frame's colour.
     property color accent: Theme.accent
     property string recommendedLabel: "Recommended"

@@ -75,15 +75,17 @@ ScrollView {
             id: modelRows
             Layout.fillWidth: true
             spacing: 6
+            // One row a place, each reading its map: a choice changes the rows' contents, and
+            // rows made again would drop the keyboard focus of the one just chosen.
             Repeater {
-                model: page.wizard.modelRows
+                model: page.wizard.modelRows.length
                 ModelOptionRow {
-                    required property var modelData
+                    required property int index
                     objectName: "setupModelRow"
                     width: modelRows.width
-                    row: modelData
+                    row: page.wizard.modelRows[index]
                     recommendedLabel: "Recommended for your computer"
-                    onClicked: page.wizard.selectModel(modelData.id)
+                    onClicked: page.wizard.selectModel(row.id)
                 }
             }
         }

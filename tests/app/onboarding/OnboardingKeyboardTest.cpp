@@ -170,6 +170,9 @@ private slots:
         QVERIFY(atStep(5));
         QVERIFY(test::tabTo(m_window, "modelRow_qwen3:14b"));
         QTest::keyClick(m_window, Qt::Key_Space);
+        // The chosen row keeps the focus, drawn.
+        QCOMPARE(focusedName(m_window), QString("modelRow_qwen3:14b"));
+        QVERIFY(test::showsFocus(focused(m_window)));
         test::saveScreenshot(m_window, "onboarding-keys-5-row-focused");
         QVERIFY(test::tabTo(m_window, "precision_q8_0"));
         QTest::keyClick(m_window, Qt::Key_Space);

@@ -84,6 +84,9 @@ private slots:
         QVERIFY(tabTo(m_window, "setupModelRow"));
         QTest::keyClick(m_window, Qt::Key_Space);
         QCOMPARE(wizard()->property("selectedModelId").toString(), QString("qwen3.5:2b"));
+        // The chosen row keeps the focus, drawn.
+        QCOMPARE(m_window->activeFocusItem()->objectName(), QString("setupModelRow"));
+        QVERIFY(showsFocus(m_window->activeFocusItem()));
         saveScreenshot(m_window, "wizard-keys-row-focused");
 
         // Return on the chosen row installs; Strict Local Mode refuses the pull.
