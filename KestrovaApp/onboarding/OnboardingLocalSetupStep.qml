@@ -106,6 +106,7 @@ Column {
                     color: OnboardingPalette.forest
                 }
                 LowRateBusyIndicator {
+                    objectName: "downloadSpinner"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "running"
                     running: visible
