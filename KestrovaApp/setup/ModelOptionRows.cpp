@@ -1,6 +1,6 @@
 #include "KestrovaApp/setup/ModelOptionRows.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/state/ByteCountText.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
