@@ -98,6 +98,7 @@ Column {
     Divider { width: parent.width }
 
     CheckBox {
+        Accessible.name: text
         id: masking
         objectName: "maskingCheckBox"
         width: parent.width
@@ -134,6 +135,7 @@ Column {
     }
 
     CheckBox {
+        Accessible.name: text
         id: consent
         objectName: "consentCheckBox"
         width: parent.width

@@ -13,6 +13,7 @@ AbstractButton {
     readonly property bool selected: flow.demoCitationIndex === number
 
     text: label
+    Accessible.name: label
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.RadioButton
     Accessible.checkable: true

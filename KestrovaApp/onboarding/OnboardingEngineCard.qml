@@ -17,6 +17,7 @@ AbstractButton {
     implicitHeight: column.height + 28
     focusPolicy: Qt.StrongFocus
     text: title
+    Accessible.name: title
     Accessible.role: Accessible.RadioButton
     Accessible.checkable: true
     Accessible.checked: selected

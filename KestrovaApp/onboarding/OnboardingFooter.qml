@@ -23,6 +23,7 @@ Rectangle {
         spacing: 10
 
         Button {
+            Accessible.name: text
             objectName: "backButton"
             visible: footer.flow.showsBackButton
             enabled: !footer.flow.isBackDisabled

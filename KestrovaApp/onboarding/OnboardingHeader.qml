@@ -36,6 +36,7 @@ Rectangle {
             }
             Item { Layout.fillWidth: true }
             Button {
+                Accessible.name: text
                 id: skip
                 objectName: "skipButton"
                 visible: header.flow.showsSkipButton

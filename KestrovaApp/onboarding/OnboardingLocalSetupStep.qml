@@ -57,6 +57,7 @@ Column {
             Repeater {
                 model: step.flow.quantizationOptions
                 Button {
+                    Accessible.name: text
                     required property var modelData
                     objectName: "precision_" + modelData.value
                     text: modelData.displayName
@@ -132,6 +133,7 @@ Column {
                     wrapMode: Text.Wrap
                 }
                 Button {
+                    Accessible.name: text
                     id: cancelButton
                     objectName: "cancelDownloadButton"
                     anchors.right: parent.right

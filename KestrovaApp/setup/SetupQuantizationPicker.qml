@@ -23,6 +23,7 @@ Item {
             id: segmentRepeater
             model: picker.wizard.quantizations
             Button {
+                Accessible.name: text
                 objectName: "quantization_" + modelData.id
                 width: segmentRow.width / Math.max(1, segmentRepeater.count)
                 checkable: true

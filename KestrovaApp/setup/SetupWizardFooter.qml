@@ -19,6 +19,7 @@ Item {
         width: parent.width - 48
 
         Button {
+            Accessible.name: text
             objectName: "setupCancelButton"
             visible: footer.wizard.showsCancel
             text: "Cancel"

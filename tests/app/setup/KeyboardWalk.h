@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QAccessible>
-#include <QQmlContext>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
@@ -108,63 +106,20 @@ inline QString readingOrderFault(const QList<QQuickItem*>& round) {
     return {};
 }
 
-// What a screen reader reads as the control's name: its accessible name when one is set, else
-// the caption the control hands on (its `text`), else its tooltip. Read here as the control
-// would hand it on: the offscreen platform runs no accessibility bridge, so the controls'
-// own interfaces are not made.
-inline QString accessibleName(QQuickItem* item) {
-    QQmlContext* context = qmlContext(item);
-    // A field's or a picker's text is what was typed or picked, never its name.
-    const bool captioned = item->inherits("QQuickAbstractButton");
-    for (const char* source : {"Accessible.name", "text", "ToolTip.text"}) {
-        if (!captioned && qstrcmp(source, "text") == 0) {
-            continue;
-        }
-        const QString name = QQmlProperty(item, QString::fromLatin1(source), context)
-                                 .read()
-                                 .toString()
-                                 .trimmed();
-        if (!name.isEmpty()) {
-            return name;
-        }
-    }
-    return {};
-}
-
-// The role it is announced with: the one set, else the one its kind of control gives.
-inline QAccessible::Role accessibleRole(QQuickItem* item) {
-    const int set = QQmlProperty(item, QStringLiteral("Accessible.role"), qmlContext(item))
-                        .read()
-                        .toInt();
-    if (set != QAccessible::NoRole) {
-        return static_cast<QAccessible::Role>(set);
-    }
-    if (item->inherits("QQuickCheckBox")) {
-        return QAccessible::CheckBox;
-    }
-    if (item->inherits("QQuickRadioButton")) {
-        return QAccessible::RadioButton;
-    }
-    if (item->inherits("QQuickAbstractButton")) {
-        return QAccessible::Button;
-    }
-    if (item->inherits("QQuickComboBox")) {
-        return QAccessible::ComboBox;
-    }
-    if (item->inherits("QQuickTextField") || item->inherits("QQuickTextArea")) {
-        return QAccessible::EditableText;
-    }
-    return QAccessible::NoRole;
-}
-
-// Controls a screen reader cannot tell apart: no name, or no role.
+// Controls a screen reader cannot tell apart: no name (its caption or its tooltip), or no role.
 inline QStringList unnamedControls(const QList<QQuickItem*>& controls) {
     QStringList faults;
     for (QQuickItem* item : controls) {
-        if (accessibleName(item).isEmpty()) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+        if (!accessible) {
+            faults.append(describe(item) + QStringLiteral(": not accessible"));
+            continue;
+        }
+        if (accessible->text(QAccessible::Name).trimmed().isEmpty()) {
             faults.append(describe(item) + QStringLiteral(": no name"));
         }
-        if (accessibleRole(item) == QAccessible::NoRole) {
+        const QAccessible::Role role = accessible->role();
+        if (role == QAccessible::NoRole || role == QAccessible::Client) {
             faults.append(describe(item) + QStringLiteral(": no role"));
         }
     }
