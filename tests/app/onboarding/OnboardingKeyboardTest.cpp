@@ -109,7 +109,10 @@ private slots:
                          .isNull());
 
         const QList<QQuickItem*> controls = test::interactiveItems(sheetContent());
-        const QList<QQuickItem*> round = test::tabRound(m_window);
+        QStringList hidden;
+        const QList<QQuickItem*> round = test::tabRound(m_window, &hidden);
+        // The step scrolls to show the control that takes the focus.
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join("; ")));
         QCOMPARE(test::describeAll(round).size(), controls.size());
         for (QQuickItem* control : controls) {
             QVERIFY2(round.contains(control), qPrintable(test::describe(control) + " not reached; "

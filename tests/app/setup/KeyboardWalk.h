@@ -59,15 +59,32 @@ inline QStringList describeAll(const QList<QQuickItem*>& items) {
     return lines;
 }
 
+// The part of `item` that its scrolling ancestors let show, in scene coordinates.
+inline QRectF shownPart(QQuickItem* item) {
+    QRectF shown = item->mapRectToScene(item->boundingRect());
+    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->clip()) {
+            shown &= up->mapRectToScene(up->boundingRect());
+        }
+    }
+    return shown;
+}
+
 // Presses Tab until the focus comes back round to the first control it reached: the controls
 // focused, in order. Empty when Tab reaches nothing, or finds no way round within `limit`.
-inline QList<QQuickItem*> tabRound(QQuickWindow* window, int limit = 60) {
+// `hidden` collects the controls that were focused while scrolled (partly) out of sight.
+inline QList<QQuickItem*> tabRound(QQuickWindow* window, QStringList* hidden = nullptr,
+                                   int limit = 60) {
     QList<QQuickItem*> round;
     for (int press = 0; press < limit; ++press) {
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem* focused = window->activeFocusItem();
         if (!focused) {
             return {};
+        }
+        const QRectF whole = focused->mapRectToScene(focused->boundingRect());
+        if (hidden && shownPart(focused).height() < whole.height() - 1) {
+            hidden->append(describe(focused));
         }
         if (!round.isEmpty() && focused == round.front()) {
             return round;

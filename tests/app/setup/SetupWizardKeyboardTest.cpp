@@ -49,7 +49,10 @@ private slots:
         QTRY_VERIFY(shown("setupModelSelectionPage"));
 
         const QList<QQuickItem*> controls = interactiveItems(sheetContent());
-        const QList<QQuickItem*> round = tabRound(m_window);
+        QStringList hidden;
+        const QList<QQuickItem*> round = tabRound(m_window, &hidden);
+        // The page scrolls to show the control that takes the focus.
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join("; ")));
         QCOMPARE(describeAll(round).size(), controls.size());
         for (QQuickItem* control : controls) {
             QVERIFY2(round.contains(control), qPrintable(describe(control) + " not reached; " +
