@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 #include "KestrovaEngine/storage/FullTextRanker.h"
 #include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
@@ -154,9 +155,11 @@ constexpr std::size_t largeSaveBytes = std::size_t{64} << 20;
 
 class PageCacheForSave final {
 public:
-    PageCacheForSave(SQLiteDatabase& database, const std::vector<DocumentChunk>& chunks)
+    // `spooledBytes`: the vectors the chunks will take from a spool as they are written.
+    PageCacheForSave(SQLiteDatabase& database, const std::vector<DocumentChunk>& chunks,
+                     std::size_t spooledBytes = 0)
         : m_database(database), m_guard(database.lock()) {
-        std::size_t bytes = 0;
+        std::size_t bytes = spooledBytes;
         for (const DocumentChunk& c : chunks) {
             bytes += c.textContent.size() + (c.embedding ? c.embedding->size() * sizeof(float) : 0);
         }
@@ -356,27 +359,40 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          const std::vector<DocumentChunk>& chunks,
                                          const std::optional<std::string>& attachToSessionId) {
-    saveDocumentAndChunks(document, chunks, nullptr, attachToSessionId);
+    saveDocumentAndChunks(document, chunks, nullptr, nullptr, attachToSessionId);
 }
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          std::vector<DocumentChunk>&& chunks,
                                          const std::optional<std::string>& attachToSessionId) {
     std::vector<DocumentChunk> owned = std::move(chunks);
-    saveDocumentAndChunks(document, owned, &owned, attachToSessionId);
+    saveDocumentAndChunks(document, owned, &owned, nullptr, attachToSessionId);
+}
+
+void VectorStore::saveDocumentWithChunks(const Document& document,
+                                         std::vector<DocumentChunk>&& chunks,
+                                         const EmbeddingSpool& embeddings,
+                                         const std::optional<std::string>& attachToSessionId) {
+    std::vector<DocumentChunk> owned = std::move(chunks);
+    if (embeddings.size() < owned.size()) {
+        throw EngineError(std::string(errorDomain), chunkRowOp.code,
+                          "Failed to insert chunk: the embeddings have no room for every chunk");
+    }
+    saveDocumentAndChunks(document, owned, &owned, &embeddings, attachToSessionId);
 }
 
 void VectorStore::saveDocumentAndChunks(const Document& document,
                                         const std::vector<DocumentChunk>& chunks,
                                         std::vector<DocumentChunk>* release,
+                                        const EmbeddingSpool* embeddings,
                                         const std::optional<std::string>& attachToSessionId) {
     // As in saveChunks; the document's and the session's upserts touch no full-text row.
-    const PageCacheForSave pageCache(m_database, chunks);
+    const PageCacheForSave pageCache(m_database, chunks, embeddings ? embeddings->bytes() : 0);
     withFullTextRows(
         oldFtsRowOp,
         [&](bool) {
             writeDocumentRow(m_database, document);
-            writeChunkRows(chunks, release);
+            writeChunkRows(chunks, release, embeddings);
             if (attachToSessionId) {
                 attachDocumentRow(*attachToSessionId, document);
             }
@@ -406,7 +422,8 @@ void VectorStore::attachDocumentRow(const std::string& sessionId, const Document
 }
 
 void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
-                                 std::vector<DocumentChunk>* release) {
+                                 std::vector<DocumentChunk>* release,
+                                 const EmbeddingSpool* embeddings) {
     if (chunks.empty()) {
         return;
     }
@@ -439,6 +456,9 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
         }
     };
     for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (release && embeddings && !chunks[i].embedding) {
+            (*release)[i].embedding = embeddings->read(i); // released with the chunk below
+        }
         const DocumentChunk& chunk = chunks[i];
         runReused(m_database, insertChunk, chunkRowOp,
                   [&](Binder& b) { rows::bindChunk(b, chunk); });
