@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "KestrovaEngine/storage/FullTextReaders.h"
 #include "KestrovaEngine/storage/Schema.h"
@@ -81,69 +83,44 @@ FullTextRowMap::~FullTextRowMap() = default; // stops and joins the read ahead
 
 void FullTextRowMap::prefetch() {
     const char* file = sqlite3_db_filename(m_database.rawHandle(), "main");
-    if (!file || !*file || m_prefetch.joinable()) {
+    if (!file || !*file || m_readAhead) {
         return;
     }
-    m_prefetch = std::jthread([this, path = std::string(file)](std::stop_token stop) {
-        m_prefetched = readAhead(path, stop);
-    });
-}
-
-std::optional<FullTextRowMap::Prefetched> FullTextRowMap::readAhead(const std::string& path,
-                                                                    std::stop_token stop) {
-    std::optional<Prefetched> rows;
-    readAside(path, nullptr, [&](sqlite3* connection, std::string indexState) {
-        Prefetched read;
-        read.indexState = std::move(indexState);
-        const bool whole = forEachRow(
-            connection, "SELECT id, c0, c1 FROM main.chunks_fts_content;", [&](sqlite3_stmt* s) {
-                // Only text is copied as it stands; a file holding other values is read by the
-                // rebuild itself, which keeps every value's type.
-                if (stop.stop_requested() || sqlite3_column_type(s, 1) != SQLITE_TEXT ||
-                    sqlite3_column_type(s, 2) != SQLITE_TEXT) {
-                    return false;
-                }
-                read.rowids.push_back(sqlite3_column_int64(s, 0));
-                for (int column = 1; column <= 2; ++column) {
-                    read.ids.append(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                                    static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
-                    read.ends.push_back(read.ids.size());
-                }
-                return true;
-            });
-        if (whole) {
-            rows = std::move(read);
-        }
-    });
-    return rows;
+    // Half the cores, at most four: the reading is spread without crowding out the machine.
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    m_readAhead = std::make_unique<FullTextRowPieces>(file, readers);
 }
 
 bool FullTextRowMap::fillFromPrefetched() {
-    if (m_prefetch.joinable()) {
-        m_prefetch.join(); // the read ahead takes no lock: waiting for it under ours is safe
+    const std::unique_ptr<FullTextRowPieces> readAhead = std::move(m_readAhead);
+    if (!readAhead || !contentTableIsKnown(m_database)) {
+        return false;
     }
-    std::optional<Prefetched> rows = std::move(m_prefetched);
-    m_prefetched.reset();
-    if (!rows || !contentTableIsKnown(m_database) ||
-        fullTextIndexState(m_database.rawHandle()) != rows->indexState) {
+    const std::optional<std::string> state = fullTextIndexState(m_database.rawHandle());
+    // The read ahead takes no lock: sharing its reading under ours is safe.
+    std::optional<std::vector<FullTextRowPieces::Rows>> pieces =
+        state ? readAhead->finish(m_database.rawHandle(), *state) : std::nullopt;
+    if (!pieces) {
         return false; // the table changed since (or was never read): read it now
     }
     SQLiteDatabase::Statement insert = rows::prepareOrThrow(
         m_database,
         "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) VALUES (?, ?, ?);",
         rebuildOp);
-    std::size_t start = 0;
-    for (std::size_t row = 0; row < rows->rowids.size(); ++row) {
-        sqlite3_stmt* s = insert.handle();
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, rows->rowids[row]);
-        for (int column = 0; column < 2; ++column) {
-            const std::size_t end = rows->ends[2 * row + static_cast<std::size_t>(column)];
-            sqlite3_bind_text64(s, 2 + column, rows->ids.data() + start, end - start, SQLITE_STATIC,
-                                SQLITE_UTF8);
-            start = end;
+    for (const FullTextRowPieces::Rows& piece : *pieces) {
+        std::size_t start = 0;
+        for (std::size_t row = 0; row < piece.rowids.size(); ++row) {
+            sqlite3_stmt* s = insert.handle();
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, piece.rowids[row]);
+            for (int column = 0; column < 2; ++column) {
+                const std::size_t end = piece.ends[2 * row + static_cast<std::size_t>(column)];
+                sqlite3_bind_text64(s, 2 + column, piece.ids.data() + start, end - start,
+                                    SQLITE_STATIC, SQLITE_UTF8);
+                start = end;
+            }
+            rows::stepWrite(m_database, s, rebuildOp);
         }
-        rows::stepWrite(m_database, s, rebuildOp);
     }
     return true;
 }

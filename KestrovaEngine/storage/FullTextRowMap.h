@@ -9,13 +9,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextRowPieces.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 
@@ -28,12 +28,13 @@ public:
     FullTextRowMap(const FullTextRowMap&) = delete;
     FullTextRowMap& operator=(const FullTextRowMap&) = delete;
 
-    // Starts reading the map's rows from the library file on a read-only connection of its
-    // own, off the caller's thread and without the database's lock: reading the content table
-    // of a large library (every chunk's text lies beside its ids) is most of a rebuild, and the
-    // first import or search would otherwise pay it. The first rebuild takes what was read when
-    // the table is still as it was then, and reads the table itself otherwise. Called by the
-    // store when it opens; does nothing for a database without a file.
+    // Starts reading the map's rows from the library file on read-only connections of its
+    // own, off the caller's thread and without the database's lock, in slices (see
+    // FullTextRowPieces): reading the content table of a large library is most of a rebuild,
+    // and the first import or search would otherwise pay it. The first rebuild takes what was
+    // read when the table is still as it was then, reading the slices nobody has begun itself,
+    // and reads the table itself otherwise. Called by the store when it opens; does nothing
+    // for a database without a file.
     void prefetch();
 
     // True when the map mirrors the file at `now`.
@@ -103,23 +104,13 @@ public:
     };
 
 private:
-    // The rows read ahead: rowids, and each row's chunk id and document id, one after the other
-    // in `ids`, ending at `ends`; `indexState` is the full-text index they were read from.
-    struct Prefetched {
-        std::string indexState;
-        std::vector<std::int64_t> rowids;
-        std::string ids;
-        std::vector<std::size_t> ends;
-    };
-    static std::optional<Prefetched> readAhead(const std::string& path, std::stop_token stop);
     // Fills the empty map from the rows read ahead when they are still the table's; false when
     // they are not (or there are none) and the table must be read.
     bool fillFromPrefetched();
 
     SQLiteDatabase& m_database;
     DerivedVersion m_version;
-    std::optional<Prefetched> m_prefetched; // written by m_prefetch, read after joining it
-    std::jthread m_prefetch;
+    std::unique_ptr<FullTextRowPieces> m_readAhead; // until the first rebuild takes its rows
 };
 
 } // namespace kestrova
