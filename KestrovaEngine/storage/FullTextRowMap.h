@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextHeldRows.h"
 #include "KestrovaEngine/storage/FullTextRowPieces.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 #include "KestrovaEngine/storage/StoredRows.h"
@@ -41,11 +42,20 @@ public:
     bool isCurrent(const DatabaseVersion& now) const { return m_version.isCurrent(now); }
     // Reads the map anew from chunks_fts, inside the caller's transaction: from the content table
     // FTS5 keeps for it when the table is declared as the schema declares it, so that no chunk's
-    // text is copied.
+    // text is copied. The rows read ahead stay in memory (see FullTextHeldRows) until
+    // ensureTable(); rows read now go into the TEMP table.
     void rebuild();
+    // Makes the TEMP table hold the map, inside the caller's transaction: what SQL that reads
+    // the map (a search within documents, a deletion) needs first.
+    void ensureTable();
+    bool hasTable() const { return !m_held; }
     // After a transaction in which the store kept the map in step with chunks_fts.
     void markCurrent(const DatabaseVersion& now) { m_version.set(now); }
-    void invalidate() { m_version.invalidate(); }
+    // Rows held in memory may hold the changes of a transaction rolled back: they go too.
+    void invalidate() {
+        m_version.invalidate();
+        m_held.reset();
+    }
     // After a write that cannot touch chunks_fts.
     void advance(const DatabaseVersion& before, const DatabaseVersion& now) {
         m_version.advance(before, now);
@@ -76,12 +86,18 @@ public:
                             const rows::Operation& op);
 
     private:
+        // The statements on the TEMP table, compiled once the map is there.
+        struct TableStatements {
+            SQLiteDatabase::Statement selectByChunk;
+            SQLiteDatabase::Statement deleteMapped;
+            SQLiteDatabase::Statement insertMapped;
+        };
+        TableStatements& table();
         void removeRows(const std::vector<std::int64_t>& rowids, const rows::Operation& op);
+        FullTextRowMap& m_map;
         SQLiteDatabase& m_database;
-        SQLiteDatabase::Statement m_selectByChunk;
         SQLiteDatabase::Statement m_deleteFullText;
-        SQLiteDatabase::Statement m_deleteMapped;
-        SQLiteDatabase::Statement m_insertMapped;
+        std::optional<TableStatements> m_table;
     };
 
     // Map rowids of the rows that deleting a document removes: its own full-text rows and
@@ -104,12 +120,17 @@ public:
     };
 
 private:
-    // Fills the empty map from the rows read ahead when they are still the table's; false when
-    // they are not (or there are none) and the table must be read.
-    bool fillFromPrefetched();
+    // The rows read ahead when they are still the table's; none when they are not (or there are
+    // none) and the table must be read.
+    std::optional<std::vector<FullTextRowPieces::Rows>> takePrefetched();
+
+    // The rows saves change while they are held in memory before the map moves into the TEMP
+    // table: beyond this, memory would grow with a large import.
+    static constexpr std::size_t heldChangesBound = 4096;
 
     SQLiteDatabase& m_database;
     DerivedVersion m_version;
+    std::unique_ptr<FullTextHeldRows> m_held; // the map, while the TEMP table does not hold it
     std::unique_ptr<FullTextRowPieces> m_readAhead; // until the first rebuild takes its rows
 };
 

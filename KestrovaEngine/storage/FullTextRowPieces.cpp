@@ -1,6 +1,8 @@
 #include "KestrovaEngine/storage/FullTextRowPieces.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "KestrovaEngine/storage/FullTextReaders.h"
 
@@ -151,7 +153,20 @@ bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
         }
     }
     sqlite3_finalize(s);
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE) {
+        return false;
+    }
+    const std::string_view ids(rows.ids);
+    rows.byChunk.reserve(rows.rowids.size());
+    std::size_t start = 0;
+    for (std::size_t row = 0; row < rows.rowids.size(); ++row) {
+        const std::size_t end = rows.ends[2 * row];
+        rows.byChunk.emplace_back(std::hash<std::string_view>()(ids.substr(start, end - start)),
+                                  static_cast<std::uint32_t>(row));
+        start = rows.ends[2 * row + 1];
+    }
+    std::sort(rows.byChunk.begin(), rows.byChunk.end());
+    return true;
 }
 
 std::optional<std::vector<FullTextRowPieces::Rows>>

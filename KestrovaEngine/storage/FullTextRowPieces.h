@@ -21,6 +21,7 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kestrova {
@@ -28,11 +29,14 @@ namespace kestrova {
 class FullTextRowPieces final {
 public:
     // The rows of one slice: rowids, and each row's chunk id and document id, one after the
-    // other in `ids`, ending at `ends`.
+    // other in `ids`, ending at `ends`; `byChunk` is every row's index under the hash of its
+    // chunk id (std::hash of the id), sorted, so that a chunk's rows are found without an
+    // index built on the save's path.
     struct Rows {
         std::vector<std::int64_t> rowids;
         std::string ids;
         std::vector<std::size_t> ends;
+        std::vector<std::pair<std::size_t, std::uint32_t>> byChunk;
     };
 
     // About 8,000 rows a slice: a few milliseconds of reading, so that a save that takes its

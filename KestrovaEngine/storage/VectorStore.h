@@ -251,8 +251,8 @@ private:
     // `version`. Under the database's lock.
     std::int64_t fullTextPhraseRows(const std::string& phrase, std::int64_t tableRows,
                                     const DatabaseVersion& version);
-    // The full-text row map at the current version, read anew when it is not; the map's own
-    // writes leave every other derived structure valid. Returns that version.
+    // The full-text row map at the current version and in its TEMP table, read anew when it is
+    // not; the map's own writes leave every other derived structure valid. Returns that version.
     DatabaseVersion currentFullTextRows(const rows::Operation& op);
 
     SQLiteDatabase& m_database;
