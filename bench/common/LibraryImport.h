@@ -1,7 +1,8 @@
 // Imports parsed files into a library as the application's import does: the SHA-256 of the
-// file's bytes, the Document record, every chunk embedded by the embedding service (the vectors
-// spooled to a file beside the library until they are stored), then the document and its chunks
-// saved through the VectorStore in one Matter (created when missing).
+// file's bytes, the Document record, every chunk embedded by the embedding service, then the
+// document and its chunks saved through the VectorStore in one Matter (created when missing).
+// The vectors wait for the save in an EmbeddingSpool beside the library, as an import of a large
+// file keeps them out of memory.
 // Thread rules: one thread calls importFile() at a time; the embedding inside it may use several.
 #pragma once
 
