@@ -4,6 +4,8 @@
 // table; with it the rows of a chunk or a document are found by index and deleted by rowid.
 // The map mirrors the file exactly: it is rebuilt from chunks_fts whenever the database may have
 // changed behind it, and the store writes it in the same transactions as the rows it mirrors.
+// The rows read ahead when the store opens stay in memory (FullTextHeldRows), where saves find
+// and change them, until SQL first needs the table; a rollback drops them.
 // Thread rules: use only while holding the database's lock.
 #pragma once
 
