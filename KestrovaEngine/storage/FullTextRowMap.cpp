@@ -98,7 +98,7 @@ std::optional<std::vector<FullTextRowPieces::Rows>> FullTextRowMap::takePrefetch
     }
     const std::optional<std::string> state = fullTextIndexState(m_database.rawHandle());
     // The read ahead takes no lock: sharing its reading under ours is safe.
-    return state ? readAhead->finish(m_database.rawHandle(), *state) : std::nullopt;
+    return state ? readAhead->finish(*state) : std::nullopt;
 }
 
 void FullTextRowMap::rebuild() {

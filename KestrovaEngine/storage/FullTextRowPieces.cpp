@@ -137,6 +137,11 @@ bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
         sqlite3_bind_int64(s, 1, slice.first);
         sqlite3_bind_int64(s, 2, slice.last);
     }
+    // The rows are held until the first save, beside whatever the import then holds: no room
+    // beyond their own. A slice has at most a row per rowid of its range.
+    const auto most = static_cast<std::size_t>(slice.last - slice.first + 1);
+    rows.rowids.reserve(most);
+    rows.ends.reserve(2 * most);
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         if ((rc = sqlite3_step(s)) != SQLITE_ROW) {
             break;
@@ -156,6 +161,9 @@ bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
     if (rc != SQLITE_DONE) {
         return false;
     }
+    rows.rowids.shrink_to_fit();
+    rows.ends.shrink_to_fit();
+    rows.ids.shrink_to_fit();
     const std::string_view ids(rows.ids);
     rows.byChunk.reserve(rows.rowids.size());
     std::size_t start = 0;
@@ -170,7 +178,7 @@ bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
 }
 
 std::optional<std::vector<FullTextRowPieces::Rows>>
-FullTextRowPieces::finish(sqlite3* connection, const std::string& indexState) {
+FullTextRowPieces::finish(const std::string& indexState) {
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_plan.ready; });
@@ -179,10 +187,19 @@ FullTextRowPieces::finish(sqlite3* connection, const std::string& indexState) {
             return std::nullopt;
         }
     }
-    if (!readOpenSlices(connection, nullptr)) {
+    // The caller's share is read on a connection of its own too, with SQLite's small default
+    // cache: through the store's connection it would fill that page cache with pages of the
+    // content table that no search wants. The caller's transaction holds the write lock, so
+    // this connection sees the state the caller does, as the comparison confirms.
+    bool shared = false;
+    readAside(m_path, nullptr, [&](sqlite3* connection, const std::string& state) {
+        shared = state.compare(indexState) == 0 && readOpenSlices(connection, nullptr);
+    });
+    std::unique_lock lock(m_mutex);
+    if (!shared) {
+        m_plan.failed = true; // slices nobody reads would be waited for in vain
         return std::nullopt;
     }
-    std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] {
         return m_plan.failed ||
                std::all_of(m_plan.slices.begin(), m_plan.slices.end(),

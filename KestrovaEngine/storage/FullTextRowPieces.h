@@ -2,12 +2,12 @@
 // table cut into slices that reader threads (each on a read-only connection of its own, all
 // reading the same state of the table) take one at a time. A save that needs the map before
 // they are done does not wait for the whole read: it takes the slices nobody has begun and
-// reads them itself on the store's connection, then waits only for the slices already under
+// reads them itself (on a connection of its own), then waits only for the slices already under
 // way. Reading the content table of a large library (every chunk's text lies beside its ids) is
 // most of building the map, and the first import after opening would otherwise wait for all of
 // it. Only text is copied as it stands; a slice holding other values fails the whole read, and
 // the map is then read from the table itself, which keeps every value's type.
-// Thread rules: start() and finish() from one thread; finish() at most once.
+// Thread rules: construct, finish() and destroy on one thread; finish() at most once.
 #pragma once
 
 #include <sqlite3.h>
@@ -51,11 +51,11 @@ public:
     FullTextRowPieces(const FullTextRowPieces&) = delete;
     FullTextRowPieces& operator=(const FullTextRowPieces&) = delete;
 
-    // Every row in rowid order, slice by slice, once `connection` (inside its transaction, its
-    // full-text index in the state `indexState`) and the readers have read every slice; none
-    // when the readers saw another state of the table, could not read it, or met a value that
-    // is not text.
-    std::optional<std::vector<Rows>> finish(sqlite3* connection, const std::string& indexState);
+    // Every row in rowid order, slice by slice, once the caller (inside a transaction that
+    // holds the file's write lock and sees its full-text index in the state `indexState`) and
+    // the readers have read every slice; none when the readers saw another state of the table,
+    // could not read it, or met a value that is not text.
+    std::optional<std::vector<Rows>> finish(const std::string& indexState);
 
 private:
     enum class SliceState { open, taken, read };

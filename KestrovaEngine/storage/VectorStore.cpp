@@ -145,12 +145,13 @@ void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, c
     sqlite3_clear_bindings(statement.handle());
 }
 
-// While one save writes more than this many bytes of chunks, the connection's page cache is cut
-// to a quarter: it would otherwise fill with the pages of the rows just written and hold them
-// beside the chunks themselves, up to a third of a large file's size again. The pages spill to
-// the log as the cache fills, as they must once it is full anyway. A setting of the
-// connection, no write: it is set with SQLite's own call, leaving the store's versions as they
-// are. The database's lock is held from the cut to the restore.
+// While one save writes more than this many bytes of chunks, the connection's page caches are
+// cut to a quarter: the main one would otherwise fill with the pages of the rows just written
+// and hold them beside the chunks themselves, up to a third of a large file's size again, and
+// the TEMP one with the full-text row map's pages, which grow with every chunk saved. The pages
+// spill to the log and to SQLite's temporary file as the caches fill, as they must once full
+// anyway. A setting of the connection, no write: it is set with SQLite's own call, leaving the
+// store's versions as they are. The database's lock is held from the cut to the restore.
 constexpr std::size_t largeSaveBytes = std::size_t{64} << 20;
 
 class PageCacheForSave final {
@@ -163,36 +164,46 @@ public:
         for (const DocumentChunk& c : chunks) {
             bytes += c.textContent.size() + (c.embedding ? c.embedding->size() * sizeof(float) : 0);
         }
-        sqlite3_stmt* s = nullptr;
-        if (bytes <= largeSaveBytes ||
-            sqlite3_prepare_v2(raw(), "PRAGMA main.cache_size;", -1, &s, nullptr) != SQLITE_OK) {
+        if (bytes <= largeSaveBytes) {
             return;
         }
-        if (sqlite3_step(s) == SQLITE_ROW) {
-            m_setting = sqlite3_column_int64(s, 0);
-        }
-        sqlite3_finalize(s);
-        if (m_setting) {
-            apply(*m_setting / 4);
+        for (Cut& cut : m_cuts) {
+            sqlite3_stmt* s = nullptr;
+            const std::string sql = "PRAGMA " + std::string(cut.schema) + ".cache_size;";
+            if (sqlite3_prepare_v2(raw(), sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW) {
+                cut.setting = sqlite3_column_int64(s, 0);
+            }
+            sqlite3_finalize(s);
+            if (cut.setting) {
+                apply(cut.schema, *cut.setting / 4);
+            }
         }
     }
     ~PageCacheForSave() {
-        if (m_setting) {
-            apply(*m_setting);
+        for (const Cut& cut : m_cuts) {
+            if (cut.setting) {
+                apply(cut.schema, *cut.setting);
+            }
         }
     }
     PageCacheForSave(const PageCacheForSave&) = delete;
     PageCacheForSave& operator=(const PageCacheForSave&) = delete;
 
 private:
+    struct Cut {
+        const char* schema;
+        std::optional<std::int64_t> setting; // the cache size to restore, in SQLite's units
+    };
     sqlite3* raw() const { return m_database.rawHandle(); }
-    void apply(std::int64_t setting) const {
-        const std::string sql = "PRAGMA main.cache_size = " + std::to_string(setting) + ";";
+    void apply(const char* schema, std::int64_t setting) const {
+        const std::string sql =
+            "PRAGMA " + std::string(schema) + ".cache_size = " + std::to_string(setting) + ";";
         sqlite3_exec(raw(), sql.c_str(), nullptr, nullptr, nullptr);
     }
     SQLiteDatabase& m_database;
     std::unique_lock<std::recursive_mutex> m_guard;
-    std::optional<std::int64_t> m_setting; // the cache size to restore, in SQLite's units
+    Cut m_cuts[2] = {{"main", std::nullopt}, {"temp", std::nullopt}};
 };
 
 } // namespace

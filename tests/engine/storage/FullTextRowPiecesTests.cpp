@@ -35,13 +35,13 @@ protected:
         return queryRows(db, "SELECT rowid, chunk_id, document_id FROM chunks_fts ORDER BY rowid;");
     }
 
-    // finish() on the store's connection inside a transaction, as a save calls it; the rows
+    // finish() inside a transaction of the store's connection, as a save calls it; the rows
     // as "rowid|chunk|document", or {"none"}.
     std::vector<std::string> finishedRows(FullTextRowPieces& pieces) {
         std::vector<std::string> rows;
         db.inTransaction([&] {
             std::optional<std::vector<FullTextRowPieces::Rows>> read =
-                pieces.finish(db.rawHandle(), *fullTextIndexState(db.rawHandle()));
+                pieces.finish(*fullTextIndexState(db.rawHandle()));
             if (!read) {
                 rows = {"none"};
                 return;
@@ -85,7 +85,7 @@ TEST_F(FullTextRowPiecesTest, ServesOnlyTheTableItRead) {
     {
         FullTextRowPieces pieces(path, 2, 16);
         std::optional<std::vector<FullTextRowPieces::Rows>> read;
-        db.inTransaction([&] { read = pieces.finish(db.rawHandle(), "another state"); });
+        db.inTransaction([&] { read = pieces.finish("another state"); });
         EXPECT_FALSE(read);
     }
     db.execute("INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (7, 'd0', "
