@@ -3,7 +3,7 @@ import QtQuick.Controls
 
 // A framed button with an icon and a caption. The caption is the button's `text`, so it is also
 // its accessible name; it is drawn as plain text, so a "&" in it shows as itself and never as a
-// shortcut mark. `help` is the hover text, for a caption that needs more words.
+// shortcut mark. `help` is the hover text, and the name of a button that shows only its icon.
 Button {
     id: button
 
@@ -19,8 +19,8 @@ Button {
     topPadding: 3
     bottomPadding: 3
     font.pixelSize: Theme.captionSize
-    Accessible.name: text
-    Accessible.description: help
+    Accessible.name: text.length > 0 ? text : help
+    Accessible.description: text.length > 0 ? help : ""
 
     contentItem: Item {
         implicitWidth: row.implicitWidth

@@ -9,6 +9,8 @@ Button {
 
     property color tint: Theme.accent
     property string iconName
+    // The hover text.
+    property string help
 
     leftPadding: 12
     rightPadding: 12
@@ -17,6 +19,7 @@ Button {
     font.pixelSize: Theme.captionSize
     font.weight: Font.Medium
     Accessible.name: text
+    Accessible.description: help
 
     background: Rectangle {
         implicitHeight: 24
@@ -50,5 +53,10 @@ Button {
                 color: "white"
             }
         }
+    }
+    PlainToolTip {
+        visible: button.hovered && button.help.length > 0
+        delay: 600
+        text: button.help
     }
 }

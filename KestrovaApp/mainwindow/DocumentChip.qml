@@ -26,8 +26,11 @@ Rectangle {
         spacing: 4
 
         AbstractButton {
+            id: show
             objectName: "chipShowButton"
             anchors.verticalCenter: parent.verticalCenter
+            text: chip.document.title
+            Accessible.name: text
             implicitWidth: label.implicitWidth
             implicitHeight: label.implicitHeight
             onClicked: chip.showRequested()
@@ -44,7 +47,7 @@ Rectangle {
                     objectName: "chipTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 140)
-                    text: chip.document.title
+                    text: show.text
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -58,6 +61,8 @@ Rectangle {
             id: remove
             objectName: "chipRemoveButton"
             anchors.verticalCenter: parent.verticalCenter
+            text: chip.document.removeHelp
+            Accessible.name: text
             implicitWidth: Theme.caption2Size + 2
             implicitHeight: Theme.caption2Size + 2
             onClicked: chip.removeRequested()
@@ -70,7 +75,7 @@ Rectangle {
                 objectName: "chipRemoveHelp"
                 visible: remove.hovered
                 delay: 600
-                text: chip.document.removeHelp
+                text: remove.text
             }
         }
     }

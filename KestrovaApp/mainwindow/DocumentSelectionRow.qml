@@ -12,6 +12,12 @@ AbstractButton {
     required property var document
     readonly property bool selected: document.isSelected
 
+    text: row.document.title
+    Accessible.name: text
+    // A check box to the screen reader: the row toggles whether the chat reads the document.
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: selected
     padding: 6
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -38,7 +44,7 @@ AbstractButton {
             spacing: 1
             Text {
                 Layout.fillWidth: true
-                text: row.document.title
+                text: row.text
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

@@ -11,6 +11,8 @@ AbstractButton {
     // id, title, fileType, iconName.
     required property var document
 
+    text: row.document.title
+    Accessible.name: text
     padding: 8
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -35,7 +37,7 @@ AbstractButton {
         }
         Text {
             Layout.fillWidth: true
-            text: row.document.title
+            text: row.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

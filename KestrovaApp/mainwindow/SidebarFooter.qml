@@ -24,40 +24,27 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            Button {
+            IconCaptionButton {
                 objectName: "pickFilesButton"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 Layout.preferredWidth: 120
                 topPadding: 6
                 bottomPadding: 6
-                contentItem: RowLayout {
-                    spacing: 6
-                    Item { Layout.fillWidth: true }
-                    Icon { name: "doc.badge.plus"; size: 14; color: Theme.primaryText }
-                    Text {
-                        text: "Upload Documents"
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.bodySize
-                        font.weight: Font.Medium
-                        color: Theme.primaryText
-                    }
-                    Item { Layout.fillWidth: true }
-                }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Upload files or folders (or drag and drop anywhere)"
+                iconName: "doc.badge.plus"
+                text: "Upload Documents"
+                help: "Upload files or folders (or drag and drop anywhere)"
+                font.pixelSize: Theme.bodySize
+                font.weight: Font.Medium
                 onClicked: footer.pickFilesRequested()
             }
-            Button {
+            IconCaptionButton {
                 objectName: "pickFolderButton"
                 implicitWidth: 36
                 topPadding: 6
                 bottomPadding: 6
-                contentItem: Icon { name: "folder"; size: 14; color: Theme.primaryText }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Upload a folder (or drag and drop anywhere)"
+                iconName: "folder"
+                help: "Upload a folder (or drag and drop anywhere)"
                 onClicked: footer.pickFolderRequested()
             }
         }
@@ -95,6 +82,9 @@ Rectangle {
                 objectName: "strictLocalModeButton"
                 Layout.minimumWidth: implicitWidth
                 readonly property color tint: AppState.isStrictLocalMode ? Theme.green : Theme.orange
+                text: AppState.isStrictLocalMode ? "Local Mode: ON" : "Local Mode: OFF"
+                Accessible.name: text
+                Accessible.description: localModeHelp.text
                 leftPadding: 8
                 rightPadding: 8
                 topPadding: 4
@@ -114,16 +104,19 @@ Rectangle {
                     }
                     Text {
                         objectName: "strictLocalModeText"
-                        text: AppState.isStrictLocalMode ? "Local Mode: ON" : "Local Mode: OFF"
+                        text: localMode.text
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
                         color: localMode.tint
                     }
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Configure Strict Local Mode and Inference Engine"
+                PlainToolTip {
+                    id: localModeHelp
+                    visible: localMode.hovered
+                    delay: 600
+                    text: "Configure Strict Local Mode and Inference Engine"
+                }
                 onClicked: footer.promptSettingsRequested()
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4; Layout.preferredWidth: 4 }
@@ -131,6 +124,9 @@ Rectangle {
                 id: info
                 objectName: "informationButton"
                 Layout.minimumWidth: implicitWidth
+                text: "Info"
+                Accessible.name: text
+                Accessible.description: infoHelp.text
                 leftPadding: 7
                 rightPadding: 7
                 topPadding: 3
@@ -140,15 +136,18 @@ Rectangle {
                     color: Qt.rgba(Theme.purple.r, Theme.purple.g, Theme.purple.b, 0.12)
                 }
                 contentItem: Text {
-                    text: "Info"
+                    text: info.text
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
                     color: Theme.purple
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Software updates, privacy policy and terms of use"
+                PlainToolTip {
+                    id: infoHelp
+                    visible: info.hovered
+                    delay: 600
+                    text: "Software updates, privacy policy and terms of use"
+                }
                 onClicked: AppState.activeCommercialSheet = "updates"
             }
             Text {

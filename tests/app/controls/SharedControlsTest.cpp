@@ -34,8 +34,6 @@ class SharedControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
-
     void captionShowsAsWrittenAndNamesTheButton_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("role");
@@ -169,7 +167,11 @@ private:
             harness.reset();
         }
         QObject* make(const QString& file, const QVariantMap& properties) {
-            return harness->create(file, properties, window->contentItem());
+            QObject* made = harness->create(file, properties, window->contentItem());
+            // Controls give their names to the tree once a reader asks for it, as a screen
+            // reader does when it starts; offscreen, nothing else asks.
+            QAccessible::setActive(true);
+            return made;
         }
     };
 };
