@@ -63,7 +63,11 @@ Rectangle {
             // Rows are made a little before they scroll into sight.
             cacheBuffer: 400
             boundsBehavior: Flickable.StopAtBounds
-            activeFocusOnTab: true
+            // Tab reaches the chats (in the header) first and this list after them; as a Tab
+            // stop of its own the list would come before its header.
+            activeFocusOnTab: false
+            KeyNavigation.backtab: headerItem ? headerItem.chatList : null
+            KeyNavigation.tab: sidebarFooter.firstControl
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: "Matter Files"
@@ -84,6 +88,7 @@ Rectangle {
             header: ColumnLayout {
                 width: documentRows.width
                 spacing: 0
+                property alias chatList: chatRows
 
                 SidebarSectionHeader {
                     objectName: "chatsHeader"
@@ -99,6 +104,12 @@ Rectangle {
                     objectName: "chatList"
                     Layout.fillWidth: true
                     activeFocusOnTab: true
+                    // The library list is next. It holds this column in its focus scope, so
+                    // the column gives its focus up before the list takes it.
+                    Keys.onTabPressed: {
+                        chatRows.focus = false
+                        documentRows.forceActiveFocus(Qt.TabFocusReason)
+                    }
                     Accessible.role: Accessible.List
                     Accessible.name: "Chats"
                     // The row the keyboard is on; it starts on the window's chat.
@@ -200,6 +211,7 @@ Rectangle {
 
         Divider { Layout.fillWidth: true }
         SidebarFooter {
+            id: sidebarFooter
             objectName: "sidebarFooter"
             Layout.fillWidth: true
             onPickFilesRequested: sidebar.pickFilesRequested()

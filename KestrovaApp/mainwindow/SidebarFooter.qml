@@ -11,6 +11,8 @@ Rectangle {
     signal pickFilesRequested()
     signal pickFolderRequested()
     signal promptSettingsRequested()
+    // Where Tab lands coming from the list above.
+    readonly property Item firstControl: pickFiles
 
     implicitHeight: column.implicitHeight + 24
     color: Theme.controlBackground
@@ -25,6 +27,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 6
             IconCaptionButton {
+                id: pickFiles
                 objectName: "pickFilesButton"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
@@ -71,11 +74,22 @@ Rectangle {
             Item { Layout.fillWidth: true }
         }
 
-        RowLayout {
+        // The status line. This platform's fonts run wider than the ones the line was drawn
+        // for: where the memory line cannot stand beside the buttons at 0.85 of its size (the
+        // default sidebar with Local Mode OFF), it takes a line of its own under them instead
+        // of being cut.
+        GridLayout {
+            id: status
+            objectName: "statusLine"
             Layout.fillWidth: true
             Layout.leftMargin: 4
             Layout.rightMargin: 4
-            spacing: 6
+            readonly property bool memoryInRow:
+                localMode.implicitWidth + 4 + info.implicitWidth + 3 * columnSpacing
+                + memoryLine.implicitWidth * 0.85 <= width
+            columns: memoryInRow ? 4 : 3
+            columnSpacing: 6
+            rowSpacing: 2
 
             AbstractButton {
                 id: localMode
@@ -151,12 +165,16 @@ Rectangle {
                 onClicked: AppState.activeCommercialSheet = "updates"
             }
             Text {
+                id: memoryLine
                 objectName: "memoryLine"
-                // Gives way first when the column is narrow: shrinks its type, then is cut.
+                // Beside the buttons it gives way first when the column is narrow: shrinks its
+                // type, then is cut.
+                Layout.columnSpan: status.memoryInRow ? 1 : 3
                 Layout.fillWidth: true
                 Layout.minimumWidth: 20
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: status.memoryInRow ? implicitWidth : -1
                 Layout.preferredWidth: implicitWidth
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 horizontalAlignment: Text.AlignRight
                 text: SidebarText.memory(AppState.hardwareRAM)
                 textFormat: Text.PlainText
