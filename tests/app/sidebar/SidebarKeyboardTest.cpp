@@ -49,6 +49,21 @@ QQuickItem* rowOf(QQuickWindow* window, const char* name, const char* key, const
     return nullptr;
 }
 
+// A chat window on the fixture's own chat, laid out and shown.
+struct ShownWindow {
+    ScriptedAppState scripted;
+    AppState* state = &scripted.build();
+    QmlHarness harness{*state};
+    QQuickWindow* window = nullptr;
+    MainWindowController* controller = nullptr;
+
+    bool open() {
+        window = harness.scene().openWindow(scripted.sessionId());
+        controller = harness.scene().controller(0);
+        return window && controller && QTest::qWaitForWindowExposed(window);
+    }
+};
+
 } // namespace
 
 class SidebarKeyboardTest : public QObject {
@@ -122,13 +137,10 @@ private slots:
     }
 
     void matterAlertsTakeTheKeysAtOnce() {
-        ScriptedAppState scripted;
-        AppState& state = scripted.build();
-        QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow(scripted.sessionId());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        MainWindowController* controller = harness.scene().controller(0);
+        ShownWindow shown;
+        QVERIFY(shown.open());
+        QQuickWindow* window = shown.window;
+        MainWindowController* controller = shown.controller;
 
         controller->showNewMatterAlert();
         QTRY_COMPARE(focusedName(window), QString("alertNameField"));
@@ -142,17 +154,14 @@ private slots:
         typeText(window, "Smith v. Acme (2025)");
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_COMPARE(controller->activeMatterName(), QString("Smith v. Acme (2025)"));
-        QCOMPARE(state.matterList().size(), std::size_t(2));
+        QCOMPARE(shown.state->matterList().size(), std::size_t(2));
     }
 
     void newChatLeavesTheKeysInTheQuestionField() {
-        ScriptedAppState scripted;
-        AppState& state = scripted.build();
-        QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow(scripted.sessionId());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        MainWindowController* controller = harness.scene().controller(0);
+        ShownWindow shown;
+        QVERIFY(shown.open());
+        QQuickWindow* window = shown.window;
+        MainWindowController* controller = shown.controller;
         const QString before = controller->activeSessionIdText();
         QQuickItem* newChat = QmlHarness::item(window, "newChatButton");
         QVERIFY(newChat);
