@@ -182,10 +182,19 @@ private slots:
         const auto closeIt = [](QObject* popup) { QMetaObject::invokeMethod(popup, "close"); };
 
         WindowViewState* viewState = controller->viewState();
-        walkPopup(
-            "promptSettingsSheet",
-            [viewState](QObject*) { viewState->setProperty("isShowingPromptSettings", true); },
-            [viewState](QObject*) { viewState->setProperty("isShowingPromptSettings", false); });
+        const auto openSettings = [viewState](QObject*) {
+            viewState->setProperty("isShowingPromptSettings", true);
+        };
+        const auto closeSettings = [viewState](QObject*) {
+            viewState->setProperty("isShowingPromptSettings", false);
+        };
+        walkPopup("promptSettingsSheet", openSettings, closeSettings);
+        // The cloud engine's part of the sheet, with Strict Local Mode holding it back.
+        state->setEngine(EngineType::cloud, std::nullopt);
+        state->setStrictLocalMode(true);
+        walkPopup("promptSettingsSheet", openSettings, closeSettings);
+        state->setStrictLocalMode(false);
+        state->setEngine(EngineType::embedded, std::nullopt);
         for (const char* tab : {"updates", "privacy", "terms"}) {
             walkPopup(
                 "informationSheet",
