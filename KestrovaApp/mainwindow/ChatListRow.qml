@@ -11,7 +11,7 @@ ListRow {
 
     required property MainWindowController controller
     required property string sessionId
-    required property string title
+    required title
     required property var documentIds
     // The row the keyboard is on in the list.
     property bool isCurrent: false
@@ -36,7 +36,6 @@ ListRow {
             chatMenu.popup(row, 24, row.height)
     }
 
-    text: title
     Accessible.selected: isActive
     leftPadding: 4
     rightPadding: 4

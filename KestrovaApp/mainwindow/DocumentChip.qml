@@ -26,11 +26,10 @@ Rectangle {
         spacing: 4
 
         AbstractButton {
-            id: show
             objectName: "chipShowButton"
             anchors.verticalCenter: parent.verticalCenter
-            text: chip.document.title
-            Accessible.name: text
+            // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
+            Accessible.name: chip.document.title
             implicitWidth: label.implicitWidth
             implicitHeight: label.implicitHeight
             onClicked: chip.showRequested()
@@ -47,7 +46,7 @@ Rectangle {
                     objectName: "chipTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 140)
-                    text: show.text
+                    text: chip.document.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -61,8 +60,7 @@ Rectangle {
             id: remove
             objectName: "chipRemoveButton"
             anchors.verticalCenter: parent.verticalCenter
-            text: chip.document.removeHelp
-            Accessible.name: text
+            Accessible.name: chip.document.removeHelp
             implicitWidth: Theme.caption2Size + 2
             implicitHeight: Theme.caption2Size + 2
             onClicked: chip.removeRequested()
@@ -75,7 +73,7 @@ Rectangle {
                 objectName: "chipRemoveHelp"
                 visible: remove.hovered
                 delay: 600
-                text: remove.text
+                text: chip.document.removeHelp
             }
         }
     }

@@ -12,8 +12,8 @@ AbstractButton {
     required property var document
     readonly property bool selected: document.isSelected
 
-    text: row.document.title
-    Accessible.name: text
+    // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
+    Accessible.name: row.document.title
     // A check box to the screen reader: the row toggles whether the chat reads the document.
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
@@ -44,7 +44,7 @@ AbstractButton {
             spacing: 1
             Text {
                 Layout.fillWidth: true
-                text: row.text
+                text: row.document.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1

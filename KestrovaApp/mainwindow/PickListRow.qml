@@ -11,8 +11,8 @@ AbstractButton {
     // id, title, fileType, iconName.
     required property var document
 
-    text: row.document.title
-    Accessible.name: text
+    // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
+    Accessible.name: row.document.title
     padding: 8
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
@@ -37,7 +37,7 @@ AbstractButton {
         }
         Text {
             Layout.fillWidth: true
-            text: row.text
+            text: row.document.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

@@ -33,10 +33,10 @@ Rectangle {
                 id: matterMenuButton
                 objectName: "matterMenuButton"
                 Layout.fillWidth: true
-                // The caption is the Matter's name, also what the screen reader calls the menu.
-                text: header.controller.activeMatterName
+                // Named after the Matter, not captioned with it: a "&" in a name set as `text`
+                // would become an Alt shortcut.
                 Accessible.role: Accessible.ButtonMenu
-                Accessible.name: text
+                Accessible.name: header.controller.activeMatterName
                 Accessible.description: matterMenuHelp.text
                 implicitHeight: 24
                 leftPadding: 8
@@ -54,7 +54,7 @@ Rectangle {
                         objectName: "matterName"
                         Layout.fillWidth: true
                         Layout.minimumWidth: 4
-                        text: matterMenuButton.text
+                        text: header.controller.activeMatterName
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
