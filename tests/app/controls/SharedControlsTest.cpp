@@ -38,12 +38,14 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("captionProperty");
         QTest::addColumn<int>("role");
-        QTest::newRow("icon and caption")
-            << "IconCaptionButton.qml" << "text" << int(QAccessible::Button);
-        QTest::newRow("prominent") << "ProminentButton.qml" << "text" << int(QAccessible::Button);
-        QTest::newRow("destructive")
-            << "DestructiveButton.qml" << "text" << int(QAccessible::Button);
-        QTest::newRow("list row") << "ListRow.qml" << "title" << int(QAccessible::ListItem);
+        QTest::newRow("icon and caption") << "IconCaptionButton.qml"
+                                          << "text" << int(QAccessible::Button);
+        QTest::newRow("prominent") << "ProminentButton.qml"
+                                   << "text" << int(QAccessible::Button);
+        QTest::newRow("destructive") << "DestructiveButton.qml"
+                                     << "text" << int(QAccessible::Button);
+        QTest::newRow("list row") << "ListRow.qml"
+                                  << "title" << int(QAccessible::ListItem);
     }
     void captionShowsAsWrittenAndNamesTheButton() {
         QFETCH(QString, file);
@@ -70,8 +72,8 @@ private slots:
 
     void iconButtonTextIsItsToolTipAndName() {
         Scene scene;
-        QObject* button = scene.make("IconButton.qml",
-                                     {{"text", "Open in New Window"}, {"iconName", "macwindow.badge.plus"}});
+        QObject* button = scene.make("IconButton.qml", {{"text", "Open in New Window"},
+                                                        {"iconName", "macwindow.badge.plus"}});
         QVERIFY(button);
         QCOMPARE(accessibleName(button), QStringLiteral("Open in New Window"));
         QCOMPARE(int(accessibleRole(button)), int(QAccessible::Button));
@@ -121,8 +123,7 @@ private slots:
     // that opens the row from anywhere in the window.
     void listRowTitleMakesNoShortcut() {
         Scene scene;
-        auto* row =
-            qobject_cast<QQuickItem*>(scene.make("ListRow.qml", {{"title", "R&D budget"}}));
+        auto* row = qobject_cast<QQuickItem*>(scene.make("ListRow.qml", {{"title", "R&D budget"}}));
         QVERIFY(row);
         row->setSize(QSizeF(200, 30));
         QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));

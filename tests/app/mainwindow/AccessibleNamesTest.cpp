@@ -49,8 +49,8 @@ QString placeOf(QQuickItem* item) {
             path.prepend(at->objectName());
         }
     }
-    return QString::fromLatin1(item->metaObject()->className()) + " in "
-           + path.join(QLatin1Char('/'));
+    return QString::fromLatin1(item->metaObject()->className()) + " in " +
+           path.join(QLatin1Char('/'));
 }
 
 // The name a screen reader hears. With a reader running, Qt names a control that has no name
@@ -126,8 +126,8 @@ private slots:
         test::ScriptedAppState scripted;
         AppState* state = &scripted.build();
         const QString session = scripted.sessionId();
-        const QString lease = QString::fromStdString(
-            test::corpusFile(test::corpus::maintenanceAgreement).string());
+        const QString lease =
+            QString::fromStdString(test::corpusFile(test::corpus::maintenanceAgreement).string());
         QVERIFY(!test::importAndWait(*state, {lease}, session).isEmpty());
         const kestrova::Document document = state->documentList().front();
         test::storeAnsweredQuestion(*state, session, "Who maintains the aircraft?",
@@ -235,7 +235,8 @@ private slots:
             const QPointF centre = rowItem->mapToScene(QPointF(20, rowItem->height() / 2));
             QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, centre.toPoint());
             QTRY_VERIFY2(objectNamed(window, menu), menu);
-            walkPopup(menu, [](QObject*) {}, closeIt);
+            walkPopup(
+                menu, [](QObject*) {}, closeIt);
         }
 
         // A question held for confirmation: the card over the input bar.

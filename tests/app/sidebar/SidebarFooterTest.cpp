@@ -47,10 +47,12 @@ private slots:
         for (const char* neighbour : {"strictLocalModeButton", "informationButton"}) {
             QQuickItem* item = QmlHarness::item(window, neighbour);
             QVERIFY(item);
-            QVERIFY2(!item->mapRectToItem(sidebar, item->boundingRect()).intersects(box), neighbour);
+            QVERIFY2(!item->mapRectToItem(sidebar, item->boundingRect()).intersects(box),
+                     neighbour);
         }
-        saveScreenshot(window, QStringLiteral("sidebar-footer-%1-%2")
-                                   .arg(gigabytes).arg(strictLocal ? "on" : "off"));
+        saveScreenshot(
+            window,
+            QStringLiteral("sidebar-footer-%1-%2").arg(gigabytes).arg(strictLocal ? "on" : "off"));
     }
 };
 

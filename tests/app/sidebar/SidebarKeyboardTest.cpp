@@ -74,9 +74,8 @@ private slots:
         ScriptedAppState scripted;
         AppState& state = scripted.build();
         const QString first = scripted.sessionId();
-        const QString document =
-            importAndWait(state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())},
-                          first);
+        const QString document = importAndWait(
+            state, {QString::fromStdString(corpusFile(corpus::jointFiling).string())}, first);
         QVERIFY(!document.isEmpty());
         // The newest chat is listed first, above the window's own.
         const QString second =
@@ -90,10 +89,14 @@ private slots:
         MainWindowController* controller = harness.scene().controller(0);
         QTRY_VERIFY(rowOf(window, "chatRow", "sessionId", third));
 
-        QQuickItem* chats = QmlHarness::item(window, "chatList");
-        QVERIFY(chats);
-        chats->forceActiveFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(chats->hasActiveFocus());
+        // Tab from the header's last button lands on the chats.
+        QQuickItem* newWindow =
+            QmlHarness::item(QmlHarness::item(window, "sidebar"), "newWindowButton");
+        QVERIFY(newWindow);
+        newWindow->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTRY_COMPARE(focusedName(window), QString("chatList"));
+        QQuickItem* chats = window->activeFocusItem();
         // The keyboard starts on the window's chat; Up moves to the chat above it.
         QTRY_VERIFY(rowOf(window, "chatRow", "sessionId", first)->property("isCurrent").toBool());
         QTest::keyClick(window, Qt::Key_Up);
@@ -106,8 +109,8 @@ private slots:
         QTest::keyClick(window, Qt::Key_Up);
         QVERIFY(rowOf(window, "chatRow", "sessionId", third)->property("isCurrent").toBool());
 
-        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
-                                             std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
             QTest::keyClick(window, key, modifiers);
             QQuickItem* row = rowOf(window, "chatRow", "sessionId", third);
             QTRY_VERIFY(menuShowing(row, "chatContextMenu"));
@@ -119,8 +122,8 @@ private slots:
         QTRY_VERIFY(chats->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Tab);
         QTRY_COMPARE(focusedName(window), QString("sidebarList"));
-        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
-                                             std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
             QTest::keyClick(window, key, modifiers);
             QQuickItem* row = rowOf(window, "documentRow", "documentId", document);
             QTRY_VERIFY(menuShowing(row, "documentContextMenu"));
