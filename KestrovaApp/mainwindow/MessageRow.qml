@@ -162,6 +162,10 @@ Item {
                             anchor: modelData.anchor
                             titleOverride: modelData.anchor.badgeTitle
                             help: modelData.documentTitle + ": " + modelData.snippet
+                            // Named by its label; the hover text (document and passage) describes it.
+                            Accessible.name: titleOverride.length > 0
+                                             ? titleOverride : (modelData.anchor.badgeTitle || "")
+                            Accessible.description: help
                             onClicked: row.controller.clickCitation(row.messageId, index)
                         }
                     }
@@ -179,11 +183,16 @@ Item {
                     implicitWidth: copyLabel.implicitWidth
                     implicitHeight: copyLabel.implicitHeight
                     text: copyText.text
+                    Accessible.name: text
+                    Accessible.description: copyHelp.text
                     hoverEnabled: true
                     onClicked: row.controller.copyMessage(row.messageId)
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Copy message to clipboard"
+                    PlainToolTip {
+                        id: copyHelp
+                        visible: copyButton.hovered
+                        delay: 600
+                        text: "Copy message to clipboard"
+                    }
                     contentItem: Row {
                         id: copyLabel
                         spacing: 3

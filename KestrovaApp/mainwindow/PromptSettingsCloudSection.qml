@@ -39,11 +39,10 @@ ColumnLayout {
                 color: Theme.primaryText
                 wrapMode: Text.WordWrap
             }
-            Button {
+            ProminentButton {
                 objectName: "disableStrictLocalButton"
                 text: "Disable"
-                highlighted: true
-                palette.highlight: Theme.orange
+                tint: Theme.orange
                 font.pixelSize: Theme.captionSize
                 onClicked: AppState.disableStrictLocalModeForCloud()
             }
@@ -93,10 +92,9 @@ ColumnLayout {
             Keys.onReturnPressed: event => saveOnReturn(event)
             Keys.onEnterPressed: event => saveOnReturn(event)
         }
-        Button {
+        ProminentButton {
             objectName: "saveKeyButton"
             text: "Save Key"
-            highlighted: true
             font.pixelSize: Theme.captionSize
             enabled: !AppState.isCloudKeyCallPending
             onClicked: AppState.saveCloudAPIKey(keyField.text)

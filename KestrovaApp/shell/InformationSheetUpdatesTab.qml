@@ -45,7 +45,7 @@ ColumnLayout {
             Layout.preferredHeight: 16
             padding: 0
         }
-        InformationSheetProminentButton {
+        ProminentButton {
             objectName: "checkForUpdatesButton"
             text: "Check for Updates"
             enabled: !AppState.isCheckingForUpdates
@@ -132,7 +132,7 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.primaryText
                 }
-                InformationSheetProminentButton {
+                ProminentButton {
                     objectName: "downloadButton"
                     visible: tab.info.hasDownloadButton === true
                     text: "Download v" + (tab.info.versionString || "")
