@@ -1,6 +1,6 @@
 #include "KestrovaApp/mainwindow/ChatExport.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaEngine/platform/AtomicFile.h"

@@ -234,10 +234,10 @@ void ChatRun::finishNormally() {
     const double total = secondsBetween(m_startedAt, now);
     const double firstToken = m_firstTextAt ? secondsBetween(m_startedAt, *m_firstTextAt) : total;
     // The throughput store writes the settings file: on the settings writer, off this thread.
-    kestrova::ModelThroughputStore* throughput = m_state.m_throughputStore.get();
+    kestrova::ModelThroughputStore* throughput = &m_state.throughputStore();
     const auto request = m_start.request;
-    const double ram = m_state.m_hardwareRAM;
-    m_state.m_settingsWriter->enqueue([throughput, request, outputTokens, firstToken, total, ram] {
+    const double ram = m_state.hardwareRAM();
+    m_state.settingsWriter().enqueue([throughput, request, outputTokens, firstToken, total, ram] {
         throughput->recordMeasurement(request.modelIdentifier, request.estimate.inputTokens,
                                       outputTokens, firstToken, total, ram,
                                       request.estimate.isCloudRequest);

@@ -1,7 +1,7 @@
 // Construction, teardown, the settings and their write rules, and the published-state helpers.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/runs/RunToken.h"
 #include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
@@ -9,6 +9,7 @@
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SettingsReader.h"
 #include "KestrovaApp/state/StoreWriter.h"
@@ -474,15 +475,6 @@ void AppState::setActiveCommercialSheet(const QString& tab) {
 
 // --- setup state ---
 
-void AppState::applySetupState(const std::function<void()>& change) {
-    const bool wasSettingUp = m_isSettingUpOllama;
-    change();
-    if (!wasSettingUp && m_isSettingUpOllama) {
-        ++m_setupRunsBegun;
-    }
-    Q_EMIT setupStateChanged();
-}
-
 void AppState::setIsShowingOnboarding(bool value) {
     const bool was = m_isShowingOnboarding;
     m_isShowingOnboarding = value;
@@ -505,23 +497,8 @@ void AppState::setIsShowingSetupWizard(bool value) {
         return;
     }
     writeSetting(K::hasCompletedOnboardingPrompt, true);
-    const bool atRest = !m_isSettingUpOllama && !m_setupCompletedSuccessfully &&
-                        !m_isSetupBlockedByStrictLocal && m_setupErrorMessage.isNull() &&
-                        !m_allowOneTimeSetupDownload && m_setupStatusMessage.isEmpty();
-    if (!atRest) {
+    if (!m_setup->isAtRest()) {
         resetSetupState();
-    }
-}
-
-void AppState::setIsSetupBlockedByStrictLocal(bool value) {
-    if (m_isSetupBlockedByStrictLocal != value) {
-        applySetupState([&] { m_isSetupBlockedByStrictLocal = value; });
-    }
-}
-
-void AppState::setAllowOneTimeSetupDownload(bool value) {
-    if (m_allowOneTimeSetupDownload != value) {
-        applySetupState([&] { m_allowOneTimeSetupDownload = value; });
     }
 }
 
@@ -531,19 +508,11 @@ void AppState::markOnboardingPromptCompleted() {
 
 void AppState::resetSetupState() {
     // With the id cleared the cancelled run finds no owner and ends as cancelled.
-    m_activeSetupRunId = QUuid();
+    m_setup->setOwnerRunId(QUuid());
     if (auto task = std::exchange(m_activeSetupTask, nullptr)) {
         task->cancel();
     }
-    applySetupState([&] {
-        m_isSettingUpOllama = false;
-        m_setupProgress.clear();
-        m_setupErrorMessage = QString();
-        m_isSetupBlockedByStrictLocal = false;
-        m_setupCompletedSuccessfully = false;
-        m_allowOneTimeSetupDownload = false;
-        m_setupStatusMessage.clear();
-    });
+    m_setup->reset();
 }
 
 // --- published-state helpers ---
@@ -709,6 +678,14 @@ void AppState::dropSessionState(const std::string& sessionId) {
     m_sessionStates.erase(found);
     Q_EMIT state->removed();
     state->deleteLater();
+}
+
+bool AppState::hasMatter(const std::string& matterId) const {
+    return m_matters->find(matterId) != nullptr;
+}
+
+void AppState::appendDocument(const kestrova::Document& document) {
+    m_documents->append(document);
 }
 
 void AppState::adjustIngestionCount(int delta) {

@@ -6,7 +6,7 @@
 // provider's settings.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/state/CloudModelFetch.h"
 #include "KestrovaApp/state/KeyringWorker.h"
 #include "KestrovaApp/state/RecordMaps.h"

@@ -154,7 +154,7 @@ void AppState::applyActiveEngineConfiguration() {
 void AppState::setStrictLocalMode(bool value) {
     setIsStrictLocalMode(value);
     if (!value) {
-        setIsSetupBlockedByStrictLocal(false);
+        m_setup->setIsBlockedByStrictLocal(false);
     }
     applyActiveEngineConfiguration();
 }

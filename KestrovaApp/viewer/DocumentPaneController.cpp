@@ -1,6 +1,6 @@
 #include "KestrovaApp/viewer/DocumentPaneController.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"

@@ -1,6 +1,6 @@
 #include "KestrovaApp/viewer/RichTextViewerController.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaEngine/retrieval/CitationRangeFinder.h"
 
 #include <QColor>

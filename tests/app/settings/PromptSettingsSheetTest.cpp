@@ -1,6 +1,7 @@
 // The "Inference & Prompt Settings" sheet in a real window over a real AppState: which parts
 // it shows per engine and mode, that its pickers act on the user's choice only, that fields
 // store on every keystroke, and where Return goes.
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/mainwindow/PromptSettingsOptions.h"
 #include "KestrovaApp/mainwindow/WindowViewState.h"
@@ -157,12 +158,12 @@ private slots:
         QCOMPARE(rebuilds.count(), 2);
         rebuilds.clear();
 
-        state.setIsSetupBlockedByStrictLocal(true);
+        state.setup().setIsBlockedByStrictLocal(true);
         QVERIFY(w.shown("strictLocalBlockBanner"));
         QVERIFY(!w.item("fetchModelsButton")->isEnabled());
         clickAtCentre(w.window, w.item("disableStrictLocalButton"));
         QVERIFY(!state.isStrictLocalMode());
-        QVERIFY(!state.isSetupBlockedByStrictLocal());
+        QVERIFY(!state.setup().isBlockedByStrictLocal());
         QCOMPARE(rebuilds.count(), 1);
         state.waitForPendingWrites();
         QCOMPARE(w.fixture.userDefaults()->boolValue(K::isStrictLocalMode), std::optional<bool>(false));
