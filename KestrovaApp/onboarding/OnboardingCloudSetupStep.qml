@@ -44,7 +44,7 @@ Column {
                 objectName: "providerPicker"
                 width: parent.width
                 model: step.flow.cloudProviders
-                currentIndex: step.flow.cloudProviders.indexOf(AppState.selectedCloudProvider)
+                currentIndex: step.flow.cloudProviders.indexOf(AppState.cloud.provider)
                 onActivated: index => step.flow.selectCloudProvider(step.flow.cloudProviders[index])
             }
         }
@@ -65,8 +65,8 @@ Column {
                 font.pixelSize: Theme.captionSize
                 font.family: "monospace"
                 placeholderText: step.flow.apiKeyPlaceholder
-                text: AppState.cloudAPIKeyInput
-                onTextEdited: AppState.cloudAPIKeyInput = text
+                text: AppState.cloud.apiKeyInput
+                onTextEdited: AppState.cloud.apiKeyInput = text
             }
         }
     }
@@ -87,7 +87,7 @@ Column {
             font.pixelSize: Theme.captionSize
             font.family: "monospace"
             placeholderText: "e.g. gpt-4o"
-            text: AppState.cloudModelId
+            text: AppState.cloud.modelId
             onTextEdited: step.flow.editCloudModelId(text)
         }
     }

@@ -49,7 +49,7 @@ void OnboardingController::setAppState(AppState* appState) {
             Q_EMIT localSetupChanged();
             Q_EMIT modelRowsChanged();
         });
-        connect(m_appState, &AppState::cloudSettingsChanged, this, [this] {
+        connect(&m_appState->cloud(), &CloudSettings::changed, this, [this] {
             Q_EMIT cloudChanged();
             Q_EMIT summaryChanged();
         });
@@ -217,7 +217,7 @@ void OnboardingController::applyEngineConfigurationChoice() {
         state.setEngine(EngineType::ollama, tag);
         return;
     }
-    const std::string key = kestrova::unicode::trim(ss(state.cloudAPIKeyInput()));
+    const std::string key = kestrova::unicode::trim(ss(state.cloud().apiKeyInput()));
     if (!key.empty()) {
         state.saveCloudAPIKey(qs(key));
     }

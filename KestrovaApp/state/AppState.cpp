@@ -129,8 +129,8 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
 
     if (m_selectedEngineType == EngineType::cloud) {
         const auto key = m_credentialStore->loadAPIKey(
-            std::string(kestrova::rawValue(m_selectedCloudProvider)));
-        m_cloudAPIKeyInput = qs(key.value_or(""));
+            std::string(kestrova::rawValue(m_cloud->provider())));
+        m_cloud->setApiKeyInput(qs(key.value_or("")));
     }
     m_injectedChatService = environment.inferenceService != nullptr;
     m_inferenceService =
@@ -162,9 +162,9 @@ AppState::~AppState() {
 void AppState::readSettings() {
     const StoredSettings s = readStoredSettings(*m_userDefaults, m_hardwareRAM);
     m_isStrictLocalMode = s.isStrictLocalMode;
-    m_selectedCloudProvider = s.cloudProvider;
-    m_cloudBaseURL = s.cloudBaseURL;
-    m_cloudModelId = s.cloudModelId;
+    m_cloud->setProvider(s.cloudProvider);
+    m_cloud->setBaseURL(s.cloudBaseURL);
+    m_cloud->setModelId(s.cloudModelId);
     m_activeOllamaModelTag = s.activeOllamaModelTag;
     m_enableThinking = s.enableThinking;
     m_tokenBudgetMode = s.tokenBudgetMode;
@@ -196,7 +196,7 @@ void AppState::loadLibrary(LibraryRecords records, const std::optional<std::stri
         // The stored label of a first session joins provider and model with a bare colon.
         std::string label = currentModelLabel();
         if (m_selectedEngineType == EngineType::cloud) {
-            label = std::string(kestrova::rawValue(m_selectedCloudProvider)) + ":" + m_cloudModelId;
+            label = std::string(kestrova::rawValue(m_cloud->provider())) + ":" + m_cloud->modelId();
         }
         kestrova::ChatSession first(kestrova::makeUuidString(), "New Chat", documentIds, label,
                                     m_isStrictLocalMode, m_activeMatterId, now, now);
@@ -450,18 +450,6 @@ void AppState::setInstalledOllamaModels(const QStringList& tags) {
     }
     m_installedOllamaModels = tags;
     Q_EMIT installedOllamaModelsChanged();
-}
-
-QString AppState::selectedCloudProviderText() const {
-    return qs(std::string(kestrova::rawValue(m_selectedCloudProvider)));
-}
-
-void AppState::setCloudAPIKeyInput(const QString& key) {
-    if (m_cloudAPIKeyInput == key) {
-        return;
-    }
-    m_cloudAPIKeyInput = key;
-    Q_EMIT cloudAPIKeyInputChanged();
 }
 
 void AppState::setActiveCommercialSheet(const QString& tab) {

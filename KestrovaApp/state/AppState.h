@@ -23,7 +23,8 @@
 // - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
 //   resetSystemPrompt, currentModelIdentifier; the cloud settings through selectCloudProvider,
 //   updateCloudConfig, saveCloudAPIKey, clearCloudAPIKey (Save and Clear wait while
-//   isCloudKeyCallPending), fetchCloudModels and disableStrictLocalModeForCloud.
+//   `cloud.isKeyCallPending`), fetchCloudModels and disableStrictLocalModeForCloud; `cloud` (a
+//   CloudSettings) holds what the cloud section shows.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
 // - Information sheet and Help menu: appVersionString, checkForUpdates and `maintenance` (a
 //   MaintenanceState), openAvailableUpdateDownload, presentDiagnosticsSavePanel with
@@ -38,6 +39,7 @@
 
 #include "KestrovaApp/state/AppEnvironment.h"
 #include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/CloudSettings.h"
 #include "KestrovaApp/state/EngineType.h"
 #include "KestrovaApp/state/MaintenanceState.h"
 #include "KestrovaApp/state/SetupState.h"
@@ -147,15 +149,7 @@ class AppState final : public QObject {
     // Message id -> the output limit its cut answer used; a message with an entry has the offer.
     Q_PROPERTY(QVariantMap truncatedMessageMaxTokens READ truncatedMessageMaxTokens NOTIFY retryableMessagesChanged)
     // Cloud settings
-    Q_PROPERTY(QString selectedCloudProvider READ selectedCloudProviderText NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudBaseURL READ cloudBaseURL NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudModelId READ cloudModelId NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudAPIKeyInput READ cloudAPIKeyInput WRITE setCloudAPIKeyInput NOTIFY cloudAPIKeyInputChanged)
-    Q_PROPERTY(QStringList fetchedCloudModels READ fetchedCloudModels NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(bool isFetchingCloudModels READ isFetchingCloudModels NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudStatusMessage READ cloudStatusMessage NOTIFY cloudSettingsChanged)
-    // A save or removal of the key is with the keyring: "Save Key" and "Clear" wait for it.
-    Q_PROPERTY(bool isCloudKeyCallPending READ isCloudKeyCallPending NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(vantorel::CloudSettings* cloud READ cloudSettings CONSTANT)
     // Information sheet and updates ("" = closed / none)
     Q_PROPERTY(QString activeCommercialSheet READ activeCommercialSheet WRITE setActiveCommercialSheet NOTIFY activeCommercialSheetChanged)
     Q_PROPERTY(vantorel::MaintenanceState* maintenance READ maintenanceState CONSTANT)
@@ -189,7 +183,6 @@ public:
     void setTokenBudgetMode(kestrova::TokenBudgetMode mode);
     kestrova::PreflightThresholdOption preflightThreshold() const { return m_preflightThreshold; }
     void setPreflightThreshold(kestrova::PreflightThresholdOption option);
-    kestrova::CloudProvider selectedCloudProvider() const { return m_selectedCloudProvider; }
     const std::optional<PendingPreflightRequest>& pendingPreflight(const std::string& sessionId) const;
     std::shared_ptr<kestrova::InferenceService> inferenceService() const { return m_inferenceService; }
     std::shared_ptr<kestrova::InferenceService> embeddingService() const { return m_embeddingService; }
@@ -274,15 +267,9 @@ public:
     bool isActiveCloudEndpointBlockedByStrictLocalMode() const;
     QStringList installedOllamaModels() const { return m_installedOllamaModels; }
     void setInstalledOllamaModels(const QStringList& tags);
-    QString selectedCloudProviderText() const;
-    QString cloudBaseURL() const { return QString::fromStdString(m_cloudBaseURL); }
-    QString cloudModelId() const { return QString::fromStdString(m_cloudModelId); }
-    QString cloudAPIKeyInput() const { return m_cloudAPIKeyInput; }
-    void setCloudAPIKeyInput(const QString& key);
-    QStringList fetchedCloudModels() const { return m_fetchedCloudModels; }
-    bool isFetchingCloudModels() const { return m_isFetchingCloudModels; }
-    QString cloudStatusMessage() const { return m_cloudStatusMessage; }
-    bool isCloudKeyCallPending() const { return m_pendingCloudKeyCalls > 0; }
+    // The cloud provider settings (provider, address, model, key field, fetched models).
+    CloudSettings& cloud() const { return *m_cloud; }
+    CloudSettings* cloudSettings() const { return m_cloud; }
     QString activeCommercialSheet() const { return m_activeCommercialSheet; }
     void setActiveCommercialSheet(const QString& tab);
     // The update check's and the diagnostics report's state.
@@ -481,8 +468,6 @@ Q_SIGNALS:
     void engineConfigurationChanged();
     void installedOllamaModelsChanged();
     void retryableMessagesChanged();
-    void cloudSettingsChanged();
-    void cloudAPIKeyInputChanged();
     void activeCommercialSheetChanged();
     // A session's transcript, generating flag or held request changed.
     void sessionStateChanged(const QString& sessionId);
@@ -540,7 +525,6 @@ private:
     void assignCloudProvider(kestrova::CloudProvider provider);
     void assignCloudBaseURL(const std::string& text);
     void assignCloudModelId(const std::string& text);
-    void setCloudStatusMessage(const QString& text);
     void rebuildIfCloudEngine();
     // Reads the provider's key on a worker into an empty key field, unless the provider or the
     // field has changed by then.
@@ -634,18 +618,7 @@ private:
     bool m_obfuscateCloudPII = true;
     std::map<std::string, int> m_truncatedMessageMaxTokens;
     QStringList m_installedOllamaModels;
-    kestrova::CloudProvider m_selectedCloudProvider = kestrova::CloudProvider::openai;
-    std::string m_cloudBaseURL;
-    std::string m_cloudModelId;
-    QString m_cloudAPIKeyInput;
-    QStringList m_fetchedCloudModels;
-    bool m_isFetchingCloudModels = false;
-    QString m_cloudStatusMessage;
-    int m_pendingCloudKeyCalls = 0;
-    std::uint64_t m_cloudKeyLoadGeneration = 0;
-    // Every fetch and every provider switch takes the next number; a fetch applies its result
-    // and ends the fetching flag only while its number is the newest.
-    std::uint64_t m_cloudFetchGeneration = 0;
+    CloudSettings* m_cloud = new CloudSettings(this);
     std::stop_source m_cloudCallsStop;
     QString m_activeCommercialSheet;
 
@@ -659,7 +632,6 @@ private:
     };
     std::map<std::string, ActiveRun> m_activeTasksBySession;
     std::optional<std::string> m_persistenceWarningMessage;
-    std::optional<kestrova::CloudProvider> m_loadedKeychainProvider;
     bool m_settingsWriteFailureShown = false;
     bool m_isShutDown = false;
     std::chrono::milliseconds m_serverReadyTimeout{10000};

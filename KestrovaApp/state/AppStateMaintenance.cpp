@@ -98,9 +98,9 @@ void AppState::presentDiagnosticsSavePanel() {
     inputs.isStrictLocalMode = m_isStrictLocalMode;
     inputs.obfuscateCloudPII = m_obfuscateCloudPII;
     if (m_selectedEngineType == EngineType::cloud) {
-        inputs.providerName = std::string(kestrova::rawValue(m_selectedCloudProvider));
+        inputs.providerName = std::string(kestrova::rawValue(m_cloud->provider()));
         // The report keeps only its host.
-        inputs.endpointHostOnly = m_cloudBaseURL;
+        inputs.endpointHostOnly = m_cloud->baseURL();
     }
     for (const auto& document : documentList()) {
         request.documentIds.push_back(document.id);

@@ -58,7 +58,7 @@ private slots:
         AppState& state = scripted.build();
         test::importAndWait(state, {QString::fromStdString(
                                        test::corpusFile(test::corpus::jointFiling).string())});
-        state.setCloudAPIKeyInput(QStringLiteral("sk-ant-secret-key-do-not-export"));
+        state.cloud().setApiKeyInput(QStringLiteral("sk-ant-secret-key-do-not-export"));
 
         const auto destination = scripted.fixture().folder() / "out" / "Vantorel-Diagnostics.txt";
         std::filesystem::create_directories(destination.parent_path());
