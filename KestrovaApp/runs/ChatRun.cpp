@@ -201,7 +201,7 @@ void ChatRun::finishNormally() {
     const bool stoppedAtLimit = m_lastReason == kestrova::StreamFinishReason::length;
     if (!isBlank(message.content)) {
         if (stoppedAtLimit) {
-            m_state.registerTruncationIfExpandable(message.id, m_start.outputLimit, m_start.request);
+            m_state.retryOffers().offer(message.id, m_start.outputLimit, m_start.request);
         }
     } else if (!message.thinkingContent || isBlank(*message.thinkingContent)) {
         message.content =
@@ -216,7 +216,7 @@ void ChatRun::finishNormally() {
                                : "-token limit while thinking. Use 'Increase Limit & Retry' below "
                                  "or disable Thinking.");
         publish();
-        m_state.registerTruncationIfExpandable(message.id, m_start.outputLimit, m_start.request);
+        m_state.retryOffers().offer(message.id, m_start.outputLimit, m_start.request);
     } else {
         message.content = "The model finished its reasoning above without producing a separate "
                           "summary. Try retrying or rephrasing.";
@@ -267,7 +267,7 @@ void ChatRun::restoreReplacedMessage(std::exception_ptr error) {
     }
     const auto& retry = m_start.request.retry;
     if (retry && m_state.session(m_start.request.sessionId)) {
-        m_state.registerTruncationIfExpandable(m_start.replacedMessage->id, retry->usedMaxTokens,
+        m_state.retryOffers().offer(m_start.replacedMessage->id, retry->usedMaxTokens,
                                                m_start.request);
     }
     finish();

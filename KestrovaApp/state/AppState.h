@@ -42,6 +42,7 @@
 #include "KestrovaApp/state/CloudSettings.h"
 #include "KestrovaApp/state/EngineType.h"
 #include "KestrovaApp/state/MaintenanceState.h"
+#include "KestrovaApp/state/RetryOffers.h"
 #include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
 
@@ -144,10 +145,8 @@ class AppState final : public QObject {
     Q_PROPERTY(bool obfuscateCloudPII READ obfuscateCloudPII WRITE setObfuscateCloudPII NOTIFY obfuscateCloudPIIChanged)
     Q_PROPERTY(bool isActiveCloudEndpointBlockedByStrictLocalMode READ isActiveCloudEndpointBlockedByStrictLocalMode NOTIFY engineConfigurationChanged)
     Q_PROPERTY(QStringList installedOllamaModels READ installedOllamaModels NOTIFY installedOllamaModelsChanged)
-    // The answers cut at an output limit that a retry may raise (message ids, oldest first).
-    Q_PROPERTY(QStringList retryableMessageIds READ retryableMessageIds NOTIFY retryableMessagesChanged)
-    // Message id -> the output limit its cut answer used; a message with an entry has the offer.
-    Q_PROPERTY(QVariantMap truncatedMessageMaxTokens READ truncatedMessageMaxTokens NOTIFY retryableMessagesChanged)
+    // The answers cut at an output limit that a retry may raise.
+    Q_PROPERTY(vantorel::RetryOffers* retryOffers READ retryOffersObject CONSTANT)
     // Cloud settings
     Q_PROPERTY(vantorel::CloudSettings* cloud READ cloudSettings CONSTANT)
     // Information sheet and updates ("" = closed / none)
@@ -212,9 +211,9 @@ public:
     // Whether the run `runId` still owns the session's answer, and its release.
     bool runOwnsSession(const std::string& sessionId, const QUuid& runId) const;
     void releaseTaskOwnership(const std::string& sessionId, const QUuid& runId);
-    // The answer stopped at an output limit that a retry may raise: the retry offer is kept.
-    void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
-                                        const PendingPreflightRequest& request);
+    // The retry offers of answers cut at their output limit.
+    RetryOffers& retryOffers() const { return *m_retryOffers; }
+    RetryOffers* retryOffersObject() const { return m_retryOffers; }
 
     // --- QML: records and lists ---
     QAbstractListModel* mattersModel() const;
@@ -374,12 +373,6 @@ public:
                                              const QVariant& useThinkingOverride);
     // The held question, or null when nothing was held.
     Q_INVOKABLE QVariant cancelPendingPreflight(const QString& sessionId);
-    // Whether the answer stopped at an output limit that a retry may raise.
-    Q_INVOKABLE bool isRetryable(const QString& messageId) const;
-    QStringList retryableMessageIds() const;
-    QVariantMap truncatedMessageMaxTokens() const;
-    // The output limit a retry of the answer would run with; 0 when it has no retry offer.
-    Q_INVOKABLE int retryOutputLimit(const QString& messageId) const;
     // Runs the answer's request again into the same message with a doubled output limit (held
     // at the gate first when it is now bound for the cloud and cloud requests are confirmed).
     // Returns at once.
@@ -467,7 +460,6 @@ Q_SIGNALS:
     void obfuscateCloudPIIChanged();
     void engineConfigurationChanged();
     void installedOllamaModelsChanged();
-    void retryableMessagesChanged();
     void activeCommercialSheetChanged();
     // A session's transcript, generating flag or held request changed.
     void sessionStateChanged(const QString& sessionId);
@@ -551,7 +543,6 @@ private:
                                 std::optional<std::string> replacingMessageId, bool appendUserTurn,
                                 std::shared_ptr<RunToken> run);
     void appendUserMessageAndUpdateSession(const std::string& text, const std::string& sessionId);
-    void clearRetryableEntry(const std::string& messageId);
     void runRetryInPlace(PendingPreflightRequest request, const OutputLimitRetry& retry);
     void dropRequestsCarryingDocument(const std::string& documentId);
 
@@ -616,7 +607,7 @@ private:
     kestrova::PreflightThresholdOption m_preflightThreshold = kestrova::PreflightThresholdOption::seconds15;
     bool m_confirmCloudRequests = true;
     bool m_obfuscateCloudPII = true;
-    std::map<std::string, int> m_truncatedMessageMaxTokens;
+    RetryOffers* m_retryOffers = new RetryOffers(this);
     QStringList m_installedOllamaModels;
     CloudSettings* m_cloud = new CloudSettings(this);
     std::stop_source m_cloudCallsStop;
@@ -624,8 +615,6 @@ private:
 
     // private bookkeeping
     int m_activeIngestionCount = 0;
-    std::map<std::string, PendingPreflightRequest> m_retryableRequestsByMessageId;
-    std::vector<std::string> m_retryableMessageOrder;
     struct ActiveRun {
         QUuid runId;
         std::shared_ptr<RunToken> token;
