@@ -1,7 +1,7 @@
 #include "KestrovaApp/runs/ChatRun.h"
 
 #include "KestrovaApp/runs/FailureClassifier.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/StreamPump.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"

@@ -2,7 +2,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/state/MainThreadPost.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "KestrovaApp/state/LibraryRecords.h"

@@ -531,7 +531,7 @@ private:
     // store writes through the ordered writer; a failure shown as "Failed to ...: " text
     void reportStoreFailure(const QString& description);
 
-    // chat runs: scheduling (preparation in runs/)
+    // chat runs: scheduling and preparation (AppStateChat*.cpp)
     std::shared_ptr<RunToken> startSessionTask(const std::string& sessionId);
     bool canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run);
     void prepareAndMaybeRunMessage(const std::string& text, const std::string& sessionId,

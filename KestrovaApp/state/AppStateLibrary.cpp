@@ -2,7 +2,7 @@
 // Store writes go through the ordered writer; the lists change at once either way.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"

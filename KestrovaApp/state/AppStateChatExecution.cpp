@@ -5,7 +5,7 @@
 #include "KestrovaApp/runs/AutomaticTitle.h"
 #include "KestrovaApp/runs/ChatRun.h"
 #include "KestrovaApp/runs/PromptPreparation.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"

@@ -4,7 +4,7 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/runs/PromptPreparation.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
 

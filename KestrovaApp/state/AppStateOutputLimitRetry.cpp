@@ -2,7 +2,7 @@
 // message, with the limit doubled (state/RetryOffers.h).
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
 namespace vantorel {
