@@ -139,28 +139,28 @@ SetupWizardLayout SetupWizardController::layout() const {
     });
 }
 
-QString SetupWizardController::page() const {
+SetupWizardController::Page SetupWizardController::page() const {
     switch (layout().page) {
     case SetupWizardLayout::Page::success:
-        return QStringLiteral("success");
+        return Page::Success;
     case SetupWizardLayout::Page::progress:
-        return QStringLiteral("progress");
+        return Page::Progress;
     case SetupWizardLayout::Page::modelSelection:
         break;
     }
-    return QStringLiteral("modelSelection");
+    return Page::ModelSelection;
 }
 
-QString SetupWizardController::banner() const {
+SetupWizardController::Banner SetupWizardController::banner() const {
     switch (layout().banner) {
     case SetupWizardLayout::Banner::error:
-        return QStringLiteral("error");
+        return Banner::Error;
     case SetupWizardLayout::Banner::status:
-        return QStringLiteral("status");
+        return Banner::Status;
     case SetupWizardLayout::Banner::none:
         break;
     }
-    return QStringLiteral("none");
+    return Banner::None;
 }
 
 QString SetupWizardController::bannerText() const {

@@ -135,7 +135,7 @@ private Q_SLOTS:
         AppState& state = build(false);
         m_wizard->install();
         QTRY_COMPARE(state.setup().statusMessage(), "pulling a");
-        QCOMPARE(m_wizard->page(), "progress");
+        QCOMPARE(m_wizard->page(), SetupWizardController::Page::Progress);
         QCOMPARE(m_wizard->progressStatus(), "pulling a");
         QCOMPARE(m_wizard->hasProgressFraction(), bar);
         QCOMPARE(m_wizard->progressBytesText(), bytes);
@@ -147,8 +147,8 @@ private Q_SLOTS:
         m_wizard->pressEscape();
         QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
         QCOMPARE(state.isShowingSetupWizard(), true);
-        QCOMPARE(m_wizard->page(), "modelSelection");
-        QCOMPARE(m_wizard->banner(), "status");
+        QCOMPARE(m_wizard->page(), SetupWizardController::Page::ModelSelection);
+        QCOMPARE(m_wizard->banner(), SetupWizardController::Banner::Status);
         QCOMPARE(m_wizard->sheetHeight(), 680);
     }
 
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QSignalSpy reveals(m_wizard.get(), &SetupWizardController::errorBannerRevealRequested);
         m_wizard->pressReturn();
         QTRY_VERIFY(!state.setup().errorMessage().isNull());
-        QCOMPARE(m_wizard->banner(), "error");
+        QCOMPARE(m_wizard->banner(), SetupWizardController::Banner::Error);
         QCOMPARE(m_wizard->isBlocked(), true);
         QCOMPARE(reveals.count(), 1);
 
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QTRY_VERIFY(state.setup().completedSuccessfully());
         // The change to no error revealed nothing.
         QCOMPARE(reveals.count(), 1);
-        QCOMPARE(m_wizard->page(), "success");
+        QCOMPARE(m_wizard->page(), SetupWizardController::Page::Success);
         QCOMPARE(m_wizard->successTitle(), "Qwen 3 8B (Balanced Reasoning) Installed!");
         QCOMPARE(m_wizard->sheetHeight(), 420);
     }
