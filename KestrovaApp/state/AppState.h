@@ -33,8 +33,9 @@
 //   completeWelcomeOnboarding.
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //
-// Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back
-// by queued calls to objects that a destroyed receiver takes with it.
+// Thread rules: main thread only. Work that waits runs on the global QThreadPool (keyring calls
+// on the keyring's serial queue) through runInBackground, whose rule drops a result once this
+// object is gone or a newer request of its kind was made.
 #pragma once
 
 #include "KestrovaApp/state/AppEnvironment.h"
