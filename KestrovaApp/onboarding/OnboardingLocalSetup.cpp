@@ -6,7 +6,7 @@
 #include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaApp/runs/ByteCountText.h"
+#include "KestrovaApp/state/ByteCountText.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <algorithm>

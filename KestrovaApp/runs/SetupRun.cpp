@@ -1,7 +1,7 @@
 #include "KestrovaApp/runs/SetupRun.h"
 
 #include "KestrovaApp/runs/SetupRunProgress.h"
-#include "KestrovaApp/runs/SetupRunTexts.h"
+#include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/SetupState.h"

@@ -1,6 +1,6 @@
 #include "KestrovaApp/setup/SetupWizardController.h"
 
-#include "KestrovaApp/runs/ByteCountText.h"
+#include "KestrovaApp/state/ByteCountText.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SetupState.h"
 

@@ -2,9 +2,9 @@
 // consumed on a worker and published piece by piece, and the end of the run.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/AutomaticTitle.h"
+#include "KestrovaApp/state/AutomaticTitle.h"
 #include "KestrovaApp/runs/ChatRun.h"
-#include "KestrovaApp/runs/PromptPreparation.h"
+#include "KestrovaApp/state/PromptPreparation.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"

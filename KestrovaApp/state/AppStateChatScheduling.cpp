@@ -3,7 +3,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/state/BackgroundWork.h"
-#include "KestrovaApp/runs/PromptPreparation.h"
+#include "KestrovaApp/state/PromptPreparation.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"

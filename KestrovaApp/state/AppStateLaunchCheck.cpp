@@ -3,7 +3,7 @@
 // upgrade. Settings and the engine choice are read when applied, not when the check began.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/LocalEngineProbe.h"
+#include "KestrovaApp/state/LocalEngineProbe.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SettingsKeys.h"

@@ -2,7 +2,7 @@
 // requests, confirm or cancel them.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/PromptPreparation.h"
+#include "KestrovaApp/state/PromptPreparation.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"

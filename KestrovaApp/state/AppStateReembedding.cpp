@@ -3,7 +3,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/state/BackgroundWork.h"
-#include "KestrovaApp/runs/Reembedding.h"
+#include "KestrovaApp/state/Reembedding.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/StoreWriter.h"
 

@@ -3,7 +3,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/runs/SetupRun.h"
-#include "KestrovaApp/runs/SetupRunTexts.h"
+#include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SetupState.h"
