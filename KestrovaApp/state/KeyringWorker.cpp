@@ -8,7 +8,8 @@ namespace {
 
 kestrova::SerialQueue& queue() {
     // Never destroyed: destroying it would join its thread during the exit.
-    static kestrova::SerialQueue* const shared = new kestrova::SerialQueue("org.torvikinc.Vantorel.keyring");
+    static kestrova::SerialQueue* const shared =
+        new kestrova::SerialQueue("org.torvikinc.Vantorel.keyring");
     return *shared;
 }
 

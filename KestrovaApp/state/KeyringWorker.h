@@ -23,8 +23,7 @@ void post(std::function<void()> job);
 
 // Runs the job on the keyring thread and waits for its result (for a worker that needs a key
 // on its way, never for the main thread).
-template <typename Result>
-Result call(std::function<Result()> job) {
+template <typename Result> Result call(std::function<Result()> job) {
     auto task = std::make_shared<std::packaged_task<Result()>>(std::move(job));
     auto result = task->get_future();
     post([task] { (*task)(); });

@@ -65,7 +65,8 @@ void RetryOffers::withdraw(const std::string& messageId) {
     }
 }
 
-void RetryOffers::withdrawWhere(const std::function<bool(const PendingPreflightRequest&)>& matches) {
+void RetryOffers::withdrawWhere(
+    const std::function<bool(const PendingPreflightRequest&)>& matches) {
     std::vector<std::string> withdrawn;
     for (const auto& [messageId, request] : m_requests) {
         if (matches(request)) {

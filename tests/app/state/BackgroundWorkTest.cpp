@@ -57,7 +57,8 @@ private Q_SLOTS:
             });
         bool voidDelivered = false;
         runInBackground(
-            worker, whileAlive(&receiver), [] {}, [&voidDelivered](Receiver&) { voidDelivered = true; });
+            worker, whileAlive(&receiver), [] {},
+            [&voidDelivered](Receiver&) { voidDelivered = true; });
         QTRY_VERIFY(voidDelivered && !receiver.delivered.empty());
         QCOMPARE(receiver.delivered, std::vector<int>{7});
         QCOMPARE(receiver.deliveredOn, QThread::currentThread());
@@ -111,8 +112,9 @@ private Q_SLOTS:
         }
         // A request that took its number first and runs later counts by that number.
         const RequestSeries::Number second = receiver.loads.next();
-        runInBackground(Worker::serial(queue), whileNewest(&receiver, receiver.loads, second),
-                        [] { return 2; }, deliver);
+        runInBackground(
+            Worker::serial(queue), whileNewest(&receiver, receiver.loads, second), [] { return 2; },
+            deliver);
         gate.open->set_value();
         QTRY_COMPARE(receiver.delivered, std::vector<int>{2});
 
@@ -128,8 +130,9 @@ private Q_SLOTS:
         receiver.loads.supersede();
         late.open->set_value();
         bool marker = false;
-        runInBackground(Worker::serial(queue), whileAlive(&receiver), [] {},
-                        [&marker](Receiver&) { marker = true; });
+        runInBackground(
+            Worker::serial(queue), whileAlive(&receiver), [] {},
+            [&marker](Receiver&) { marker = true; });
         QTRY_VERIFY(marker);
         QCOMPARE(receiver.delivered, std::vector<int>{2});
     }
