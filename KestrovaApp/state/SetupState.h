@@ -3,7 +3,7 @@
 // success and the one-time download allowance. The run that owns the state (AppState's current
 // setup run) writes it through apply(); every change is one changed() signal.
 // `progress` holds "status", and "digest", "total", "completed" and "fractionCompleted" (0 to 1)
-// when the report has them (runs/SetupRunProgress.h).
+// when the run's report has them.
 // Thread rules: main thread only.
 #pragma once
 
