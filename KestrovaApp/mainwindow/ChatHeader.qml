@@ -45,7 +45,7 @@ Rectangle {
                 text: {
                     AppState.selectedEngineType;
                     AppState.activeOllamaModelTag;
-                    AppState.cloudModelId;
+                    AppState.cloud.modelId;
                     return AppState.currentModelIdentifier();
                 }
                 textFormat: Text.PlainText

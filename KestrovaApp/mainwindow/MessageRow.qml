@@ -21,8 +21,8 @@ Item {
     readonly property bool isCopied: controller.copiedMessageId === messageId
     // The output limit the answer was cut off at (0: not cut off), and the limit a retry would
     // raise it to (0: no retry offer).
-    readonly property int cutAtLimit: AppState.truncatedMessageMaxTokens[messageId] || 0
-    readonly property int retryLimit: cutAtLimit > 0 ? AppState.retryOutputLimit(messageId) : 0
+    readonly property int cutAtLimit: AppState.retryOffers.truncatedMessageMaxTokens[messageId] || 0
+    readonly property int retryLimit: cutAtLimit > 0 ? AppState.retryOffers.retryOutputLimit(messageId) : 0
 
     // A citation link of the answer opens its passage as the chip of the same citation does.
     function openCitation(citation) {

@@ -45,7 +45,7 @@ Column {
                 Accessible.name: "Provider"
                 width: parent.width
                 model: step.flow.cloudProviders
-                currentIndex: step.flow.cloudProviders.indexOf(AppState.selectedCloudProvider)
+                currentIndex: step.flow.cloudProviders.indexOf(AppState.cloud.provider)
                 onActivated: index => step.flow.selectCloudProvider(step.flow.cloudProviders[index])
             }
         }
@@ -67,8 +67,8 @@ Column {
                 font.pixelSize: Theme.captionSize
                 font.family: "monospace"
                 placeholderText: step.flow.apiKeyPlaceholder
-                text: AppState.cloudAPIKeyInput
-                onTextEdited: AppState.cloudAPIKeyInput = text
+                text: AppState.cloud.apiKeyInput
+                onTextEdited: AppState.cloud.apiKeyInput = text
             }
         }
     }
@@ -90,7 +90,7 @@ Column {
             font.pixelSize: Theme.captionSize
             font.family: "monospace"
             placeholderText: "e.g. gpt-4o"
-            text: AppState.cloudModelId
+            text: AppState.cloud.modelId
             onTextEdited: step.flow.editCloudModelId(text)
         }
     }

@@ -3,6 +3,7 @@
 #include "KestrovaApp/onboarding/OnboardingController.h"
 
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
 #include "KestrovaApp/setup/ModelOptionRows.h"
@@ -78,7 +79,7 @@ QString OnboardingController::downloadCardState() const {
     if (isSelectedModelReady()) {
         return QStringLiteral("ready");
     }
-    if (m_appState && m_appState->isSettingUpOllama()) {
+    if (m_appState && m_appState->setup().isSettingUpOllama()) {
         return QStringLiteral("running");
     }
     return QStringLiteral("idle");
@@ -95,25 +96,25 @@ QString OnboardingController::readyText() const {
 }
 
 QString OnboardingController::runningStatusText() const {
-    const QString status = m_appState ? m_appState->setupStatusMessage() : QString();
+    const QString status = m_appState ? m_appState->setup().statusMessage() : QString();
     return status.isEmpty() ? QStringLiteral("Downloading model...") : status;
 }
 
 double OnboardingController::downloadProgress() const {
-    if (!m_appState || !m_appState->isSettingUpOllama()) {
+    if (!m_appState || !m_appState->setup().isSettingUpOllama()) {
         return -1;
     }
     // The run's report holds the fraction when it has both counts.
-    const QVariant fraction = m_appState->setupProgress().value(QStringLiteral("fractionCompleted"));
+    const QVariant fraction = m_appState->setup().progress().value(QStringLiteral("fractionCompleted"));
     return fraction.isValid() ? std::clamp(fraction.toDouble(), 0.0, 1.0) : -1;
 }
 
 QString OnboardingController::setupErrorText() const {
-    return m_appState ? m_appState->setupErrorMessage() : QString();
+    return m_appState ? m_appState->setup().errorMessage() : QString();
 }
 
 void OnboardingController::selectLocalModel(const QString& modelId) {
-    if (m_appState && m_appState->isSettingUpOllama()) {
+    if (m_appState && m_appState->setup().isSettingUpOllama()) {
         return;
     }
     for (const kestrova::OllamaModelOption& option : kestrova::OllamaManager::standardModels()) {
@@ -127,7 +128,7 @@ void OnboardingController::selectLocalModel(const QString& modelId) {
 }
 
 void OnboardingController::selectQuantization(const QString& tier) {
-    if (m_appState && m_appState->isSettingUpOllama()) {
+    if (m_appState && m_appState->setup().isSettingUpOllama()) {
         return;
     }
     const auto parsed = kestrova::QuantizationTiers::fromRawValue(ss(tier));
@@ -139,11 +140,11 @@ void OnboardingController::selectQuantization(const QString& tier) {
 }
 
 void OnboardingController::startModelDownload() {
-    if (!m_appState || m_appState->isSettingUpOllama()) {
+    if (!m_appState || m_appState->setup().isSettingUpOllama()) {
         return;
     }
     // The user asked for this download: it passes Strict Local Mode once.
-    m_appState->setAllowOneTimeSetupDownload(true);
+    m_appState->setup().setAllowOneTimeDownload(true);
     m_appState->beginOllamaSetup(m_selectedLocalModel, m_selectedQuantization);
     m_startedModelDownload = true;
 }

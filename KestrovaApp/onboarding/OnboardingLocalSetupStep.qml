@@ -8,7 +8,7 @@ Column {
     id: step
 
     required property OnboardingController flow
-    readonly property bool running: AppState.isSettingUpOllama
+    readonly property bool running: AppState.setup.isSettingUpOllama
 
     spacing: 12
 

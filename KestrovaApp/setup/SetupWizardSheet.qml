@@ -48,8 +48,8 @@ SheetFrame {
                 objectName: "setupWizardPage"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: controller.page === "success" ? successPage
-                               : controller.page === "progress" ? progressPage
+                sourceComponent: controller.page === SetupWizardController.Success ? successPage
+                               : controller.page === SetupWizardController.Progress ? progressPage
                                : selectionPage
             }
 

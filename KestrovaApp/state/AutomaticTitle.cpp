@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/AutomaticTitle.h"
+#include "KestrovaApp/state/AutomaticTitle.h"
 
 #include "KestrovaEngine/platform/UnicodeText.h"
 

@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/SetupRunTexts.h"
+#include "KestrovaApp/state/SetupRunTexts.h"
 
 #include "KestrovaApp/state/ByteCountText.h"
 

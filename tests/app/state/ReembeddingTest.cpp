@@ -1,7 +1,7 @@
 // The background embedding upgrade over a real library: documents imported from the shared
 // corpus whose chunks are then marked as made by an older embedding model, re-embedded by the
 // scripted service's model.
-#include "KestrovaApp/runs/Reembedding.h"
+#include "KestrovaApp/state/Reembedding.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"

@@ -2,10 +2,10 @@
 // consumed on a worker and published piece by piece, and the end of the run.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/AutomaticTitle.h"
+#include "KestrovaApp/state/AutomaticTitle.h"
 #include "KestrovaApp/runs/ChatRun.h"
-#include "KestrovaApp/runs/PromptPreparation.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/PromptPreparation.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -17,14 +17,6 @@
 #include <algorithm>
 
 namespace vantorel {
-
-namespace {
-
-// At most this many truncated answers keep their retry offer.
-constexpr std::size_t retryableLimit = 20;
-constexpr int largestRetryableLimit = 32767;
-
-} // namespace
 
 void AppState::executePreparedRequest(PendingPreflightRequest request,
                                       std::optional<int> overrideMaxTokens,
@@ -66,7 +58,7 @@ void AppState::executePreparedRequest(PendingPreflightRequest request,
     }
 
     const std::string messageId = replacingMessageId.value_or(kestrova::makeUuidString());
-    clearRetryableEntry(messageId);
+    m_retryOffers->withdraw(messageId);
     auto& transcript = ensureSessionState(sessionId)->messages();
     kestrova::ChatMessage assistant(messageId, sessionId, kestrova::ChatMessage::Role::assistant, "",
                                     std::nullopt, {}, kestrova::Date::now());
@@ -118,40 +110,6 @@ void AppState::appendUserMessageAndUpdateSession(const std::string& text, const 
     found->updatedAt = kestrova::Date::now();
     replaceSession(*found);
     m_storeWriter->saveSession(*found);
-}
-
-void AppState::registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
-                                              const PendingPreflightRequest& request) {
-    if (usedMaxTokens > largestRetryableLimit) {
-        return;
-    }
-    m_retryableMessageOrder.erase(
-        std::remove(m_retryableMessageOrder.begin(), m_retryableMessageOrder.end(), messageId),
-        m_retryableMessageOrder.end());
-    m_retryableMessageOrder.push_back(messageId);
-    m_truncatedMessageMaxTokens[messageId] = usedMaxTokens;
-    auto& kept = m_retryableRequestsByMessageId[messageId];
-    kept = request;
-    kept.retry.reset();
-    while (m_retryableMessageOrder.size() > retryableLimit) {
-        const std::string oldest = m_retryableMessageOrder.front();
-        m_retryableMessageOrder.erase(m_retryableMessageOrder.begin());
-        m_truncatedMessageMaxTokens.erase(oldest);
-        m_retryableRequestsByMessageId.erase(oldest);
-    }
-    Q_EMIT retryableMessagesChanged();
-}
-
-bool AppState::isRetryable(const QString& messageId) const {
-    return m_truncatedMessageMaxTokens.count(ss(messageId)) > 0;
-}
-
-QStringList AppState::retryableMessageIds() const {
-    QStringList ids;
-    for (const auto& id : m_retryableMessageOrder) {
-        ids << qs(id);
-    }
-    return ids;
 }
 
 } // namespace vantorel

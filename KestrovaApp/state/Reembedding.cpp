@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/Reembedding.h"
+#include "KestrovaApp/state/Reembedding.h"
 
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/platform/EngineError.h"

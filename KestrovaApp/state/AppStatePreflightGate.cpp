@@ -2,8 +2,8 @@
 // requests, confirm or cancel them.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/PromptPreparation.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/PromptPreparation.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
 

@@ -2,9 +2,9 @@
 // prompt assembly, the masking count and the estimate) and the hand-off to the gate.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
-#include "KestrovaApp/runs/PromptPreparation.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/PromptPreparation.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
 
@@ -13,7 +13,6 @@
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <set>
@@ -106,24 +105,28 @@ void AppState::prepareAndMaybeRunMessage(const std::string& text, const std::str
     kestrova::VectorStore* store = m_vectorStore.get();
     auto embedder = m_embeddingService;
     const auto model = embedder->embeddingModelIdentifier();
-    QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, store, embedder, model, text, kept, matterId,
-                                          sessionId, run, bypassPreflightGate] {
-        std::vector<kestrova::DocumentChunk> chunks;
-        try {
-            const kestrova::HybridRetriever retriever(*store, *embedder, 60.0f);
-            for (auto& scored : retriever.retrieveScored(text, kept, 5, model, matterId, run->stopToken())) {
-                chunks.push_back(std::move(scored.chunk));
+    // The passages go on while this object lives; whether the run still owns the session is
+    // decided by finishPreparation.
+    runInBackground(
+        whileAlive(this),
+        [store, embedder, model, text, kept, matterId, stop = run->stopToken()] {
+            std::vector<kestrova::DocumentChunk> chunks;
+            try {
+                const kestrova::HybridRetriever retriever(*store, *embedder, 60.0f);
+                for (auto& scored : retriever.retrieveScored(text, kept, 5, model, matterId, stop)) {
+                    chunks.push_back(std::move(scored.chunk));
+                }
+            } catch (...) {
+                // A failed retrieval answers as a general chat; a stop is seen by the ownership
+                // test.
+                chunks.clear();
             }
-        } catch (...) {
-            // A failed retrieval answers as a general chat; a stop is seen by the ownership test.
-            chunks.clear();
-        }
-        postToMainThread(self, [text, sessionId, run, bypassPreflightGate,
-                                chunks = std::move(chunks)](AppState& state) mutable {
+            return chunks;
+        },
+        [text, sessionId, run, bypassPreflightGate](AppState& state,
+                                                    std::vector<kestrova::DocumentChunk> chunks) {
             state.finishPreparation(text, sessionId, run, bypassPreflightGate, std::move(chunks));
         });
-    });
 }
 
 void AppState::finishPreparation(const std::string& text, const std::string& sessionId,

@@ -1,6 +1,6 @@
-#include "KestrovaApp/shell/UpdateCheckOutcome.h"
+#include "KestrovaApp/state/UpdateCheckOutcome.h"
 
-#include "KestrovaApp/shell/MaintenanceBuildSettings.h"
+#include "KestrovaApp/state/MaintenanceBuildSettings.h"
 
 #include "KestrovaEngine/maintenance/AppUpdateChecker.h"
 #include "KestrovaEngine/platform/EngineError.h"

@@ -3,15 +3,14 @@
 // upgrade. Settings and the engine choice are read when applied, not when the check began.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/LocalEngineProbe.h"
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/LocalEngineProbe.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaApp/state/SetupState.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -38,19 +37,18 @@ void AppState::bootstrapLocalOllama() {
     kestrova::OllamaManager* manager = m_ollamaManager.get();
     const auto timeout = m_serverReadyTimeout;
     const std::stop_token stop = m_importStop.get_token();
-    const std::uint64_t setupRuns = m_setupRunsBegun;
-    const QPointer<AppState> self(this);
+    const std::uint64_t setupRuns = m_setup->runsBegun();
     // The search for the executable and its start block: never on the main thread. Shutdown
-    // stops the wait and waits for the worker before the manager goes away.
-    QThreadPool::globalInstance()->start([self, manager, timeout, stop, setupRuns] {
-        std::optional<LocalEngineProbe> probe = probeLocalEngine(*manager, timeout, stop);
-        if (!probe) {
-            return;
-        }
-        postToMainThread(self, [probe = std::move(*probe), setupRuns](AppState& state) {
-            state.applyLocalEngineProbe(probe, setupRuns);
+    // stops the wait and waits for the worker before the manager goes away. The probe is
+    // applied while this object lives (a stopped probe brings nothing).
+    runInBackground(
+        whileAlive(this),
+        [manager, timeout, stop] { return probeLocalEngine(*manager, timeout, stop); },
+        [setupRuns](AppState& state, const std::optional<LocalEngineProbe>& probe) {
+            if (probe) {
+                state.applyLocalEngineProbe(*probe, setupRuns);
+            }
         });
-    });
 }
 
 void AppState::showEngineMessage(const std::string& text) {
@@ -76,7 +74,8 @@ void AppState::applyLocalEngineProbe(const LocalEngineProbe& probe, std::uint64_
         needsSetup = probe.installedModels.empty();
         const auto chat = kestrova::OllamaManager::filterChatModels(probe.installedModels);
         // A setup run begun meanwhile chose its own model: this older list does not correct it.
-        const bool setupRan = m_isSettingUpOllama || m_setupRunsBegun != setupRunsAtStart;
+        const bool setupRan =
+            m_setup->isSettingUpOllama() || m_setup->runsBegun() != setupRunsAtStart;
         if (!chat.empty() && !setupRan) {
             if (std::find(chat.begin(), chat.end(), m_activeOllamaModelTag) == chat.end()) {
                 m_activeOllamaModelTag = chat.front();

@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/PromptPreparation.h"
+#include "KestrovaApp/state/PromptPreparation.h"
 
 #include "KestrovaEngine/retrieval/ContextAssembler.h"
 

@@ -1,5 +1,5 @@
 // A chat's automatic title: 36 user-perceived characters at most, never a character cut in half.
-#include "KestrovaApp/runs/AutomaticTitle.h"
+#include "KestrovaApp/state/AutomaticTitle.h"
 #include "tests/app/support/AppTestMain.h"
 
 #include <QTest>

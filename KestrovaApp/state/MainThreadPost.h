@@ -12,20 +12,22 @@
 
 namespace vantorel {
 
-template <typename Receiver, typename Call>
-void postToMainThread(const QPointer<Receiver>& receiver, Call call) {
+// Queues `call` on the main thread (dropped when there is no application object any more).
+template <typename Call> void postToMainThread(Call call) {
     auto* application = QCoreApplication::instance();
     if (!application) {
         return;
     }
-    QMetaObject::invokeMethod(
-        application,
-        [receiver, call = std::move(call)]() mutable {
-            if (receiver) {
-                call(*receiver);
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(application, std::move(call), Qt::QueuedConnection);
+}
+
+template <typename Receiver, typename Call>
+void postToMainThread(const QPointer<Receiver>& receiver, Call call) {
+    postToMainThread([receiver, call = std::move(call)]() mutable {
+        if (receiver) {
+            call(*receiver);
+        }
+    });
 }
 
 } // namespace vantorel

@@ -1,4 +1,4 @@
-#include "KestrovaApp/shell/DiagnosticsGathering.h"
+#include "KestrovaApp/state/DiagnosticsGathering.h"
 
 
 namespace vantorel {

@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/LocalEngineProbe.h"
+#include "KestrovaApp/state/LocalEngineProbe.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/EngineError.h"
