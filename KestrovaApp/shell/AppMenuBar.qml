@@ -16,7 +16,40 @@ MenuBar {
         window: menuBar.window
     }
 
+    // The bar item whose menu is open, or null.
+    function openItem() {
+        for (let index = 0; index < count; ++index) {
+            const item = itemAt(index)
+            if (item && item.menu && item.menu.visible) {
+                return item
+            }
+        }
+        return null
+    }
+
+    // Escape closes the open menu here, not by the menu's own close policy: the bar takes a
+    // menu closed while the pointer rests on its title for the first half of a click on that
+    // title, stays in its open-menus mode and keeps the title highlighted after the pointer
+    // has left. Under the pointer the close goes through the bar's own toggle (as that click
+    // would), which leaves the mode; elsewhere the plain close clears the highlight itself.
+    Shortcut {
+        sequence: "Escape"
+        enabled: menuBar.openItem() !== null
+        onActivated: {
+            const item = menuBar.openItem()
+            if (!item) {
+                return
+            }
+            if (item.hovered) {
+                item.triggered()
+            } else {
+                item.menu.close()
+            }
+        }
+    }
+
     Menu {
+        closePolicy: Popup.CloseOnPressOutside
         delegate: AppMenuItem {}
         objectName: "fileMenu"
         title: "&File"
@@ -42,6 +75,7 @@ MenuBar {
     }
 
     Menu {
+        closePolicy: Popup.CloseOnPressOutside
         delegate: AppMenuItem {}
         objectName: "editMenu"
         title: "&Edit"
@@ -91,6 +125,7 @@ MenuBar {
     }
 
     Menu {
+        closePolicy: Popup.CloseOnPressOutside
         delegate: AppMenuItem {}
         objectName: "viewMenu"
         title: "&View"

@@ -9,6 +9,8 @@ Menu {
     id: menu
     objectName: "helpMenu"
     title: "&Help"
+    // Escape is the menu bar's (see AppMenuBar).
+    closePolicy: Popup.CloseOnPressOutside
 
     MenuItem {
         objectName: "welcomeTourItem"
