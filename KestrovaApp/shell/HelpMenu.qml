@@ -15,7 +15,12 @@ Menu {
     MenuItem {
         objectName: "welcomeTourItem"
         text: "Welcome Tour..."
-        onTriggered: AppState.isShowingOnboarding = true
+        // One sheet at a time, as at launch: a sheet showing keeps the tour from opening over it.
+        onTriggered: {
+            if (!AppState.isShowingSetupWizard && AppState.activeCommercialSheet.length === 0) {
+                AppState.isShowingOnboarding = true
+            }
+        }
     }
     MenuSeparator {}
     MenuItem {

@@ -1,6 +1,7 @@
 // A chat window's own menu bar through its keyboard shortcuts, typed while the question field
 // has the focus: Ctrl+N opens a new chat window, Ctrl+Alt+S hides and shows the sidebar and
-// Ctrl+W closes the window.
+// Ctrl+W closes the window. Escape closes a menu and leaves no title highlighted; the welcome
+// tour never opens over another sheet.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/state/AppState.h"
@@ -111,6 +112,44 @@ private slots:
                                       Q_ARG(int, index));
             QVERIFY(!item->property("highlighted").toBool());
         }
+    }
+
+    // "Welcome Tour..." while the setup wizard or the information sheet shows opens nothing
+    // over it; with no sheet showing it opens the tour.
+    void welcomeTourOpensOnlyWhenNoSheetShows() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow({});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QObject* tour = window->findChild<QObject*>("welcomeTourItem");
+        QVERIFY(tour);
+        const auto onboardingSheet = [&] { return window->findChild<QObject*>("onboardingSheet"); };
+
+        struct Case {
+            const char* name;
+            void (*show)(AppState&);
+            void (*close)(AppState&);
+        };
+        const Case cases[] = {
+            {"setup wizard", [](AppState& s) { s.setIsShowingSetupWizard(true); },
+             [](AppState& s) { s.setIsShowingSetupWizard(false); }},
+            {"information sheet", [](AppState& s) { s.setActiveCommercialSheet("privacy"); },
+             [](AppState& s) { s.setActiveCommercialSheet({}); }},
+        };
+        for (const Case& c : cases) {
+            c.show(state);
+            QVERIFY(QMetaObject::invokeMethod(tour, "triggered"));
+            QCoreApplication::processEvents();
+            QVERIFY2(!state.isShowingOnboarding(), c.name);
+            QVERIFY2(!onboardingSheet(), c.name);
+            c.close(state);
+        }
+
+        QVERIFY(QMetaObject::invokeMethod(tour, "triggered"));
+        QVERIFY(state.isShowingOnboarding());
+        QTRY_VERIFY(onboardingSheet());
     }
 };
 
