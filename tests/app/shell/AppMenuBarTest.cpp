@@ -123,8 +123,13 @@ private slots:
         QQuickWindow* window = harness.scene().openWindow({});
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The menu's items are made when it first opens.
+        QObject* help = window->findChild<QObject*>("helpMenu");
+        QVERIFY(help && !window->findChild<QObject*>("welcomeTourItem"));
+        QVERIFY(QMetaObject::invokeMethod(help, "open"));
         QObject* tour = window->findChild<QObject*>("welcomeTourItem");
         QVERIFY(tour);
+        QVERIFY(QMetaObject::invokeMethod(help, "close"));
         const auto onboardingSheet = [&] { return window->findChild<QObject*>("onboardingSheet"); };
 
         struct Case {

@@ -68,7 +68,10 @@ struct SheetSetup {
         }
         bar->setParentItem(window->contentItem());
         bar->setParent(window->contentItem());
-        return bar->property("help").value<QObject*>();
+        // Its items, as its first opening makes them.
+        QObject* menu = bar->property("help").value<QObject*>();
+        QMetaObject::invokeMethod(menu, "makeItems");
+        return menu;
     }
     // The menu's entries in order, separators included.
     static QList<QQuickItem*> entries(QObject* menu) {
