@@ -47,6 +47,10 @@ ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject
     IconProvider::install(m_engine);
     m_component = new QQmlComponent(&m_engine, this);
     m_component->loadUrl(kMainWindowQml, QQmlComponent::Asynchronous);
+    // Qt picks its render loop when the process's first window is made, and on X11 that probes
+    // OpenGL for tens of milliseconds: a bare window made now does it in a turn of its own,
+    // while the window's QML loads.
+    QTimer::singleShot(0, this, [] { QQuickWindow renderLoopProbe; });
 }
 
 ChatWindowScene::~ChatWindowScene() {
