@@ -42,6 +42,7 @@ Column {
             }
             ComboBox {
                 objectName: "providerPicker"
+                Accessible.name: "Provider"
                 width: parent.width
                 model: step.flow.cloudProviders
                 currentIndex: step.flow.cloudProviders.indexOf(AppState.selectedCloudProvider)
@@ -60,6 +61,7 @@ Column {
             }
             TextField {
                 objectName: "apiKeyField"
+                Accessible.name: "API Key (stored in the system keyring)"
                 width: parent.width
                 echoMode: TextInput.Password
                 font.pixelSize: Theme.captionSize
@@ -83,6 +85,7 @@ Column {
         }
         TextField {
             objectName: "modelIdField"
+            Accessible.name: "Model ID"
             width: parent.width
             font.pixelSize: Theme.captionSize
             font.family: "monospace"
@@ -95,6 +98,7 @@ Column {
     Divider { width: parent.width }
 
     CheckBox {
+        Accessible.name: text
         id: masking
         objectName: "maskingCheckBox"
         width: parent.width
@@ -131,6 +135,7 @@ Column {
     }
 
     CheckBox {
+        Accessible.name: text
         id: consent
         objectName: "consentCheckBox"
         width: parent.width

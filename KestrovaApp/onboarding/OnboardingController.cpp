@@ -140,7 +140,11 @@ void OnboardingController::advanceOrFinish() {
 }
 
 void OnboardingController::pressDefaultButton() {
-    if (!isNextDisabled()) {
+    // While the local step offers the download, fetching the model is that step's action:
+    // Return must not move on without it.
+    if (offersModelDownload()) {
+        startModelDownload();
+    } else if (!isNextDisabled()) {
         advanceOrFinish();
     }
 }

@@ -5,7 +5,7 @@
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/setup/ModelOptionRows.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <algorithm>
@@ -37,28 +37,16 @@ QString OnboardingController::localSetupSubtitle() const {
 }
 
 QVariantList OnboardingController::modelRows() const {
-    QVariantList rows;
     if (!m_appState) {
-        return rows;
+        return {};
     }
-    const auto installed = installedChatModels(*m_appState);
-    const std::string recommendedId =
-        kestrova::OllamaManager::recommendedModel(m_appState->hardwareRAM()).id;
-    for (const kestrova::OllamaModelOption& option : kestrova::OllamaManager::standardModels()) {
-        const std::int64_t disk = option.diskBytes(m_selectedQuantization);
-        rows.append(QVariantMap{
-            {"id", qs(option.id)},
-            {"displayName", qs(option.displayName)},
-            {"sizeLine", QStringLiteral("~") + qs(byteCountText(disk)) +
-                             QStringLiteral(" disk • ") + wholeNumber(option.minRAMGB) +
-                             QStringLiteral(" GB+ RAM")},
-            {"parameterSize", qs(option.parameterSize)},
-            {"isSelected", option.id == m_selectedLocalModel.id},
-            {"isRecommended", option.id == recommendedId},
-            {"isInstalled", contains(installed, option.tag(m_selectedQuantization))},
-        });
-    }
-    return rows;
+    return modelOptionRows({
+        .hardwareRAM = m_appState->hardwareRAM(),
+        .selectedModelId = m_selectedLocalModel.id,
+        .quantization = m_selectedQuantization,
+        .installedChatModels = installedChatModels(*m_appState),
+        .sizeLine = ModelOptionRowsInputs::SizeLine::compact,
+    });
 }
 
 QString OnboardingController::selectedQuantizationText() const {
@@ -94,6 +82,11 @@ QString OnboardingController::downloadCardState() const {
         return QStringLiteral("running");
     }
     return QStringLiteral("idle");
+}
+
+bool OnboardingController::offersModelDownload() const {
+    return m_currentStep == OnboardingSteps::setupStep && m_engineChoice == EngineChoice::local &&
+           downloadCardState() == QStringLiteral("idle");
 }
 
 QString OnboardingController::readyText() const {

@@ -1,6 +1,6 @@
 #include "KestrovaApp/runs/SetupRunTexts.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/state/ByteCountText.h"
 
 namespace vantorel::SetupRunTexts {
 

@@ -69,12 +69,13 @@ Item {
                     color: banner.blocked ? Theme.primaryText : Theme.red
                 }
             }
-            SetupDefaultButton {
+            ProminentButton {
                 objectName: "allowSetupDownloadsButton"
                 visible: banner.blocked
                 text: "Temporarily Allow Setup Downloads"
                 tint: Theme.orange
-                font.pixelSize: Theme.captionSize
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: banner.wizard.allowDownloadsAndInstall()
             }
         }

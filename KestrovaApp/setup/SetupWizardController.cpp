@@ -1,7 +1,8 @@
 #include "KestrovaApp/setup/SetupWizardController.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/setup/ModelOptionRows.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/ByteCountText.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
@@ -87,24 +88,13 @@ void SetupWizardController::selectModel(const QString& modelId) {
 }
 
 QVariantList SetupWizardController::modelRows() const {
-    const double ram = m_appState ? m_appState->hardwareRAM() : 0;
-    const std::string recommended = OllamaManager::recommendedModel(ram).id;
-    const QuantizationTier tier = tierOf(m_selectedQuantization);
-    QVariantList rows;
-    for (const OllamaModelOption& model : OllamaManager::standardModels()) {
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), qs(model.id));
-        row.insert(QStringLiteral("displayName"), qs(model.displayName));
-        row.insert(QStringLiteral("parameterSize"), qs(model.parameterSize));
-        row.insert(QStringLiteral("footprint"),
-                   QStringLiteral("Disk footprint: ~") + qs(byteCountText(model.diskBytes(tier))) +
-                       QStringLiteral(" \u2022 Requires ") + wholeNumber(model.minRAMGB) +
-                       QStringLiteral(" GB+ RAM"));
-        row.insert(QStringLiteral("isRecommended"), model.id == recommended);
-        row.insert(QStringLiteral("isSelected"), qs(model.id) == m_selectedModelId);
-        rows.append(row);
-    }
-    return rows;
+    return modelOptionRows({
+        .hardwareRAM = m_appState ? m_appState->hardwareRAM() : 0,
+        .selectedModelId = m_selectedModelId.toStdString(),
+        .quantization = tierOf(m_selectedQuantization),
+        .installedChatModels = {},
+        .sizeLine = ModelOptionRowsInputs::SizeLine::footprint,
+    });
 }
 
 QVariantList SetupWizardController::quantizations() const {

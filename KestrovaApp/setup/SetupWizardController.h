@@ -26,8 +26,8 @@ class SetupWizardController : public QObject {
     Q_PROPERTY(QString selectedModelId READ selectedModelId NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedQuantization READ selectedQuantization WRITE setSelectedQuantization
                    NOTIFY selectionChanged)
-    // One map per offered model, in offer order: id, displayName, parameterSize, footprint (the
-    // row's second line), isRecommended, isSelected.
+    // One map per offered model, in offer order (see ModelOptionRows.h); no model counts as
+    // installed here.
     Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY selectionChanged)
     // One map per precision: id, displayName.
     Q_PROPERTY(QVariantList quantizations READ quantizations CONSTANT)

@@ -161,12 +161,17 @@ void RichTextViewerController::applyHighlight(const CitationRequest& request) {
             }
         }
     }
-    QTextCursor cursor(target);
-    cursor.setPosition(range.start);
-    cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+    // Only the pieces' own characters are marked, never the paragraph separators between them:
+    // a separator's format is the next paragraph's own, which the restore above does not
+    // cover, and a mark left on it stayed painted over that paragraph.
     QTextCharFormat mark;
     mark.setBackground(highlightColor());
-    cursor.mergeCharFormat(mark);
+    for (const auto& saved : m_savedFormats) {
+        QTextCursor cursor(target);
+        cursor.setPosition(saved.start);
+        cursor.setPosition(saved.start + saved.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(mark);
+    }
     m_highlight = range;
     emit highlightChanged();
     scheduleScroll(range);

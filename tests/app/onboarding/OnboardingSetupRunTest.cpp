@@ -195,6 +195,11 @@ private slots:
         QVERIFY(QmlHarness::shownItem(window, "skipButton")->isEnabled());
         QTRY_COMPARE(QmlHarness::shownItem(window, "downloadStatusText")->property("text").toString(),
                      QString("pulling 1234"));
+        // The small spinner turns at its size, not as the dot its style's padding left of it.
+        QQuickItem* spinner = QmlHarness::shownItem(window, "downloadSpinner");
+        QVERIFY(spinner);
+        const auto* wheel = spinner->property("contentItem").value<QQuickItem*>();
+        QVERIFY(wheel && wheel->width() >= 14 && wheel->height() >= 14);
         // Once the sheet has grown to hold the progress bar.
         QObject* sheet = window->findChild<QObject*>("onboardingSheet");
         QTRY_COMPARE(sheet->property("height").toDouble(), sheet->property("fittedHeight").toDouble());

@@ -96,14 +96,14 @@ private Q_SLOTS:
             "Disk footprint: ~1.9 GB \u2022 Requires 8 GB+ RAM", "Disk footprint: ~3.3 GB \u2022 Requires 8 GB+ RAM",
             "Disk footprint: ~5.2 GB \u2022 Requires 16 GB+ RAM", "Disk footprint: ~6.6 GB \u2022 Requires 16 GB+ RAM",
             "Disk footprint: ~9.3 GB \u2022 Requires 24 GB+ RAM"};
-        QCOMPARE(column(m_wizard->modelRows(), "footprint"), fourBit);
+        QCOMPARE(column(m_wizard->modelRows(), "sizeLine"), fourBit);
         QCOMPARE(m_wizard->quantizationSummary(), "Optimal speed & memory footprint");
         QCOMPARE(column(m_wizard->quantizations(), "displayName"),
                  QStringList({"4-bit Balanced (q4_K_M)", "8-bit Precision (q8_0)"}));
 
         m_wizard->selectModel("qwen3.5:9b");
         m_wizard->setSelectedQuantization("q8_0");
-        QCOMPARE(column(m_wizard->modelRows(), "footprint"),
+        QCOMPARE(column(m_wizard->modelRows(), "sizeLine"),
                  QStringList({"Disk footprint: ~2.7 GB \u2022 Requires 8 GB+ RAM",
                               "Disk footprint: ~5.2 GB \u2022 Requires 8 GB+ RAM",
                               "Disk footprint: ~8.9 GB \u2022 Requires 16 GB+ RAM",

@@ -1,4 +1,4 @@
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/state/ByteCountText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 import QtQuick
 import Vantorel
 
-// A small capsule label in its tint on a pale wash of it.
+// A small capsule label of a model row, in its tint on a pale wash of it.
 Rectangle {
     id: badge
 
@@ -11,7 +11,7 @@ Rectangle {
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4
     radius: height / 2
-    color: OnboardingPalette.faded(tint, 0.14)
+    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
 
     Text {
         id: label

@@ -1,7 +1,7 @@
 // Sizes as the setup views write them: decimal megabytes below a gigabyte, gigabytes above.
 #include "tests/app/support/AppTestMain.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/state/ByteCountText.h"
 
 #include <QTest>
 
