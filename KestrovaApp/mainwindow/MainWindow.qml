@@ -12,7 +12,9 @@ ApplicationWindow {
 
     required property MainWindowController controller
 
-    title: "Vantorel"
+    // Names its chat, so windows can be told apart in the task switcher.
+    title: controller.activeSession.title !== undefined
+           ? controller.activeSession.title + " - Vantorel" : "Vantorel"
     width: 1280
     height: 800
     // The three columns' least widths and their two handles; never below 1020.
@@ -27,46 +29,57 @@ ApplicationWindow {
         window: window
     }
 
-    SplitView {
-        id: columns
-        objectName: "columns"
-        anchors.fill: parent
-        orientation: Qt.Horizontal
+    // Sheets, panels and the window's columns are made after the window itself: the columns
+    // over a few event-loop turns (the scene shows the window once they are there), the sheets
+    // and panels when first shown, so a large library never holds the main thread for long.
+    readonly property bool contentReady: columnsLoader.status === Loader.Ready
 
-        Sidebar {
-            objectName: "sidebar"
-            visible: window.controller.viewState.isSidebarVisible
-            SplitView.minimumWidth: 245
-            SplitView.preferredWidth: 265
-            controller: window.controller
-            onPickFilesRequested: {
-                window.controller.prepareFileImporter()
-                filePicker.open()
+    Loader {
+        id: columnsLoader
+        anchors.fill: parent
+        asynchronous: true
+        sourceComponent: Component {
+            SplitView {
+                id: columns
+                objectName: "columns"
+                orientation: Qt.Horizontal
+
+                Sidebar {
+                    objectName: "sidebar"
+                    visible: window.controller.viewState.isSidebarVisible
+                    SplitView.minimumWidth: 245
+                    SplitView.preferredWidth: 265
+                    controller: window.controller
+                    onPickFilesRequested: {
+                        window.controller.prepareFileImporter()
+                        filePicker.open()
+                    }
+                    onPickFolderRequested: {
+                        window.controller.prepareFileImporter()
+                        folderPicker.open()
+                    }
+                    onPromptSettingsRequested: window.controller.viewState.isShowingPromptSettings = true
+                    onExportRequested: sessionId => window.exportChat(sessionId)
+                }
+                ChatPane {
+                    objectName: "chatPane"
+                    SplitView.minimumWidth: 400
+                    SplitView.preferredWidth: 450
+                    SplitView.fillWidth: true
+                    controller: window.controller
+                    onExportRequested: window.exportChat(window.controller.activeSessionId)
+                    onUploadRequested: {
+                        window.controller.prepareFileImporter()
+                        filePicker.open()
+                    }
+                }
+                DocumentSplitView {
+                    objectName: "documentPane"
+                    SplitView.minimumWidth: 380
+                    SplitView.preferredWidth: 400
+                    windowState: window.controller.viewState
+                }
             }
-            onPickFolderRequested: {
-                window.controller.prepareFileImporter()
-                folderPicker.open()
-            }
-            onPromptSettingsRequested: window.controller.viewState.isShowingPromptSettings = true
-            onExportRequested: sessionId => exportDialog.openFor(sessionId)
-        }
-        ChatPane {
-            objectName: "chatPane"
-            SplitView.minimumWidth: 400
-            SplitView.preferredWidth: 450
-            SplitView.fillWidth: true
-            controller: window.controller
-            onExportRequested: exportDialog.openFor(window.controller.activeSessionId)
-            onUploadRequested: {
-                window.controller.prepareFileImporter()
-                filePicker.open()
-            }
-        }
-        DocumentSplitView {
-            objectName: "documentPane"
-            SplitView.minimumWidth: 380
-            SplitView.preferredWidth: 400
-            windowState: window.controller.viewState
         }
     }
 
@@ -88,37 +101,67 @@ ApplicationWindow {
         visible: dropTarget.containsDrag
     }
 
-    MatterAlertDialog {
-        objectName: "newMatterAlert"
-        readonly property var alerts: window.controller.matterAlerts
-        title: "New Matter Workspace"
-        message: "Documents and chats inside a Matter are strictly isolated from all other Matters."
-        placeholder: "e.g. Smith v. Acme Corp (2025)"
-        confirmText: "Create"
-        shown: alerts.isShowingNewMatterAlert
-        draft: alerts.matterNameDraft
-        onDraftEdited: text => alerts.matterNameDraft = text
-        onConfirmed: alerts.create()
-        onCancelled: alerts.cancel()
+    Loader {
+        active: window.controller.matterAlerts.isShowingNewMatterAlert
+        sourceComponent: Component {
+            Item {
+                MatterAlertDialog {
+                    objectName: "newMatterAlert"
+                    readonly property var alerts: window.controller.matterAlerts
+                    title: "New Matter Workspace"
+                    message: "Documents and chats inside a Matter are strictly isolated from all other Matters."
+                    placeholder: "e.g. Smith v. Acme Corp (2025)"
+                    confirmText: "Create"
+                    shown: alerts.isShowingNewMatterAlert
+                    draft: alerts.matterNameDraft
+                    onDraftEdited: text => alerts.matterNameDraft = text
+                    onConfirmed: alerts.create()
+                    onCancelled: alerts.cancel()
+                    Component.onCompleted: open()
+                }
+            }
+        }
     }
-    MatterAlertDialog {
-        objectName: "renameMatterAlert"
-        readonly property var alerts: window.controller.matterAlerts
-        title: "Rename Matter"
-        placeholder: "Matter name"
-        confirmText: "Save"
-        shown: alerts.isShowingRenameMatterAlert
-        draft: alerts.matterNameDraft
-        onDraftEdited: text => alerts.matterNameDraft = text
-        onConfirmed: alerts.save()
-        onCancelled: alerts.cancel()
+    Loader {
+        active: window.controller.matterAlerts.isShowingRenameMatterAlert
+        sourceComponent: Component {
+            Item {
+                MatterAlertDialog {
+                    objectName: "renameMatterAlert"
+                    readonly property var alerts: window.controller.matterAlerts
+                    title: "Rename Matter"
+                    placeholder: "Matter name"
+                    confirmText: "Save"
+                    shown: alerts.isShowingRenameMatterAlert
+                    draft: alerts.matterNameDraft
+                    onDraftEdited: text => alerts.matterNameDraft = text
+                    onConfirmed: alerts.save()
+                    onCancelled: alerts.cancel()
+                    Component.onCompleted: open()
+                }
+            }
+        }
     }
 
     // Updates, privacy policy and terms of use, while AppState names a tab.
-    InformationSheet {}
+    Loader {
+        active: AppState.activeCommercialSheet.length > 0
+        sourceComponent: Component {
+            Item {
+                InformationSheet {}
+            }
+        }
+    }
     SetupWizardPresenter {}
-    PromptSettingsSheet {
-        viewState: window.controller.viewState
+    Loader {
+        active: window.controller.viewState.isShowingPromptSettings
+        sourceComponent: Component {
+            Item {
+                PromptSettingsSheet {
+                    viewState: window.controller.viewState
+                }
+            }
+        }
     }
     OnboardingPresenter {
         objectName: "onboardingPresenter"
@@ -134,10 +177,24 @@ ApplicationWindow {
         onAccepted: window.controller.fileImporterAccepted(selectedFiles)
         onRejected: window.controller.fileImporterCancelled()
     }
-    ChatExportDialog {
-        id: exportDialog
-        objectName: "exportDialog"
-        controller: window.controller
+    // The export panel, made when first asked for and kept for the window's later exports.
+    function exportChat(sessionId) {
+        exportLoader.active = true
+        exportLoader.item.dialog.openFor(sessionId)
+    }
+    Loader {
+        id: exportLoader
+        active: false
+        sourceComponent: Component {
+            Item {
+                readonly property alias dialog: exportDialog
+                ChatExportDialog {
+                    id: exportDialog
+                    objectName: "exportDialog"
+                    controller: window.controller
+                }
+            }
+        }
     }
     FolderDialog {
         id: folderPicker

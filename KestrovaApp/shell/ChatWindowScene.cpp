@@ -6,8 +6,11 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QTimer>
+
+#include <memory>
 
 namespace vantorel {
 
@@ -20,6 +23,12 @@ const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/MainWindow.qml"));
 struct ChatWindowScene::OpenWindow {
     std::unique_ptr<MainWindowController> controller;
     std::unique_ptr<QQuickWindow> window;
+    // Shown once; until then its content is still being made.
+    bool shown = false;
+    // Asked to come to the front before it was shown.
+    bool raiseWhenShown = false;
+
+    bool contentReady() const { return window->property("contentReady").toBool(); }
 
     ~OpenWindow() {
         // The window's bindings read the controller; it goes first, unheard by the scene.
@@ -36,6 +45,12 @@ ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject
     // The module is linked in, not installed: its qmldir is among the resources.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     IconProvider::install(m_engine);
+    m_component = new QQmlComponent(&m_engine, this);
+    m_component->loadUrl(kMainWindowQml, QQmlComponent::Asynchronous);
+    // Qt picks its render loop when the process's first window is made, and on X11 that probes
+    // OpenGL for tens of milliseconds: a bare window made now does it in a turn of its own,
+    // while the window's QML loads.
+    QTimer::singleShot(0, this, [] { QQuickWindow renderLoopProbe; });
 }
 
 ChatWindowScene::~ChatWindowScene() {
@@ -44,10 +59,37 @@ ChatWindowScene::~ChatWindowScene() {
 
 QQuickWindow* ChatWindowScene::openWindow(const QString& sessionId) {
     if (QQuickWindow* shown = windowShowing(sessionId)) {
-        raise(shown);
+        for (const auto& open : m_windows) {
+            if (open->window.get() == shown) {
+                raise(*open);
+            }
+        }
         return shown;
     }
     return makeWindow(sessionId);
+}
+
+void ChatWindowScene::openWindowWhenLoaded(const QString& sessionId) {
+    const auto open = [this, sessionId] {
+        if (!openWindow(sessionId)) {
+            emit windowFailed();
+            return;
+        }
+        raise(*m_windows.back());
+    };
+    if (!m_component->isLoading()) {
+        open();
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(m_component, &QQmlComponent::statusChanged, this,
+                          [this, open, connection] {
+                              if (m_component->isLoading()) {
+                                  return;
+                              }
+                              disconnect(*connection);
+                              open();
+                          });
 }
 
 QQuickWindow* ChatWindowScene::windowShowing(const QString& sessionId) const {
@@ -56,7 +98,8 @@ QQuickWindow* ChatWindowScene::windowShowing(const QString& sessionId) const {
     }
     for (const auto& open : m_windows) {
         // A window closing is on its way out; the session gets a fresh one.
-        if (open->window->isVisible() && open->controller->activeSessionIdText() == sessionId) {
+        if ((open->window->isVisible() || !open->shown) &&
+            open->controller->activeSessionIdText() == sessionId) {
             return open->window.get();
         }
     }
@@ -69,7 +112,12 @@ QQuickWindow* ChatWindowScene::makeWindow(const QString& sessionId) {
     connect(open->controller.get(), &MainWindowController::openWindowRequested, this,
             [this](const QString& id) { openWindow(id); });
 
-    QQmlComponent component(&m_engine, kMainWindowQml);
+    // Still loading in the background: this window waits for the load here.
+    std::unique_ptr<QQmlComponent> waited;
+    if (m_component->isLoading()) {
+        waited = std::make_unique<QQmlComponent>(&m_engine, kMainWindowQml);
+    }
+    QQmlComponent& component = waited ? *waited : *m_component;
     if (!component.isReady()) {
         qWarning("The chat window could not be made: %s", qPrintable(component.errorString()));
         return nullptr;
@@ -93,21 +141,40 @@ QQuickWindow* ChatWindowScene::makeWindow(const QString& sessionId) {
             QTimer::singleShot(0, this, [this, window] { forget(window); });
         }
     });
+    // Shown when its columns are made: at once when the engine makes everything at once.
+    QQmlProperty(window, QStringLiteral("contentReady"))
+        .connectNotifySignal(this, SLOT(showMadeWindows()));
     m_windows.push_back(std::move(open));
-    window->show();
+    showMadeWindows();
     return window;
+}
+
+void ChatWindowScene::showMadeWindows() {
+    for (const auto& open : m_windows) {
+        if (!open->shown && open->contentReady()) {
+            open->shown = true;
+            open->window->show();
+            if (open->raiseWhenShown) {
+                raise(*open);
+            }
+        }
+    }
 }
 
 void ChatWindowScene::raiseFirstWindow() {
     if (m_windows.empty()) {
         return;
     }
-    raise(m_windows.front()->window.get());
+    raise(*m_windows.front());
 }
 
-void ChatWindowScene::raise(QQuickWindow* window) {
-    window->raise();
-    window->requestActivate();
+void ChatWindowScene::raise(OpenWindow& open) {
+    if (!open.shown) {
+        open.raiseWhenShown = true;
+        return;
+    }
+    open.window->raise();
+    open.window->requestActivate();
 }
 
 void ChatWindowScene::closeAll() {
@@ -127,7 +194,7 @@ MainWindowController* ChatWindowScene::controller(int index) const {
 
 void ChatWindowScene::forget(QQuickWindow* window) {
     for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
-        if ((*it)->window.get() == window && !window->isVisible()) {
+        if ((*it)->window.get() == window && (*it)->shown && !window->isVisible()) {
             m_windows.erase(it);
             // The window's script objects wait for the collector and its scene graph's memory
             // sits freed in the heap: both go back now, not at the next large allocation.

@@ -1,7 +1,9 @@
 // The application's one window group: each window shows one chat session in the main window's
 // QML, with its own controller and view state over the shared AppState. A session has at most
 // one window: opening it again raises that window. A window is destroyed when it closes; the
-// application quits with its last one.
+// application quits with its last one. A window's columns may be made over several event-loop
+// turns (when the engine has an incubation controller): the window is shown once they are
+// there, so it never appears half made.
 // Thread rules: main thread only.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -27,11 +30,15 @@ public:
     ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent = nullptr);
     ~ChatWindowScene() override;
 
-    // Raises and focuses the open window that shows the session, else opens and shows a new
-    // one ("" always opens a window, which settles on a session itself). Null when the
-    // window's QML failed to load (the reason is logged).
+    // Raises and focuses the open window that shows the session, else opens a new one and
+    // shows it as soon as its content is made ("" always opens a window, which settles on a
+    // session itself). Null when the window's QML failed to load (the reason is logged).
     QQuickWindow* openWindow(const QString& sessionId);
-    // The open window that shows the session, or null.
+    // The same for the first window of a start: its QML is read and compiled on the engine's
+    // loader thread (begun when the scene is made), then the window is made, brought to the
+    // front once shown, or `windowFailed` is emitted.
+    void openWindowWhenLoaded(const QString& sessionId);
+    // The open (or still being made) window that shows the session, or null.
     QQuickWindow* windowShowing(const QString& sessionId) const;
     // Brings the first open window to the front and gives it the keyboard.
     void raiseFirstWindow();
@@ -45,15 +52,20 @@ public:
 signals:
     // A window's content was shown for the first time.
     void windowShown();
+    // The window of openWindowWhenLoaded could not be made (the reason is logged).
+    void windowFailed();
 
 private:
     struct OpenWindow;
     QQuickWindow* makeWindow(const QString& sessionId);
-    static void raise(QQuickWindow* window);
+    void raise(OpenWindow& open);
+    Q_SLOT void showMadeWindows();
     void forget(QQuickWindow* window);
 
     AppState& m_appState;
     QQmlEngine& m_engine;
+    // The window's component, loaded in the background from the scene's start.
+    QQmlComponent* m_component = nullptr;
     std::vector<std::unique_ptr<OpenWindow>> m_windows;
 };
 

@@ -5,47 +5,70 @@ import Vantorel
 // The Help menu of a chat window's menu bar: the welcome tour, the update check, the
 // diagnostics export, the legal texts, and "About Vantorel" last (Linux has no application
 // menu to hold it). Every item acts through AppState; the export's save panel is the menu's own.
-Menu {
+// Its items are made when it first opens.
+AppMenu {
     id: menu
     objectName: "helpMenu"
     title: "&Help"
+    entries: [welcomeTour, "-", checkForUpdates, "-", exportDiagnostics, "-", privacyPolicy,
+              termsOfUse, "-", about]
 
-    MenuItem {
-        objectName: "welcomeTourItem"
-        text: "Welcome Tour..."
-        onTriggered: AppState.isShowingOnboarding = true
-    }
-    MenuSeparator {}
-    MenuItem {
-        objectName: "checkForUpdatesItem"
-        text: "Check for Updates..."
-        onTriggered: {
-            AppState.activeCommercialSheet = "updates"
-            AppState.checkForUpdates("")
+    Component {
+        id: welcomeTour
+        MenuItem {
+            objectName: "welcomeTourItem"
+            text: "Welcome Tour..."
+            // One sheet at a time, as at launch: a sheet showing keeps the tour from opening
+            // over it.
+            onTriggered: {
+                if (!AppState.isShowingSetupWizard && AppState.activeCommercialSheet.length === 0) {
+                    AppState.isShowingOnboarding = true
+                }
+            }
         }
     }
-    MenuSeparator {}
-    MenuItem {
-        objectName: "exportDiagnosticsItem"
-        text: "Export Diagnostics Bundle..."
-        onTriggered: menu.saveDialog.begin()
+    Component {
+        id: checkForUpdates
+        MenuItem {
+            objectName: "checkForUpdatesItem"
+            text: "Check for Updates..."
+            onTriggered: {
+                AppState.activeCommercialSheet = "updates"
+                AppState.checkForUpdates("")
+            }
+        }
     }
-    MenuSeparator {}
-    MenuItem {
-        objectName: "privacyPolicyItem"
-        text: "Privacy Policy"
-        onTriggered: AppState.activeCommercialSheet = "privacy"
+    Component {
+        id: exportDiagnostics
+        MenuItem {
+            objectName: "exportDiagnosticsItem"
+            text: "Export Diagnostics Bundle..."
+            onTriggered: menu.saveDialog.begin()
+        }
     }
-    MenuItem {
-        objectName: "termsOfUseItem"
-        text: "Terms of Use"
-        onTriggered: AppState.activeCommercialSheet = "terms"
+    Component {
+        id: privacyPolicy
+        MenuItem {
+            objectName: "privacyPolicyItem"
+            text: "Privacy Policy"
+            onTriggered: AppState.activeCommercialSheet = "privacy"
+        }
     }
-    MenuSeparator {}
-    MenuItem {
-        objectName: "aboutItem"
-        text: "About Vantorel"
-        onTriggered: AppState.activeCommercialSheet = "updates"
+    Component {
+        id: termsOfUse
+        MenuItem {
+            objectName: "termsOfUseItem"
+            text: "Terms of Use"
+            onTriggered: AppState.activeCommercialSheet = "terms"
+        }
+    }
+    Component {
+        id: about
+        MenuItem {
+            objectName: "aboutItem"
+            text: "About Vantorel"
+            onTriggered: AppState.activeCommercialSheet = "updates"
+        }
     }
 
     // The export's own save panel (a property: a menu's contents are its items).

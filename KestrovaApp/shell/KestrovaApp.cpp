@@ -5,6 +5,7 @@
 #include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
 #include "KestrovaApp/shell/QuitSignals.h"
 #include "KestrovaApp/shell/SingleInstance.h"
+#include "KestrovaApp/shell/SlicedIncubation.h"
 #include "KestrovaApp/mainwindow/DropFilter.h"
 #include "KestrovaApp/state/AppState.h"
 
@@ -12,7 +13,6 @@
 #include <QIcon>
 #include <QQmlEngine>
 #include <QQuickStyle>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -70,6 +70,8 @@ int KestrovaApp::run(int argc, char** argv) {
     registerAppStateSingleton(appState.get());
     auto engine = std::make_unique<QQmlEngine>();
     QrcOnlyNetworkAccess::install(*engine);
+    // A window over a large library is made in short slices, its first frame once it is there.
+    SlicedIncubation::install(*engine);
     // The File menu's Quit ends the loop like the last window's close.
     QObject::connect(engine.get(), &QQmlEngine::quit, &instance, &SingleInstance::stopListening);
     QObject::connect(engine.get(), &QQmlEngine::quit, &application, &QGuiApplication::quit,
@@ -87,13 +89,10 @@ int KestrovaApp::run(int argc, char** argv) {
                          scene->raiseFirstWindow();
                      });
 
-    if (!scene->openWindow(QString())) {
-        instance.stopListening();
-        appState->shutdown();
-        return 1;
-    }
-    // After launch has been handled, the first window comes to the front.
-    QTimer::singleShot(0, scene.get(), [scene = scene.get()] { scene->raiseFirstWindow(); });
+    // The first window comes to the front once it is shown.
+    QObject::connect(scene.get(), &ChatWindowScene::windowFailed, &application,
+                     [] { QGuiApplication::exit(1); }, Qt::QueuedConnection);
+    scene->openWindowWhenLoaded(QString());
 
     const int status = QGuiApplication::exec();
 

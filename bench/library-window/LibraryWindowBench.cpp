@@ -17,6 +17,7 @@
 #include "bench/library-window/EventLoopStalls.h"
 
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/shell/SlicedIncubation.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
@@ -238,11 +239,19 @@ int main(int argc, char** argv) {
     vantorel::AppState& state = fixture.build();
     const auto stateBuilt = Clock::now();
     vantorel::test::QmlHarness harness(state);
-    QQuickWindow* window = harness.scene().openWindow(QString::fromStdString(allSession));
-    const auto windowMade = Clock::now();
-    if (!window) {
+    // The application's engine makes its windows in slices.
+    vantorel::SlicedIncubation::install(harness.engine());
+    // As the application opens its first window: once its QML has loaded in the background.
+    bool failed = false;
+    QObject::connect(&harness.scene(), &vantorel::ChatWindowScene::windowFailed,
+                     [&failed] { failed = true; });
+    harness.scene().openWindowWhenLoaded(QString::fromStdString(allSession));
+    if (!pumpUntil([&] { return failed || harness.scene().windowCount() > 0; }, 120000) ||
+        failed) {
         return fail("the window did not open");
     }
+    const auto windowMade = Clock::now();
+    QQuickWindow* window = harness.scene().window(0);
     bool framed = false;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&framed] { framed = true; });
     if (!pumpUntil([&] { return framed; }, 120000)) {

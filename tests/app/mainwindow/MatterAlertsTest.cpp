@@ -7,6 +7,7 @@
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -73,16 +74,17 @@ private slots:
         QQuickWindow* window = harness.scene().openWindow({});
         QVERIFY(window);
         MatterAlerts& alerts = *harness.scene().controller(0)->matterAlerts();
-        QObject* dialog = window->findChild<QObject*>("newMatterAlert");
-        QVERIFY(dialog);
-        QVERIFY(!dialog->property("visible").toBool());
+        // Made when first shown, gone once closed.
+        QVERIFY(!window->findChild<QObject*>("newMatterAlert"));
 
         alerts.setIsShowingNewMatterAlert(true);
-        QTRY_VERIFY(dialog->property("visible").toBool());
+        QPointer<QObject> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QObject*>("newMatterAlert")) &&
+                    dialog->property("visible").toBool());
         // Escape, like Cancel, closes it and clears what was typed.
         alerts.setMatterNameDraft("Harbor Lease");
         QMetaObject::invokeMethod(dialog, "reject");
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(!dialog || !dialog->property("visible").toBool());
         QVERIFY(!alerts.isShowingNewMatterAlert());
         QCOMPARE(alerts.matterNameDraft(), QString());
     }

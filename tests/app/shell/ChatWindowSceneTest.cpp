@@ -1,8 +1,10 @@
 // The window group: the header's new-window button opens a second window on a new chat of the
 // same Matter, each window keeps its own session, and a closed window is let go; a session
-// has one window at most, and "New Chat Window" leaves every selection as it was.
+// has one window at most, and "New Chat Window" leaves every selection as it was. A window's
+// title names its chat; a window made in slices is shown only once its columns are there.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
+#include "KestrovaApp/shell/SlicedIncubation.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
@@ -11,6 +13,7 @@
 #include "tests/app/support/ScriptedAppState.h"
 
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vantorel;
@@ -118,6 +121,56 @@ private slots:
         QVERIFY(opened[0] != opened[1] && !opened.contains(firstSession));
         QCOMPARE(scene.controller(0)->activeSessionIdText(), firstSession);
         QCOMPARE(state.selectedSession()->id, selected->id);
+    }
+
+    // The title follows the chat's automatic title after its first question, and a switch.
+    void titleNamesTheChat() {
+        test::ScriptedAppState scripted;
+        AppState& state = scripted.build();
+        state.setPreflightThreshold(kestrova::PreflightThresholdOption::never);
+        const QString asked = scripted.sessionId();
+        const QString other =
+            QString::fromStdString(state.createSession("Lease review", {}, std::nullopt, false).id);
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow(asked);
+        QVERIFY(window);
+        MainWindowController* controller = harness.scene().controller(0);
+        const QString before = QString::fromStdString(controller->activeSession()->title);
+        QCOMPARE(window->title(), before + " - Vantorel");
+
+        QSignalSpy ended(&state, &AppState::chatRunEnded);
+        controller->setInputText("Who signs the joint filing?");
+        controller->submitMessage();
+        QVERIFY(test::waitForArgument(ended, asked));
+        const QString titled = QString::fromStdString(controller->activeSession()->title);
+        QVERIFY(titled != before);
+        QTRY_COMPARE(window->title(), titled + " - Vantorel");
+
+        controller->switchToSession(other);
+        QTRY_COMPARE(window->title(), QString("Lease review - Vantorel"));
+    }
+
+    // With an engine that makes objects in slices, the window exists at once but is shown only
+    // when its columns are made; opening its session meanwhile gives the same window.
+    void windowMadeInSlicesShowsWhenItsColumnsAreThere() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        QmlHarness harness(state);
+        SlicedIncubation::install(harness.engine());
+        ChatWindowScene& scene = harness.scene();
+        QSignalSpy shown(&scene, &ChatWindowScene::windowShown);
+        QQuickWindow* window = scene.openWindow({});
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!QmlHarness::item(window, "columns"));
+        const QString session = scene.controller(0)->activeSessionIdText();
+        QCOMPARE(scene.openWindow(session), window);
+        QCOMPARE(scene.windowCount(), 1);
+
+        QVERIFY(shown.wait(20000));
+        QVERIFY(window->isVisible());
+        QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "inputField")));
+        QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "sidebar")));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "tests/support/FakeReleaseHost.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -67,7 +68,10 @@ struct SheetSetup {
         }
         bar->setParentItem(window->contentItem());
         bar->setParent(window->contentItem());
-        return bar->property("help").value<QObject*>();
+        // Its items, as its first opening makes them.
+        QObject* menu = bar->property("help").value<QObject*>();
+        QMetaObject::invokeMethod(menu, "makeItems");
+        return menu;
     }
     // The menu's entries in order, separators included.
     static QList<QQuickItem*> entries(QObject* menu) {
@@ -314,12 +318,13 @@ private slots:
     void sheetOpensOnTheAskedTabAndClosesOnEscape() {
         SheetSetup setup;
         AppState& state = setup.build(true);
-        auto* sheet = setup.window->findChild<QObject*>(QStringLiteral("informationSheet"));
-        QVERIFY(sheet);
-        QVERIFY(!sheet->property("opened").toBool());
+        // Made when a tab is asked for, gone once closed.
+        QVERIFY(!setup.window->findChild<QObject*>(QStringLiteral("informationSheet")));
 
         state.setActiveCommercialSheet(QStringLiteral("terms"));
-        QTRY_VERIFY(sheet->property("opened").toBool());
+        QPointer<QObject> sheet;
+        QTRY_VERIFY((sheet = setup.window->findChild<QObject*>(QStringLiteral("informationSheet"))) &&
+                    sheet->property("opened").toBool());
         QVERIFY(QmlHarness::item(setup.window, "tab terms")->property("checked").toBool());
         QVERIFY(setup.shown("termsTab"));
 
@@ -331,7 +336,7 @@ private slots:
         setup.window->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(setup.window));
         QTest::keyClick(setup.window, Qt::Key_Escape);
-        QTRY_VERIFY(!sheet->property("opened").toBool());
+        QTRY_VERIFY(!sheet || !sheet->property("opened").toBool());
         QCOMPARE(state.activeCommercialSheet(), QString());
     }
 

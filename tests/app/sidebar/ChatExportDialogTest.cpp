@@ -80,6 +80,9 @@ private slots:
         MainWindowController* controller = harness.scene().controller(0);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The panel is made on the window's first export.
+        QVERIFY(!window->findChild<QObject*>("exportDialog"));
+        QVERIFY(QMetaObject::invokeMethod(window, "exportChat", Q_ARG(QVariant, chat)));
         QObject* dialog = window->findChild<QObject*>("exportDialog");
         QVERIFY(dialog);
         QSignalSpy exported(controller, &MainWindowController::exportFinished);

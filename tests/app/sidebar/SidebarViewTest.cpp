@@ -226,10 +226,10 @@ private slots:
         controller->switchToSession(answered);
         QQuickItem* exportButton = QmlHarness::item(window, "exportButton");
         QTRY_VERIFY(exportButton->isEnabled());
-        QObject* dialog = window->findChild<QObject*>("exportDialog");
-        QVERIFY(dialog);
         clickAtCentre(window, exportButton, Qt::LeftButton);
-        QTRY_VERIFY(dialog->property("visible").toBool());
+        QObject* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QObject*>("exportDialog")) &&
+                    dialog->property("visible").toBool());
         QCOMPARE(dialog->property("sessionId").toString(), answered);
         QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), QString("Who signs-.md"));
         saveScreenshot(window, "export-dialog");
