@@ -4,6 +4,7 @@
 // is walked with key presses only.
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/KeyboardWalk.h"
@@ -183,7 +184,7 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Return);
         QCOMPARE(flow()->currentStep(), 5);
         QTRY_VERIFY_WITH_TIMEOUT(flow()->downloadCardState() == "ready", 30000);
-        QVERIFY(!state.isSettingUpOllama());
+        QVERIFY(!state.setup().isSettingUpOllama());
         test::saveScreenshot(m_window, "onboarding-keys-5-ready");
         // Ready: Return now moves on.
         QTest::keyClick(m_window, Qt::Key_Return);

@@ -114,7 +114,7 @@ private slots:
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_VERIFY(!sheet());
         QVERIFY(!state.isShowingSetupWizard());
-        QVERIFY(!state.isSettingUpOllama());
+        QVERIFY(!state.setup().isSettingUpOllama());
         for (const auto& request : m_rig->peers().ollama().http().requests()) {
             QVERIFY(request.path != "/api/pull");
         }
