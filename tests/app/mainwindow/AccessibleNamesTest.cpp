@@ -9,6 +9,7 @@
 #include "tests/app/support/ScriptedAppState.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -167,16 +168,19 @@ private slots:
         };
         walk("the window");
 
-        // Each popup in turn: opened, walked while it shows, closed.
+        // Each popup in turn: opened, walked while it shows, closed. Sheets the window makes on
+        // first use exist only once opened, so `open` is given the popup when it already exists.
         const auto walkPopup = [&](const char* name, const std::function<void(QObject*)>& open,
                                    const std::function<void(QObject*)>& close) {
-            QObject* popup = objectNamed(window, name);
-            QVERIFY2(popup, name);
-            open(popup);
-            QTRY_VERIFY2(popup->property("opened").toBool(), name);
+            open(objectNamed(window, name));
+            // Sheets made on first use are also dropped when closed, so the one found may be
+            // the last one, on its way out, until the event loop has deleted it.
+            QPointer<QObject> popup;
+            QTRY_VERIFY2((popup = objectNamed(window, name)) && popup->property("opened").toBool(),
+                         name);
             walk(name);
             close(popup);
-            QTRY_VERIFY2(!popup->property("visible").toBool(), name);
+            QTRY_VERIFY2(!popup || !popup->property("visible").toBool(), name);
         };
         const auto openIt = [](QObject* popup) { QMetaObject::invokeMethod(popup, "open"); };
         const auto closeIt = [](QObject* popup) { QMetaObject::invokeMethod(popup, "close"); };
@@ -222,8 +226,8 @@ private slots:
             closeIt);
         walkPopup(
             "exportDialog",
-            [session](QObject* dialog) {
-                QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, session));
+            [window, session](QObject*) {
+                QMetaObject::invokeMethod(window, "exportChat", Q_ARG(QVariant, session));
             },
             closeIt);
 
