@@ -1,10 +1,17 @@
-// Gives the heap's free memory back to the system on a worker once large work has ended (the
-// last import, a closed window), so the main thread never waits on the allocator's locks.
+// Gives memory back once large work has ended (the last import, a closed window): the heap's
+// free memory on a worker, so the main thread never waits on the allocator's locks, and after an
+// import the windows' cached graphics resources.
 // Thread rules: main thread.
 #pragma once
 
 namespace vantorel {
 
 void releaseFreeHeapOnWorker();
+
+// Asks every shown window's scene graph to let go of the graphics resources it holds but does
+// not draw now (the vertex buffers, textures and glyph caches of items gone or changed), then
+// gives the heap's free memory back as releaseFreeHeapOnWorker() does. What the windows draw
+// stays as it is; what they need again is made again on their next frame.
+void releaseWindowResourcesAndFreeHeap();
 
 } // namespace vantorel
