@@ -1,7 +1,8 @@
 // Measures what the real chat window costs the whole process, under the platform it is given
 // (QT_QPA_PLATFORM; offscreen when there is neither it nor a DISPLAY), with the application's
 // own QML and engine:
-//   idle      frames per second and CPU of a shown window nobody touches;
+//   idle      frames per second and CPU of a shown window nobody touches, its resident size
+//             and the C heap in use and free but held;
 //   import    a drop of the given files and folders on the window, until the import ends:
 //             wall and process CPU seconds, frames per second, the longest event-loop stall,
 //             memory before, at the peak and after the import, once the process is idle again;
@@ -127,7 +128,9 @@ void printIdle(const char* phase, WindowMeter& meter, int seconds) {
                {"seconds", rounded(span.seconds(), 2)},
                {"framesPerSecond", rounded(meter.frames() / span.seconds(), 1)},
                {"cpuSeconds", rounded(span.cpuSeconds(), 2)},
-               {"residentMiB", rounded(residentMiB(), 1)}});
+               {"residentMiB", rounded(residentMiB(), 1)},
+               {"heapInUseMiB", rounded(heapInUseMiB(), 1)},
+               {"heapFreeHeldMiB", rounded(heapFreeHeldMiB(), 1)}});
 }
 
 } // namespace
