@@ -12,8 +12,12 @@
 // Prints one JSON line per phase. Compare the import with vantorel-ingest-bench --db over the
 // same files (bench/window/measure-goals.sh does both).
 // Usage: vantorel-window-bench [--idle-seconds N] [--answer-chars N] [--reasoning-chars N]
-//                              [--piece-ms N] [--cycles N] [--screenshots DIR] FILE|FOLDER...
+//                              [--piece-ms N] [--cycles N] [--screenshots DIR]
+//                              [--library FILE] [--keep-library FILE] FILE|FOLDER...
 // --screenshots saves the window after the import and after the answer, to look at.
+// --keep-library copies the library file the run made to FILE once the state has shut down;
+// --library starts over a copy of such a file, so that the idle phase gives the idle figure of
+// a window over that library (what the memory after an import is compared with).
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -39,6 +43,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using kestrova::bench::printLine;
@@ -54,18 +59,26 @@ struct Options {
     int pieceMs = 60;
     int cycles = 10;
     QString screenshots;
+    // A library file to start over (its idle figure), and where to keep the one this run made.
+    QString library;
+    QString keepLibrary;
     QStringList items;
 };
 
 Options parse(int argc, char** argv) {
     static const char* usage =
         "usage: vantorel-window-bench [--idle-seconds N] [--answer-chars N] "
-        "[--reasoning-chars N] [--piece-ms N] [--cycles N] [--screenshots DIR] FILE|FOLDER...\n";
+        "[--reasoning-chars N] [--piece-ms N] [--cycles N] [--screenshots DIR] [--library FILE] "
+        "[--keep-library FILE] FILE|FOLDER...\n";
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--screenshots" && i + 1 < argc) {
-            options.screenshots = QString::fromLocal8Bit(argv[++i]);
+        QString* text = name == "--screenshots"    ? &options.screenshots
+                        : name == "--library"      ? &options.library
+                        : name == "--keep-library" ? &options.keepLibrary
+                                                   : nullptr;
+        if (text && i + 1 < argc) {
+            *text = QString::fromLocal8Bit(argv[++i]);
             continue;
         }
         int* count = name == "--idle-seconds"      ? &options.idleSeconds
@@ -155,6 +168,11 @@ int main(int argc, char** argv) {
     vantorel::test::AppStateFixture fixture;
     fixture.environment().endpoints.ollamaRoot = ollama.baseURL();
     fixture.userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
+    if (!options.library.isEmpty()) {
+        std::filesystem::create_directories(fixture.databasePath().parent_path());
+        std::filesystem::copy_file(options.library.toStdString(), fixture.databasePath(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     vantorel::AppState& state = fixture.build();
     vantorel::test::QmlHarness harness(state);
 
@@ -244,5 +262,9 @@ int main(int argc, char** argv) {
 
     harness.scene().closeAll();
     state.shutdown();
+    if (!options.keepLibrary.isEmpty()) {
+        std::filesystem::copy_file(fixture.databasePath(), options.keepLibrary.toStdString(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     return 0;
 }
