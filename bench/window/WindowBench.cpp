@@ -133,6 +133,21 @@ void saveScreenshot(QQuickWindow* window, const QString& folder, const char* nam
     }
 }
 
+// A library file with its write-ahead log, which holds what the open database has not yet
+// written back into the file itself.
+void copyLibrary(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(from, to, overwrite);
+    std::filesystem::path fromLog = from;
+    fromLog += "-wal";
+    std::filesystem::path toLog = to;
+    toLog += "-wal";
+    std::filesystem::remove(toLog);
+    if (std::filesystem::exists(fromLog)) {
+        std::filesystem::copy_file(fromLog, toLog, overwrite);
+    }
+}
+
 void printIdle(const char* phase, WindowMeter& meter, int seconds) {
     meter.restart();
     const Span span;
@@ -170,8 +185,7 @@ int main(int argc, char** argv) {
     fixture.userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
     if (!options.library.isEmpty()) {
         std::filesystem::create_directories(fixture.databasePath().parent_path());
-        std::filesystem::copy_file(options.library.toStdString(), fixture.databasePath(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        copyLibrary(options.library.toStdString(), fixture.databasePath());
     }
     vantorel::AppState& state = fixture.build();
     vantorel::test::QmlHarness harness(state);
@@ -263,8 +277,7 @@ int main(int argc, char** argv) {
     harness.scene().closeAll();
     state.shutdown();
     if (!options.keepLibrary.isEmpty()) {
-        std::filesystem::copy_file(fixture.databasePath(), options.keepLibrary.toStdString(),
-                                   std::filesystem::copy_options::overwrite_existing);
+        copyLibrary(fixture.databasePath(), options.keepLibrary.toStdString());
     }
     return 0;
 }
