@@ -59,7 +59,11 @@ void DisplayBeat::take() {
         m_step = (m_step + 1) % 8;
         Q_EMIT stepChanged();
     }
+    // Holds let go on the beat must not start the beat again from now (that would stretch the
+    // indicators' step): whether it goes on is decided here, after the beat.
+    m_taking = true;
     Q_EMIT beat();
+    m_taking = false;
     if (indicatorsTurning() || m_holds > 0) {
         arm();
     } else {
@@ -68,6 +72,9 @@ void DisplayBeat::take() {
 }
 
 void DisplayBeat::startOrStop() {
+    if (m_taking) {
+        return;
+    }
     const bool wanted = indicatorsTurning() || m_holds > 0;
     if (wanted && !m_timer.isActive()) {
         m_clock.start();

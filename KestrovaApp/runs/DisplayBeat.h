@@ -72,6 +72,8 @@ private:
     int m_step = 0;
     int m_holds = 0;
     int m_turningIndicators = 0;
+    // Set while the beat is being delivered.
+    bool m_taking = false;
 };
 
 } // namespace vantorel
