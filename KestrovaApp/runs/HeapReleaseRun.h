@@ -8,6 +8,13 @@ namespace vantorel {
 
 void releaseFreeHeapOnWorker();
 
+// Keeps what an import frees returnable, once for the process (later calls do nothing). The
+// allocator otherwise raises its thresholds with every large block a parse frees, until each
+// worker's heap keeps tens of MiB free at its top that no release can give back: blocks of a
+// MiB and more get pages of their own, returned when freed, and a heap's free top is given
+// back beyond a few MiB.
+void keepFreedHeapReturnable();
+
 // Asks every shown window's scene graph to let go of the graphics resources it holds but does
 // not draw now (the vertex buffers, textures and glyph caches of items gone or changed), then
 // gives the heap's free memory back as releaseFreeHeapOnWorker() does. What the windows draw

@@ -62,6 +62,7 @@ ImportRun::~ImportRun() {
 }
 
 void ImportRun::start() {
+    keepFreedHeapReturnable();
     // Counted from the start, so the window shows the import while folders are walked.
     m_startedIdle = m_state.m_activeIngestionCount == 0;
     m_state.adjustIngestionCount(1);
