@@ -45,7 +45,7 @@ Rectangle {
                 text: {
                     AppState.selectedEngineType;
                     AppState.activeOllamaModelTag;
-                    AppState.cloudModelId;
+                    AppState.cloud.modelId;
                     return AppState.currentModelIdentifier();
                 }
                 textFormat: Text.PlainText
@@ -54,7 +54,7 @@ Rectangle {
                 color: Theme.secondaryText
             }
         }
-        HeaderButton {
+        IconCaptionButton {
             objectName: "exportButton"
             text: "Export"
             iconName: "square.and.arrow.up"
@@ -62,13 +62,13 @@ Rectangle {
             enabled: header.controller.activeSession.id !== undefined && header.hasMessages
             onClicked: header.exportRequested()
         }
-        HeaderButton {
+        IconCaptionButton {
             objectName: "newWindowButton"
             iconName: "macwindow.badge.plus"
             help: "Open a new independent chat window"
             onClicked: header.controller.openNewWindow()
         }
-        HeaderButton {
+        IconCaptionButton {
             objectName: "promptSettingsButton"
             text: "Prompt & Engine"
             iconName: "slider.horizontal.3"
