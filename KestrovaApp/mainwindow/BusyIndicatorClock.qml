@@ -1,20 +1,24 @@
 pragma Singleton
 import QtQuick
+import Vantorel
 
-// The one beat every busy indicator of the application turns to: a step eight times a second,
-// and only while at least one indicator is turning. Sharing it puts all of them into the same
-// frames: each frame redraws the whole window, and under a software renderer that costs more
-// than the work the indicators report on.
+// The busy indicators' side of the application's one display beat: a step eight times a second,
+// and only while at least one indicator is turning. Sharing the beat puts all the indicators,
+// an import's finished files and a streamed answer's text into the same frames: each frame
+// redraws the whole window, and under a software renderer that costs more than the work the
+// indicators report on.
 QtObject {
-    // The indicators turning now; each adds itself while it runs and is shown.
+    // The indicators of this QML engine turning now; each adds itself while it runs and is shown.
     property int turning: 0
-    // Counts up by one each beat; an indicator's angle is the step times its step angle.
-    property int step: 0
+    // Counts up by one each beat, 0 to 7; an indicator's angle is the step times its step angle.
+    readonly property int step: DisplayBeat.step
 
-    readonly property Timer beat: Timer {
-        interval: 125
-        repeat: true
-        running: turning > 0
-        onTriggered: step = (step + 1) % 8
+    // What this engine has counted in at the beat, so that it counts out exactly that.
+    property int reported: 0
+
+    onTurningChanged: {
+        DisplayBeat.addTurningIndicators(turning - reported)
+        reported = turning
     }
+    Component.onDestruction: DisplayBeat.addTurningIndicators(-reported)
 }

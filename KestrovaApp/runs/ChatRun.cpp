@@ -1,5 +1,7 @@
 #include "KestrovaApp/runs/ChatRun.h"
 
+#include "KestrovaApp/runs/DisplayBeat.h"
+
 #include "KestrovaApp/runs/FailureClassifier.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/StreamPump.h"
@@ -174,6 +176,8 @@ void ChatRun::publish() {
             shown.citations = message.citations;
         });
     }
+    // The busy indicators' step due soon goes into the frame that shows this text.
+    DisplayBeat::instance().alongside();
 }
 
 void ChatRun::streamEnded(const QUuid& runId, std::exception_ptr error) {

@@ -2,6 +2,7 @@
 // on workers, stored, added to the library and attached to the requesting session.
 #include "KestrovaApp/runs/ImportRun.h"
 
+#include "KestrovaApp/runs/DisplayBeat.h"
 #include "KestrovaApp/runs/HeapReleaseRun.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"
@@ -16,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 
 namespace vantorel {
 
@@ -46,9 +48,20 @@ ImportRun::ImportRun(AppState& state, std::vector<std::filesystem::path> items,
     : QObject(&state), m_state(state), m_items(std::move(items)),
       m_attachToSessionId(std::move(attachToSessionId)),
       m_selectedSessionWhenNone(selectedSessionWhenNone), m_importId(importId), m_stop(stop) {
+    // Every change of the library, the chat's chips and the banners draws the whole window again,
+    // which under a software renderer costs more than ingesting a small file: the files that end
+    // between two beats are shown together, in the frame of the busy indicators' step.
+    connect(&DisplayBeat::instance(), &DisplayBeat::beat, this, &ImportRun::applyFinished);
+}
+
+ImportRun::~ImportRun() {
+    if (m_holdingBeat) {
+        DisplayBeat::instance().release();
+    }
 }
 
 void ImportRun::start() {
+    keepFreedHeapReturnable();
     // Counted from the start, so the window shows the import while folders are walked.
     m_startedIdle = m_state.activeIngestionCount() == 0;
     m_state.adjustIngestionCount(1);
@@ -83,6 +96,8 @@ void ImportRun::collected(std::vector<std::filesystem::path> files) {
 
 void ImportRun::ingestNext() {
     if (m_next >= m_files.size() || m_stop.stop_requested()) {
+        // The last files show at once when the import ends, before its summary.
+        applyFinished();
         if (m_files.size() > 1 && m_imported > 0) {
             const QString word = m_imported == 1 ? "document" : "documents";
             const QString imported = "Imported " + QString::number(m_imported) + " " + word;
@@ -150,16 +165,14 @@ void ImportRun::fileIngested(std::optional<IngestionOutcome> outcome, std::excep
         kestrova::SecurityScope::stopAccessing(m_files[m_next - 1]);
     }
     if (outcome) {
-        const auto& document = outcome->document;
-        if (outcome->matterDeleted || !m_state.hasMatter(document.matterId)) {
-            // The Matter went away while the file was ingested: the document goes with it.
-            if (!outcome->matterDeleted) {
-                m_state.storeWriter().deleteDocument(document.id);
-            }
-        } else {
-            applyOutcome(*outcome, m_currentTargetSession);
+        m_finished.push_back({std::move(*outcome), m_currentTargetSession});
+        if (!m_holdingBeat) {
+            m_holdingBeat = true;
+            DisplayBeat::instance().hold();
         }
     } else {
+        // The files that ended before this one are shown first, so the banners keep their order.
+        applyFinished();
         try {
             std::rethrow_exception(error);
         } catch (const kestrova::CancellationError&) {
@@ -171,37 +184,92 @@ void ImportRun::fileIngested(std::optional<IngestionOutcome> outcome, std::excep
     ingestNext();
 }
 
-void ImportRun::applyOutcome(const IngestionOutcome& outcome,
-                             const std::optional<std::string>& targetSession) {
+void ImportRun::applyFinished() {
+    if (m_holdingBeat) {
+        m_holdingBeat = false;
+        DisplayBeat::instance().release();
+    }
+    if (m_finished.empty()) {
+        return;
+    }
+    std::vector<FinishedFile> finished;
+    finished.swap(m_finished);
+    std::vector<kestrova::Document> joined;
+    // Each session is changed and saved once for all of its documents of the batch.
+    std::map<std::string, std::vector<kestrova::Document>> bySession;
+    for (const auto& file : finished) {
+        if (!applyOutcome(file.outcome)) {
+            continue;
+        }
+        joined.push_back(file.outcome.document);
+        if (file.targetSession) {
+            bySession[*file.targetSession].push_back(file.outcome.document);
+        }
+    }
+    if (joined.empty()) {
+        return;
+    }
+    for (const auto& document : joined) {
+        m_state.appendDocument(document);
+    }
+    if (!m_state.activeViewerDocument()) {
+        const auto inActiveMatter =
+            std::find_if(joined.begin(), joined.end(), [&](const auto& document) {
+                return document.matterId == m_state.activeMatterKey();
+            });
+        if (inActiveMatter != joined.end()) {
+            m_state.setActiveViewerDocument(*inActiveMatter);
+        }
+    }
+    for (const auto& [sessionId, documents] : bySession) {
+        attachToSession(sessionId, documents);
+    }
+}
+
+bool ImportRun::applyOutcome(const IngestionOutcome& outcome) {
     const auto& document = outcome.document;
+    if (outcome.matterDeleted || !m_state.hasMatter(document.matterId)) {
+        // The Matter went away while the file was ingested: the document goes with it.
+        if (!outcome.matterDeleted) {
+            m_state.storeWriter().deleteDocument(document.id);
+        }
+        return false;
+    }
     ++m_imported;
     m_ocrPages += outcome.ocrPageCount;
     if (outcome.statusNotice && outcome.ocrPageCount == 0) {
         ++m_withoutText;
     }
     m_lastDocumentId = document.id;
-    m_state.appendDocument(document);
-    if (!m_state.activeViewerDocument() && document.matterId == m_state.activeMatterKey()) {
-        m_state.setActiveViewerDocument(document);
-    }
     if (outcome.statusNotice) {
         m_state.setStatusMessage(qs(*outcome.statusNotice));
     }
     if (outcome.emptyExtractionError) {
         m_state.setErrorMessage(qs(*outcome.emptyExtractionError));
     }
-    if (!targetSession) {
+    return true;
+}
+
+void ImportRun::attachToSession(const std::string& sessionId,
+                                const std::vector<kestrova::Document>& documents) {
+    auto session = m_state.session(sessionId);
+    if (!session) {
         return;
     }
-    auto session = m_state.session(*targetSession);
-    if (!session || session->matterId != document.matterId) {
-        return; // a session of another Matter is left alone
-    }
-    // The store has the attachment already, from the document's own transaction; the session
+    // The store has the attachments already, from each document's own transaction; the session
     // is saved again so that the stored one matches the one shown.
     auto& ids = session->documentIds;
-    if (std::find(ids.begin(), ids.end(), document.id) == ids.end()) {
-        ids.push_back(document.id);
+    bool changed = false;
+    for (const auto& document : documents) {
+        if (session->matterId != document.matterId) {
+            continue; // a session of another Matter is left alone
+        }
+        if (std::find(ids.begin(), ids.end(), document.id) == ids.end()) {
+            ids.push_back(document.id);
+            changed = true;
+        }
+    }
+    if (changed) {
         session->updatedAt = kestrova::Date::now();
         m_state.replaceSession(*session);
         m_state.storeWriter().saveSession(*session);
@@ -213,9 +281,10 @@ void ImportRun::finish() {
         kestrova::SecurityScope::stopAccessing(item);
     }
     m_accessed.clear();
-    // Parsing and embedding leave the heap at the import's peak; the last import gives it back.
+    // Parsing and embedding leave the heap at the import's peak, and the window's scene graph
+    // keeps what it drew for every list change meanwhile; the last import gives both back.
     if (m_state.activeIngestionCount() == 0) {
-        releaseFreeHeapOnWorker();
+        releaseWindowResourcesAndFreeHeap();
     }
     Q_EMIT m_state.importFinished(qs(m_lastDocumentId), m_importId);
     deleteLater();

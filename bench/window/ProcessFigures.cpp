@@ -1,5 +1,6 @@
 #include "bench/window/ProcessFigures.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -41,6 +42,15 @@ double peakResidentMiB() {
 void resetPeakResident() {
     // "5" clears the peak resident size of the writing process.
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double heapInUseMiB() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+double heapFreeHeldMiB() {
+    return static_cast<double>(mallinfo2().fordblks) / (1024.0 * 1024.0);
 }
 
 } // namespace vantorel::bench

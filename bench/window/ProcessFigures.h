@@ -1,5 +1,6 @@
 // What the process costs, read from the kernel: CPU seconds of all its threads, its resident
-// size and its peak resident size since the last reset.
+// size and its peak resident size since the last reset; and from the allocator, what of the heap
+// is in use and what is free but still held.
 // Thread rules: stateless; any thread.
 #pragma once
 
@@ -13,5 +14,10 @@ double residentMiB();
 double peakResidentMiB();
 // Starts a new peak measure at the present size.
 void resetPeakResident();
+// MiB of the C heap (every arena and the blocks it maps on its own) handed out and not yet
+// freed: what the program and its libraries hold.
+double heapInUseMiB();
+// MiB of the C heap that is free but not given back to the system.
+double heapFreeHeldMiB();
 
 } // namespace vantorel::bench

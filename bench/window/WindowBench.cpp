@@ -1,7 +1,8 @@
 // Measures what the real chat window costs the whole process, under the platform it is given
 // (QT_QPA_PLATFORM; offscreen when there is neither it nor a DISPLAY), with the application's
 // own QML and engine:
-//   idle      frames per second and CPU of a shown window nobody touches;
+//   idle      frames per second and CPU of a shown window nobody touches, its resident size
+//             and the C heap in use and free but held;
 //   import    a drop of the given files and folders on the window, until the import ends:
 //             wall and process CPU seconds, frames per second, the longest event-loop stall,
 //             memory before, at the peak and after the import, once the process is idle again;
@@ -11,8 +12,12 @@
 // Prints one JSON line per phase. Compare the import with vantorel-ingest-bench --db over the
 // same files (bench/window/measure-goals.sh does both).
 // Usage: vantorel-window-bench [--idle-seconds N] [--answer-chars N] [--reasoning-chars N]
-//                              [--piece-ms N] [--cycles N] [--screenshots DIR] FILE|FOLDER...
+//                              [--piece-ms N] [--cycles N] [--screenshots DIR]
+//                              [--library FILE] [--keep-library FILE] FILE|FOLDER...
 // --screenshots saves the window after the import and after the answer, to look at.
+// --keep-library copies the library file the run made to FILE once the state has shut down;
+// --library starts over a copy of such a file, so that the idle phase gives the idle figure of
+// a window over that library (what the memory after an import is compared with).
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -38,6 +43,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using kestrova::bench::printLine;
@@ -53,18 +59,26 @@ struct Options {
     int pieceMs = 60;
     int cycles = 10;
     QString screenshots;
+    // A library file to start over (its idle figure), and where to keep the one this run made.
+    QString library;
+    QString keepLibrary;
     QStringList items;
 };
 
 Options parse(int argc, char** argv) {
     static const char* usage =
         "usage: vantorel-window-bench [--idle-seconds N] [--answer-chars N] "
-        "[--reasoning-chars N] [--piece-ms N] [--cycles N] [--screenshots DIR] FILE|FOLDER...\n";
+        "[--reasoning-chars N] [--piece-ms N] [--cycles N] [--screenshots DIR] [--library FILE] "
+        "[--keep-library FILE] FILE|FOLDER...\n";
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--screenshots" && i + 1 < argc) {
-            options.screenshots = QString::fromLocal8Bit(argv[++i]);
+        QString* text = name == "--screenshots"    ? &options.screenshots
+                        : name == "--library"      ? &options.library
+                        : name == "--keep-library" ? &options.keepLibrary
+                                                   : nullptr;
+        if (text && i + 1 < argc) {
+            *text = QString::fromLocal8Bit(argv[++i]);
             continue;
         }
         int* count = name == "--idle-seconds"      ? &options.idleSeconds
@@ -119,6 +133,21 @@ void saveScreenshot(QQuickWindow* window, const QString& folder, const char* nam
     }
 }
 
+// A library file with its write-ahead log, which holds what the open database has not yet
+// written back into the file itself.
+void copyLibrary(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(from, to, overwrite);
+    std::filesystem::path fromLog = from;
+    fromLog += "-wal";
+    std::filesystem::path toLog = to;
+    toLog += "-wal";
+    std::filesystem::remove(toLog);
+    if (std::filesystem::exists(fromLog)) {
+        std::filesystem::copy_file(fromLog, toLog, overwrite);
+    }
+}
+
 void printIdle(const char* phase, WindowMeter& meter, int seconds) {
     meter.restart();
     const Span span;
@@ -127,7 +156,9 @@ void printIdle(const char* phase, WindowMeter& meter, int seconds) {
                {"seconds", rounded(span.seconds(), 2)},
                {"framesPerSecond", rounded(meter.frames() / span.seconds(), 1)},
                {"cpuSeconds", rounded(span.cpuSeconds(), 2)},
-               {"residentMiB", rounded(residentMiB(), 1)}});
+               {"residentMiB", rounded(residentMiB(), 1)},
+               {"heapInUseMiB", rounded(heapInUseMiB(), 1)},
+               {"heapFreeHeldMiB", rounded(heapFreeHeldMiB(), 1)}});
 }
 
 } // namespace
@@ -152,6 +183,10 @@ int main(int argc, char** argv) {
     vantorel::test::AppStateFixture fixture;
     fixture.environment().endpoints.ollamaRoot = ollama.baseURL();
     fixture.userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
+    if (!options.library.isEmpty()) {
+        std::filesystem::create_directories(fixture.databasePath().parent_path());
+        copyLibrary(options.library.toStdString(), fixture.databasePath());
+    }
     vantorel::AppState& state = fixture.build();
     vantorel::test::QmlHarness harness(state);
 
@@ -241,5 +276,8 @@ int main(int argc, char** argv) {
 
     harness.scene().closeAll();
     state.shutdown();
+    if (!options.keepLibrary.isEmpty()) {
+        copyLibrary(fixture.databasePath(), options.keepLibrary.toStdString());
+    }
     return 0;
 }

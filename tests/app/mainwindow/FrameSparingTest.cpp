@@ -1,7 +1,8 @@
 // What keeps a window from drawing frames nobody needs: the busy indicators turn by one shared
-// clock, in steps, only while they run and are shown, the clock stopping with the last of them,
+// beat, in steps, only while they run and are shown, the clock stopping with the last of them,
 // so a window with one turning draws a frame a step instead of one for every frame the display
 // could show; and the reasoning block follows its streaming text without an animation a piece.
+#include "KestrovaApp/runs/DisplayBeat.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestMain.h"
@@ -51,9 +52,8 @@ int turning(QQuickWindow* window) {
     return window->property("clock").value<QObject*>()->property("turning").toInt();
 }
 
-bool clockBeats(QQuickWindow* window) {
-    QObject* clock = window->property("clock").value<QObject*>();
-    return clock->property("beat").value<QObject*>()->property("running").toBool();
+bool clockBeats() {
+    return DisplayBeat::instance().isRunning();
 }
 
 } // namespace
@@ -70,7 +70,7 @@ private slots:
         QQuickItem* first = QmlHarness::item(window.get(), "first");
         QQuickItem* second = QmlHarness::item(window.get(), "second");
         QCOMPARE(turning(window.get()), 1);
-        QVERIFY(clockBeats(window.get()));
+        QVERIFY(clockBeats());
 
         // Each beat turns the shown one by an eighth; the hidden one stays still.
         QObject* clock = window->property("clock").value<QObject*>();
@@ -85,7 +85,7 @@ private slots:
         first->setProperty("running", false);
         second->setVisible(false);
         QCOMPARE(turning(window.get()), 0);
-        QVERIFY(!clockBeats(window.get()));
+        QVERIFY(!clockBeats());
 
         // Hidden with its window, then destroyed while turning: each leaves the count once.
         first->setProperty("running", true);

@@ -40,12 +40,14 @@ QString corpusPath(const std::string& name) {
     return QString::fromStdString(corpusFile(name).string());
 }
 
-// Embeds through the scripted service, but its first call waits until the test lets it go:
-// the import is then past choosing its Matter and has stored nothing yet.
+// Embeds through the scripted service, but its first call (or its first for a text `holdsAt`
+// accepts) waits until the test lets it go: that file's import is then past choosing its Matter
+// and has stored nothing yet.
 class HeldEmbedding final : public kestrova::InferenceService {
 public:
-    explicit HeldEmbedding(std::shared_ptr<kestrova::test::ScriptedInferenceService> inner)
-        : m_inner(std::move(inner)) {}
+    explicit HeldEmbedding(std::shared_ptr<kestrova::test::ScriptedInferenceService> inner,
+                           std::function<bool(const std::string&)> holdsAt = {})
+        : m_inner(std::move(inner)), m_holdsAt(std::move(holdsAt)) {}
     // Runs the main thread's events until the first embedding call waits; false after a minute
     // without one.
     bool waitUntilReached() {
@@ -61,6 +63,9 @@ public:
         return m_inner->streamChat(messages, chunks, parameters);
     }
     std::vector<float> generateEmbedding(const std::string& text, std::stop_token stop) override {
+        if (m_holdsAt && !m_holdsAt(text)) {
+            return m_inner->generateEmbedding(text, stop);
+        }
         std::call_once(m_first, [&] {
             m_reached = true;
             QMetaObject::invokeMethod(&m_reachedLoop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -73,6 +78,7 @@ public:
 
 private:
     std::shared_ptr<kestrova::test::ScriptedInferenceService> m_inner;
+    std::function<bool(const std::string&)> m_holdsAt;
     std::once_flag m_first;
     QEventLoop m_reachedLoop;
     std::atomic<bool> m_reached{false};
@@ -96,8 +102,10 @@ class ImportRunTest : public QObject {
     }
 
     // The fixture's embedding service, held at its first call.
-    static std::shared_ptr<HeldEmbedding> holdEmbedding(AppStateFixture& fixture) {
-        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>());
+    static std::shared_ptr<HeldEmbedding> holdEmbedding(AppStateFixture& fixture,
+                                                        std::function<bool(const std::string&)> holdsAt = {}) {
+        auto held = std::make_shared<HeldEmbedding>(std::make_shared<kestrova::test::ScriptedInferenceService>(),
+                                                    std::move(holdsAt));
         fixture.environment().inferenceService = std::make_shared<kestrova::test::ScriptedInferenceService>();
         fixture.environment().embeddingService = held;
         return held;
@@ -301,6 +309,35 @@ private Q_SLOTS:
         QCOMPARE(storedRows(fixture.databasePath(),
                             "SELECT document_ids_json FROM chat_sessions WHERE id = '" + sessionId + "';"),
                  std::vector<std::string>{"[\"" + stored.front() + "\"]"});
+    }
+
+    // A file that has ended shows in the library and in the chat while the next one is still
+    // being ingested, not only once the whole import ends.
+    void aFinishedFileShowsWhileTheNextIsIngested() {
+        AppStateFixture fixture;
+        auto held = holdEmbedding(fixture, [](const std::string& text) {
+            return text.find("held back") != std::string::npos;
+        });
+        AppState& state = fixture.build();
+        const std::string sessionId = state.selectedSession()->id;
+        QSignalSpy finished(&state, &AppState::importFinished);
+        const QString second = QString::fromStdString(
+            (fixture.folder() / "second.txt").string());
+        std::ofstream(second.toStdString()) << "This file is held back at its embedding.";
+        state.importDocuments({corpusPath(blackrockFiling), second}, {});
+        QVERIFY(held->waitUntilReached());
+        QTRY_COMPARE(state.documentList().size(), std::size_t(1));
+        QCOMPARE(state.documentList().front().title,
+                 std::filesystem::path(blackrockFiling).filename().string());
+        QCOMPARE(state.session(sessionId)->documentIds,
+                 std::vector<std::string>{state.documentList().front().id});
+        QVERIFY(state.isIngesting());
+
+        held->release();
+        QVERIFY(finished.wait(60000));
+        QCOMPARE(state.documentList().size(), std::size_t(2));
+        QCOMPARE(state.session(sessionId)->documentIds.size(), std::size_t(2));
+        QCOMPARE(finished.front().at(0).toString().toStdString(), state.documentList().back().id);
     }
 
     void reimportingAFileStoresASecondDocumentWithTheSameHash() {
