@@ -13,7 +13,9 @@
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
 #include "KestrovaEngine/platform/Uuid.h"
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 
+#include <optional>
 #include <system_error>
 
 namespace vantorel {
@@ -22,6 +24,8 @@ namespace {
 
 constexpr int targetTokens = 500;
 constexpr int overlapTokens = 50;
+// About 6 MB of vectors: below that, holding them costs less than a file.
+constexpr std::size_t spooledFromChunks = 4096;
 
 struct ParsedFile {
     std::vector<kestrova::DocumentChunk> chunks;
@@ -106,16 +110,27 @@ IngestionOutcome performIngestion(const std::filesystem::path& file, const std::
     outcome.ocrPageCount = parsed.ocrPageCount;
 
     const std::string model = embeddingService.embeddingModelIdentifier().value_or("apple-nlembedding");
-    for (auto& chunk : parsed.chunks) {
-        chunk.embedding = embeddingService.generateEmbedding(chunk.textContent, stop);
+    // A document is saved in one transaction once every chunk is embedded; a large one's
+    // vectors wait for that in a spool file rather than beside its chunks' texts in memory.
+    std::optional<kestrova::EmbeddingSpool> spool;
+    if (parsed.chunks.size() >= spooledFromChunks) {
+        spool.emplace(writer.spoolFolder(), parsed.chunks.size());
+    }
+    for (std::size_t index = 0; index < parsed.chunks.size(); ++index) {
+        auto& chunk = parsed.chunks[index];
+        auto vector = embeddingService.generateEmbedding(chunk.textContent, stop);
+        if (spool) {
+            spool->put(index, vector);
+        } else {
+            chunk.embedding = std::move(vector);
+        }
         chunk.embeddingModel = model;
     }
     if (stop.stop_requested()) {
         throw kestrova::CancellationError();
     }
-    outcome.matterDeleted =
-        !writer.saveDocumentWithChunksAndWait(outcome.document, std::move(parsed.chunks),
-                                              attachToSessionId);
+    outcome.matterDeleted = !writer.saveDocumentWithChunksAndWait(
+        outcome.document, std::move(parsed.chunks), attachToSessionId, spool ? &*spool : nullptr);
     return outcome;
 }
 

@@ -123,6 +123,9 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
     m_storeWriter = std::make_unique<StoreWriter>(
         "org.torvikinc.Vantorel.store", m_vectorStore.get(), this,
         [this](const QString& description) { reportStoreFailure(description); });
+    if (libraryFile) {
+        m_storeWriter->setSpoolFolder(libraryFile->parent_path());
+    }
     m_settingsWriter = std::make_unique<StoreWriter>(
         "org.torvikinc.Vantorel.settings", nullptr, this,
         [this](const QString& description) { showSettingsWriteFailure(description); });

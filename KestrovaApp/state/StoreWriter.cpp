@@ -4,6 +4,7 @@
 
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SerialQueue.h"
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
 #include <future>
@@ -129,13 +130,18 @@ void StoreWriter::saveDocument(const kestrova::Document& document) {
 
 bool StoreWriter::saveDocumentWithChunksAndWait(
     const kestrova::Document& document, std::vector<kestrova::DocumentChunk>&& chunks,
-    const std::optional<std::string>& attachToSessionId) {
+    const std::optional<std::string>& attachToSessionId,
+    const kestrova::EmbeddingSpool* embeddings) {
     bool stored = false;
     runAndWait([&] {
         if (!isDropped({}, document.id, document.matterId)) {
             const bool attach = attachToSessionId && !isDropped(*attachToSessionId, {}, {});
-            m_store->saveDocumentWithChunks(document, std::move(chunks),
-                                            attach ? attachToSessionId : std::nullopt);
+            const auto session = attach ? attachToSessionId : std::nullopt;
+            if (embeddings) {
+                m_store->saveDocumentWithChunks(document, std::move(chunks), *embeddings, session);
+            } else {
+                m_store->saveDocumentWithChunks(document, std::move(chunks), session);
+            }
             stored = true;
         }
     });

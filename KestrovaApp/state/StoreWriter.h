@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,7 @@
 #include <vector>
 
 namespace kestrova {
+class EmbeddingSpool;
 class SerialQueue;
 class VectorStore;
 } // namespace kestrova
@@ -64,10 +66,16 @@ public:
     // `attachToSessionId` (unless that session was deleted), in one transaction, in the queue's
     // order, and waits. False, storing nothing, when the document's Matter was deleted; the
     // store's error is thrown. The chunks are released as they are written (a large import
-    // would otherwise hold them beside SQLite's pages of them).
+    // would otherwise hold them beside SQLite's pages of them). With `embeddings`, a chunk
+    // without a vector takes the one spooled for its place.
     bool saveDocumentWithChunksAndWait(const kestrova::Document& document,
                                        std::vector<kestrova::DocumentChunk>&& chunks,
-                                       const std::optional<std::string>& attachToSessionId = {});
+                                       const std::optional<std::string>& attachToSessionId = {},
+                                       const kestrova::EmbeddingSpool* embeddings = nullptr);
+    // Where a large import spools its vectors until the save: the library's own folder, so
+    // they stay on the disk that is about to hold them. The system's temporary folder until set.
+    void setSpoolFolder(std::filesystem::path folder) { m_spoolFolder = std::move(folder); }
+    const std::filesystem::path& spoolFolder() const { return m_spoolFolder; }
     void deleteMatter(const std::string& id);
     void deleteSession(const std::string& id);
     void deleteDocument(const std::string& id);
@@ -99,6 +107,7 @@ private:
     bool m_purgeStepQueued = false; // used on the queue's thread only
     std::atomic<bool> m_refusing{false};
     std::unique_ptr<kestrova::SerialQueue> m_queue;
+    std::filesystem::path m_spoolFolder = std::filesystem::temp_directory_path();
 };
 
 } // namespace vantorel

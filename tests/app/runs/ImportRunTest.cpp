@@ -21,6 +21,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,6 +84,34 @@ private:
     QEventLoop m_reachedLoop;
     std::atomic<bool> m_reached{false};
     std::promise<void> m_release;
+};
+
+// A vector of its own for every text (from the text's hash), so a stored chunk shows whether
+// it kept the vector made for it.
+class TextVectors final : public kestrova::InferenceService {
+public:
+    static std::vector<float> of(const std::string& text) {
+        std::size_t seed = std::hash<std::string>{}(text);
+        std::vector<float> vector(8);
+        for (float& value : vector) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            value = static_cast<float>(seed >> 40) / 16777216.0f - 0.5f;
+        }
+        return vector;
+    }
+    kestrova::AsyncStream<std::string> streamChat(const std::vector<kestrova::ChatMessage>& messages,
+                                                  const std::vector<kestrova::DocumentChunk>& chunks,
+                                                  const kestrova::InferenceParameters& parameters) override {
+        return m_inner.streamChat(messages, chunks, parameters);
+    }
+    std::vector<float> generateEmbedding(const std::string& text, std::stop_token) override {
+        return of(text);
+    }
+    kestrova::ModelState currentModelState() const override { return m_inner.currentModelState(); }
+    void unloadModel() override {}
+
+private:
+    kestrova::test::ScriptedInferenceService m_inner;
 };
 
 } // namespace
@@ -348,6 +377,42 @@ private Q_SLOTS:
         QCOMPARE(state.documentList().size(), std::size_t(2));
         QCOMPARE(state.documentList()[0].contentHash, state.documentList()[1].contentHash);
         QCOMPARE(state.documentList()[0].contentHash.size(), std::size_t(64));
+    }
+
+    // A file of thousands of chunks keeps its vectors in a spool file beside the library until
+    // its save: every chunk is stored with the vector made for its own text, and no spool file
+    // is left in the library's folder.
+    void aLargeFileStoresEachChunkWithItsOwnVector() {
+        AppStateFixture fixture;
+        fixture.environment().embeddingService = std::make_shared<TextVectors>();
+        AppState& state = fixture.build();
+        std::string text;
+        for (int sentence = 0; text.size() < 9'000'000; ++sentence) {
+            text += "Clause " + std::to_string(sentence) + " binds the parties to term " +
+                    std::to_string(sentence * 7 % 1000) + " of the schedule. ";
+        }
+        const auto path = fixture.folder() / "files" / "long-schedule.txt";
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+        const auto namesIn = [](const std::filesystem::path& folder) {
+            std::set<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                names.insert(entry.path().filename().string());
+            }
+            return names;
+        };
+        const auto libraryFolder = fixture.databasePath().parent_path();
+        const auto namesBefore = namesIn(libraryFolder);
+
+        const QString id = importAndWait(state, {QString::fromStdString(path.string())});
+        QVERIFY(!id.isEmpty());
+        state.waitForPendingWrites();
+        const auto chunks = state.vectorStore().fetchChunks(id.toStdString());
+        QVERIFY2(chunks.size() >= 4096, std::to_string(chunks.size()).c_str());
+        for (const auto& chunk : chunks) {
+            QVERIFY(chunk.embedding == TextVectors::of(chunk.textContent));
+        }
+        QVERIFY(namesIn(libraryFolder) == namesBefore);
     }
 };
 
