@@ -9,7 +9,7 @@ import Vantorel
 Rectangle {
     id: card
 
-    property var pending: ({})
+    property pendingPreflightRecord pending
     property bool isBlockedByStrictLocalMode: false
     signal changeMode(string mode)
     signal changeManualCap(int tokens)

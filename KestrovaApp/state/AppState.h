@@ -2,7 +2,8 @@
 // engine services and the chat and import runs, published to QML as properties and list models.
 //
 // Created once on the main thread by the shell (or a test) and handed to QML as the singleton
-// "AppState" of the module "Vantorel" (registerAppStateSingleton). Every published member is a
+// "AppState" of the module "Vantorel": registerAppStateSingleton names the instance, and every
+// QML engine that reads AppState gets that one object (create()), never owning it. Every published member is a
 // Q_PROPERTY with a NOTIFY signal; lists are QAbstractListModels that change by rows. Operations
 // never throw: failures become banner texts (errorMessage, statusMessage) or answer texts.
 //
@@ -39,6 +40,8 @@
 
 #include "KestrovaApp/state/AppEnvironment.h"
 #include "KestrovaApp/state/EngineType.h"
+#include "KestrovaApp/state/RecordLists.h"
+#include "KestrovaApp/state/RecordValues.h"
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
 
 #include "KestrovaEngine/model/ChatMessage.h"
@@ -55,6 +58,7 @@
 
 #include <QAbstractListModel>
 #include <QFuture>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -85,13 +89,13 @@ class PIIRedactionSession;
 struct DocumentChunk;
 } // namespace kestrova
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace vantorel {
 
 struct LocalEngineProbe;
 
-class ChatSessionListModel;
-class DocumentListModel;
-class MatterListModel;
 class SessionState;
 class StoreWriter;
 class ChatRun;
@@ -102,17 +106,21 @@ struct LibraryRecords;
 
 class AppState final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_MOC_INCLUDE("KestrovaApp/state/SessionState.h")
     // Records and lists (5.101 rows 1-11)
-    Q_PROPERTY(QAbstractListModel* matters READ mattersModel CONSTANT)
+    Q_PROPERTY(vantorel::MatterListModel* matters READ mattersModel CONSTANT)
     Q_PROPERTY(QString activeMatterId READ activeMatterId NOTIFY activeMatterIdChanged)
-    Q_PROPERTY(QVariantMap activeMatter READ activeMatterRecord NOTIFY activeMatterChanged)
-    Q_PROPERTY(QAbstractListModel* documents READ documentsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* chatSessions READ chatSessionsModel CONSTANT)
+    Q_PROPERTY(vantorel::MatterRecord activeMatter READ activeMatterRecord NOTIFY activeMatterChanged)
+    Q_PROPERTY(vantorel::DocumentListModel* documents READ documentsModel CONSTANT)
+    Q_PROPERTY(vantorel::ChatSessionListModel* chatSessions READ chatSessionsModel CONSTANT)
     Q_PROPERTY(QString selectedSessionId READ selectedSessionId NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QVariantMap selectedSession READ selectedSessionRecord NOTIFY selectedSessionChanged)
+    // An empty record (id "") while no session is selected; the same for the viewer's document.
+    Q_PROPERTY(vantorel::ChatSessionRecord selectedSession READ selectedSessionRecord NOTIFY selectedSessionChanged)
     Q_PROPERTY(QStringList generatingSessionIds READ generatingSessionIdList NOTIFY generatingSessionIdsChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingSessionIdsChanged)
-    Q_PROPERTY(QVariantMap activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
+    Q_PROPERTY(vantorel::DocumentRecord activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
     Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
     Q_PROPERTY(QString activeCitationSnippet READ activeCitationSnippetText NOTIFY activeCitationChanged)
     Q_PROPERTY(QString citationTriggerId READ citationTriggerId NOTIFY activeCitationChanged)
@@ -170,10 +178,15 @@ class AppState final : public QObject {
 public:
     // Builds every collaborator the environment leaves out, reads the settings, opens the
     // database and loads the library (the whole start-up of the application state).
-    explicit AppState(AppEnvironment environment = {}, QObject* parent = nullptr);
+    // No default: a default-constructible singleton type is built by each QML engine itself,
+    // and create() below would never be asked.
+    explicit AppState(AppEnvironment environment, QObject* parent = nullptr);
     ~AppState() override;
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
+    // The QML engine's factory of the singleton: the instance registerAppStateSingleton named,
+    // the same for every engine and owned by C++ (no engine deletes it); null before that.
+    static AppState* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // --- Records for C++ callers (controllers, runs, tests) ---
     const std::vector<kestrova::Matter>& matterList() const;
@@ -209,16 +222,16 @@ public:
     void waitForPendingWrites();
 
     // --- QML: records and lists ---
-    QAbstractListModel* mattersModel() const;
-    QAbstractListModel* documentsModel() const;
-    QAbstractListModel* chatSessionsModel() const;
+    MatterListModel* mattersModel() const { return m_matters; }
+    DocumentListModel* documentsModel() const { return m_documents; }
+    ChatSessionListModel* chatSessionsModel() const { return m_chatSessions; }
     QString activeMatterId() const { return QString::fromStdString(m_activeMatterId); }
-    QVariantMap activeMatterRecord() const;
+    MatterRecord activeMatterRecord() const;
     QString selectedSessionId() const;
-    QVariantMap selectedSessionRecord() const;
+    ChatSessionRecord selectedSessionRecord() const;
     QStringList generatingSessionIdList() const;
     bool isGenerating() const { return !m_generatingSessionIds.empty(); }
-    QVariantMap activeViewerDocumentRecord() const;
+    DocumentRecord activeViewerDocumentRecord() const;
     QVariantMap activeCitationTargetRecord() const;
     QString activeCitationSnippetText() const;
     QString citationTriggerId() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
@@ -697,7 +710,8 @@ private:
 };
 
 // Registers the C++ types of the module "Vantorel" and makes `state` its singleton "AppState"
-// for every engine. Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
+// for every engine made from now on (until another state is named or `state` is destroyed).
+// Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
 void registerAppStateSingleton(AppState* state);
 
 } // namespace vantorel

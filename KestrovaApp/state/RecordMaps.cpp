@@ -1,6 +1,6 @@
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaEngine/ingestion/DocumentImportSupport.h"
+#include "KestrovaApp/state/RecordValues.h"
 
 #include <cmath>
 
@@ -30,35 +30,15 @@ QDateTime toDateTime(kestrova::Date date) {
 }
 
 QVariantMap toVariant(const kestrova::Matter& matter) {
-    return {{"id", qs(matter.id)},
-            {"name", qs(matter.name)},
-            {"createdAt", toDateTime(matter.createdAt)},
-            {"updatedAt", toDateTime(matter.updatedAt)}};
+    return toMap(toRecord(matter));
 }
 
 QVariantMap toVariant(const kestrova::Document& document) {
-    return {{"id", qs(document.id)},
-            {"title", qs(document.title)},
-            {"filePath", qs(document.filePath)},
-            {"fileType", qs(document.fileType)},
-            {"symbolName", qs(kestrova::DocumentImportSupport::sfSymbolName(document.fileType))},
-            {"fileSizeBytes", static_cast<qlonglong>(document.fileSizeBytes)},
-            {"contentHash", qs(document.contentHash)},
-            {"totalPagesOrSections", static_cast<qlonglong>(document.totalPagesOrSections)},
-            {"matterId", qs(document.matterId)},
-            {"createdAt", toDateTime(document.createdAt)},
-            {"updatedAt", toDateTime(document.updatedAt)}};
+    return toMap(toRecord(document));
 }
 
 QVariantMap toVariant(const kestrova::ChatSession& session) {
-    return {{"id", qs(session.id)},
-            {"title", qs(session.title)},
-            {"documentIds", toStringList(session.documentIds)},
-            {"modelIdentifier", qs(session.modelIdentifier)},
-            {"isLocalModeOnly", session.isLocalModeOnly},
-            {"matterId", qs(session.matterId)},
-            {"createdAt", toDateTime(session.createdAt)},
-            {"updatedAt", toDateTime(session.updatedAt)}};
+    return toMap(toRecord(session));
 }
 
 QVariantMap toVariant(const kestrova::ChatMessage& message) {

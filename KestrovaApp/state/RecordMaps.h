@@ -1,5 +1,6 @@
-// The engine's records as QML values (maps with the records' field names), and the text
-// conversions between the engine's UTF-8 strings and Qt's strings.
+// The engine's records as maps with the records' field names (a Matter's, a document's and a
+// session's are the fields of their values in RecordValues.h), and the text conversions
+// between the engine's UTF-8 strings and Qt's strings.
 #pragma once
 
 #include "KestrovaEngine/model/ChatMessage.h"
