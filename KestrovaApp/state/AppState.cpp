@@ -361,6 +361,14 @@ QString AppState::tokenBudgetModeText() const {
     return qs(std::string(kestrova::rawValue(m_tokenBudgetMode)));
 }
 
+QStringList AppState::tokenBudgetModeLabels() const {
+    QStringList labels;
+    for (const auto mode : kestrova::allTokenBudgetModes) {
+        labels << qs(std::string(kestrova::rawValue(mode)));
+    }
+    return labels;
+}
+
 void AppState::setTokenBudgetModeText(const QString& label) {
     if (auto mode = kestrova::tokenBudgetModeFromRawValue(ss(label))) {
         setTokenBudgetMode(*mode);

@@ -41,6 +41,7 @@
 #include "KestrovaApp/state/AppEnvironment.h"
 #include "KestrovaApp/state/EngineType.h"
 #include "KestrovaApp/state/RecordLists.h"
+#include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/state/RecordValues.h"
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
 
@@ -130,7 +131,8 @@ class AppState final : public QObject {
     Q_PROPERTY(double hardwareRAM READ hardwareRAM CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
-    Q_PROPERTY(QString selectedEngineType READ selectedEngineTypeText NOTIFY selectedEngineTypeChanged)
+    Q_PROPERTY(vantorel::Modes::Engine selectedEngineType READ selectedEngineTypeValue NOTIFY selectedEngineTypeChanged)
+    // The engines' labels, indexed by Modes::Engine.
     Q_PROPERTY(QStringList engineTypes READ engineTypeTexts CONSTANT)
     Q_PROPERTY(QString customSystemPrompt READ customSystemPrompt WRITE setCustomSystemPrompt NOTIFY customSystemPromptChanged)
     // Setup state (10.101)
@@ -146,7 +148,9 @@ class AppState final : public QObject {
     // Engine and request settings
     Q_PROPERTY(QString activeOllamaModelTag READ activeOllamaModelTag NOTIFY activeOllamaModelTagChanged)
     Q_PROPERTY(bool enableThinking READ enableThinking WRITE setEnableThinking NOTIFY enableThinkingChanged)
-    Q_PROPERTY(QString tokenBudgetMode READ tokenBudgetModeText WRITE setTokenBudgetModeText NOTIFY tokenBudgetModeChanged)
+    Q_PROPERTY(vantorel::Modes::BudgetMode tokenBudgetMode READ tokenBudgetModeValue WRITE setTokenBudgetModeValue NOTIFY tokenBudgetModeChanged)
+    // The budget modes' labels ("Auto-Elastic", "Manual Cap"), indexed by Modes::BudgetMode.
+    Q_PROPERTY(QStringList tokenBudgetModeLabels READ tokenBudgetModeLabels CONSTANT)
     Q_PROPERTY(int elasticCeilingTokens READ elasticCeilingTokens WRITE setElasticCeilingTokens NOTIFY elasticCeilingTokensChanged)
     Q_PROPERTY(int manualMaxOutputTokens READ manualMaxOutputTokens WRITE setManualMaxOutputTokens NOTIFY manualMaxOutputTokensChanged)
     Q_PROPERTY(int preflightThreshold READ preflightThresholdValue WRITE setPreflightThresholdValue NOTIFY preflightThresholdChanged)
@@ -251,6 +255,7 @@ public:
     QString statusMessage() const { return m_statusMessage; }
     void setStatusMessage(const QString& text);
     QString selectedEngineTypeText() const { return rawValueText(m_selectedEngineType); }
+    Modes::Engine selectedEngineTypeValue() const { return Modes::toQml(m_selectedEngineType); }
     QStringList engineTypeTexts() const;
     QString customSystemPrompt() const { return m_customSystemPrompt; }
     void setCustomSystemPrompt(const QString& text);
@@ -259,6 +264,9 @@ public:
     void setEnableThinking(bool value);
     QString tokenBudgetModeText() const;
     void setTokenBudgetModeText(const QString& label);
+    Modes::BudgetMode tokenBudgetModeValue() const { return Modes::toQml(m_tokenBudgetMode); }
+    void setTokenBudgetModeValue(Modes::BudgetMode mode) { setTokenBudgetMode(Modes::fromQml(mode)); }
+    QStringList tokenBudgetModeLabels() const;
     int elasticCeilingTokens() const { return m_elasticCeilingTokens; }
     void setElasticCeilingTokens(int value);
     int manualMaxOutputTokens() const { return m_manualMaxOutputTokens; }

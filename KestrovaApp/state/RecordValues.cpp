@@ -61,7 +61,7 @@ PendingPreflightRecord toRecord(const PendingPreflightRequest& request) {
     record.sessionId = qs(request.sessionId);
     record.userQuery = qs(request.userQuery);
     record.modelIdentifier = qs(request.modelIdentifier);
-    record.mode = qs(std::string(kestrova::rawValue(request.mode)));
+    record.mode = Modes::toQml(request.mode);
     record.manualCapTokens = request.manualCapTokens;
     record.elasticCeilingTokens = request.elasticCeilingTokens;
     record.enableThinking = request.enableThinking;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/RecordModes.h"
 
 #include "KestrovaEngine/model/ChatSession.h"
 #include "KestrovaEngine/model/Document.h"
@@ -126,8 +127,9 @@ class PendingPreflightRecord {
     Q_PROPERTY(QString sessionId MEMBER sessionId)
     Q_PROPERTY(QString userQuery MEMBER userQuery)
     Q_PROPERTY(QString modelIdentifier MEMBER modelIdentifier)
-    // The raw value of the budget mode: "Auto-Elastic" or "Manual Cap".
-    Q_PROPERTY(QString mode MEMBER mode)
+    // A Modes::BudgetMode, published as its number: Qt 6.4's compiled bindings fail with a
+    // TypeError on an enum-typed field of a value type.
+    Q_PROPERTY(int mode READ modeNumber)
     Q_PROPERTY(int manualCapTokens MEMBER manualCapTokens)
     Q_PROPERTY(int elasticCeilingTokens MEMBER elasticCeilingTokens)
     Q_PROPERTY(bool enableThinking MEMBER enableThinking)
@@ -141,7 +143,7 @@ public:
     QString sessionId;
     QString userQuery;
     QString modelIdentifier;
-    QString mode;
+    Modes::BudgetMode mode = Modes::BudgetMode::AutoElastic;
     int manualCapTokens = 0;
     int elasticCeilingTokens = 0;
     bool enableThinking = false;
@@ -149,6 +151,7 @@ public:
     int redactedPIIEntityCount = 0;
     QVariantList citedAnchors;
     PreflightEstimateRecord estimate;
+    int modeNumber() const { return static_cast<int>(mode); }
     bool operator==(const PendingPreflightRecord&) const = default;
 };
 

@@ -1,15 +1,20 @@
 // What QML sees of the state: one AppState object for every engine, never owned by one; the
-// lists' roles and whole records agreeing field by field; the records read as typed values.
+// lists' roles and whole records agreeing field by field; the records read as typed values;
+// the modes compared as enums while their labels stay what is stored.
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/state/RecordValues.h"
+#include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaEngine/platform/UserDefaults.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
 #include <QJSEngine>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QQmlComponent>
@@ -149,6 +154,46 @@ private slots:
         QCOMPARE(reader->property("heldId").toString(), QString());
         QCOMPARE(reader->property("heldTokens").toInt(), 0);
         QCOMPARE(reader->property("transcriptRows").toInt(), 0);
+    }
+
+    // QML compares the modes by enum and shows their labels; what is stored stays the label.
+    void modesAreEnumsWithTheStoredLabels() {
+        ScriptedAppState app;
+        AppState& state = app.build();
+        registerAppStateSingleton(&state);
+        QQmlEngine engine;
+        auto reader = makeReader(engine, R"(
+            readonly property bool manual: AppState.tokenBudgetMode === Modes.ManualCap
+            readonly property string budgetLabel: AppState.tokenBudgetModeLabels[AppState.tokenBudgetMode]
+            readonly property int engine: AppState.selectedEngineType
+            readonly property string engineLabel: AppState.engineTypes[AppState.selectedEngineType]
+            function pickAutoElastic() { AppState.tokenBudgetMode = Modes.AutoElastic })");
+        QVERIFY(reader);
+
+        state.setTokenBudgetMode(kestrova::TokenBudgetMode::manual);
+        QVERIFY(reader->property("manual").toBool());
+        QCOMPARE(reader->property("budgetLabel").toString(), QString("Manual Cap"));
+        QVERIFY(QMetaObject::invokeMethod(reader.get(), "pickAutoElastic"));
+        QCOMPARE(state.tokenBudgetMode(), kestrova::TokenBudgetMode::autoElastic);
+        QVERIFY(!reader->property("manual").toBool());
+        state.waitForPendingWrites();
+        QCOMPARE(app.fixture().userDefaults()->stringValue(SettingsKeys::tokenBudgetMode),
+                 std::optional<std::string>("Auto-Elastic"));
+
+        const QMetaEnum engines = QMetaEnum::fromType<Modes::Engine>();
+        const struct {
+            EngineType type;
+            const char* key;
+            const char* label;
+        } cases[] = {{EngineType::embedded, "Embedded", "Embedded"},
+                     {EngineType::ollama, "Ollama", "Ollama"},
+                     {EngineType::lmStudio, "LMStudio", "LM Studio"},
+                     {EngineType::cloud, "Cloud", "Cloud / API"}};
+        for (const auto& c : cases) {
+            state.setEngine(c.type, std::nullopt);
+            QCOMPARE(engines.valueToKey(reader->property("engine").toInt()), c.key);
+            QCOMPARE(reader->property("engineLabel").toString(), QString(c.label));
+        }
     }
 };
 
