@@ -1,6 +1,6 @@
 #include "KestrovaApp/shell/ChatWindowScene.h"
 
-#include "KestrovaApp/mainwindow/IconProvider.h"
+#include "KestrovaApp/controls/IconProvider.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/runs/HeapReleaseRun.h"
 #include "KestrovaApp/state/AppLog.h"

@@ -1,4 +1,4 @@
-#include "KestrovaApp/mainwindow/IconProvider.h"
+#include "KestrovaApp/controls/IconProvider.h"
 
 #include <QImageReader>
 #include <QMutexLocker>
