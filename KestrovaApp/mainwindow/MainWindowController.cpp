@@ -409,8 +409,7 @@ void MainWindowController::refresh() {
         m_shownSession = record;
         emit activeSessionChanged();
     }
-    if (QStringList ids = m_shownSession.documentIds;
-        ids != m_shownDocumentIds) {
+    if (QStringList ids = m_shownSession.documentIds; ids != m_shownDocumentIds) {
         m_shownDocumentIds = std::move(ids);
         emit activeDocumentIdsChanged();
     }

@@ -37,7 +37,8 @@ class MainWindowController final : public QObject {
     Q_PROPERTY(vantorel::WindowViewState* viewState READ viewState CONSTANT)
     Q_PROPERTY(vantorel::MatterAlerts* matterAlerts READ matterAlerts CONSTANT)
     Q_PROPERTY(QString activeSessionId READ activeSessionIdText NOTIFY activeSessionChanged)
-    Q_PROPERTY(vantorel::ChatSessionRecord activeSession READ activeSessionRecord NOTIFY activeSessionChanged)
+    Q_PROPERTY(vantorel::ChatSessionRecord activeSession READ activeSessionRecord NOTIFY
+                   activeSessionChanged)
     // The documents the window's chat reads; announced only when they change, not with every
     // change of the chat's title or dates.
     Q_PROPERTY(QStringList activeDocumentIds READ activeDocumentIds NOTIFY activeDocumentIdsChanged)

@@ -93,8 +93,8 @@ void SingleInstance::listen() {
     // one else owns it.
     QLocalServer::removeServer(m_socketPath);
     if (!m_server.listen(m_socketPath)) {
-        qCWarning(appLog, "Could not listen for later starts on %s: %s",
-                  qPrintable(m_socketPath), qPrintable(m_server.errorString()));
+        qCWarning(appLog, "Could not listen for later starts on %s: %s", qPrintable(m_socketPath),
+                  qPrintable(m_server.errorString()));
     }
 }
 

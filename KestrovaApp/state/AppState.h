@@ -3,9 +3,11 @@
 //
 // Created once on the main thread by the shell (or a test) and handed to QML as the singleton
 // "AppState" of the module "Vantorel": registerAppStateSingleton names the instance, and every
-// QML engine that reads AppState gets that one object (create()), never owning it. Every published member is a
-// Q_PROPERTY with a NOTIFY signal; lists are QAbstractListModels that change by rows. Operations
-// never throw: failures become banner texts (errorMessage, statusMessage) or answer texts.
+// QML engine that reads AppState gets that one object (create()), never owning it. Every
+// published member is a Q_PROPERTY with a NOTIFY signal; lists are list models that change by
+// rows; records are the typed values of RecordValues.h, modes the enums of RecordModes.h.
+// Operations never throw: failures become banner texts (errorMessage, statusMessage) or answer
+// texts.
 //
 // What a window uses:
 // - Lists: `matters`, `documents`, `chatSessions` (models with the roles of their records). The
@@ -333,13 +335,18 @@ public:
     Q_INVOKABLE void completeWelcomeOnboarding(bool endRunningSetup = true);
 
     // --- Matters, sessions and the library ---
-    Q_INVOKABLE QVariantMap createMatter(const QString& name, bool select);
-    Q_INVOKABLE QVariantMap selectMatter(const QString& id);
+    // The records these return and list are the values of RecordValues.h (lists: one record
+    // value per element).
+    Q_INVOKABLE vantorel::MatterRecord createMatter(const QString& name, bool select);
+    // The session the Matter's selection lands on.
+    Q_INVOKABLE vantorel::ChatSessionRecord selectMatter(const QString& id);
     Q_INVOKABLE void renameMatter(const QString& id, const QString& newName);
     Q_INVOKABLE void deleteMatter(const QString& id);
     // An empty matterId means the active Matter.
-    Q_INVOKABLE QVariantMap createSession(const QString& title, const QStringList& documentIds,
-                                          const QString& matterId, bool selectInMainState);
+    Q_INVOKABLE vantorel::ChatSessionRecord createSession(const QString& title,
+                                                          const QStringList& documentIds,
+                                                          const QString& matterId,
+                                                          bool selectInMainState);
     Q_INVOKABLE void deleteSession(const QString& id);
     Q_INVOKABLE void selectSession(const QString& id);
     Q_INVOKABLE void toggleDocument(const QString& documentId, const QString& inSession);
@@ -349,7 +356,8 @@ public:
     Q_INVOKABLE void selectDocument(const QString& documentId);
     Q_INVOKABLE QVariantList documentsInMatter(const QString& matterId) const;
     Q_INVOKABLE QVariantList sessionsInMatter(const QString& matterId) const;
-    Q_INVOKABLE QVariantMap sessionRecord(const QString& sessionId) const;
+    // An empty record (id "") for an unknown session.
+    Q_INVOKABLE vantorel::ChatSessionRecord sessionRecord(const QString& sessionId) const;
     Q_INVOKABLE QVariantList documentsForSession(const QString& sessionId) const;
     Q_INVOKABLE bool isSessionGenerating(const QString& sessionId) const;
     kestrova::Matter createMatter(const std::string& name, bool select);

@@ -25,72 +25,75 @@ std::vector<RecordRole<kestrova::Matter>> matterRoles() {
 
 std::vector<RecordRole<kestrova::Document>> documentRoles() {
     using D = kestrova::Document;
-    return {
-        {"id", [](const D& d) -> QVariant { return qs(d.id); }},
-        {"title", [](const D& d) -> QVariant { return qs(d.title); }},
-        {"filePath", [](const D& d) -> QVariant { return qs(d.filePath); }},
-        {"fileType", [](const D& d) -> QVariant { return qs(d.fileType); }},
-        {"symbolName",
-         [](const D& d) -> QVariant {
-             return qs(kestrova::DocumentImportSupport::sfSymbolName(d.fileType));
-         }},
-        {"fileSizeBytes",
-         [](const D& d) -> QVariant { return static_cast<qlonglong>(d.fileSizeBytes); }},
-        {"contentHash", [](const D& d) -> QVariant { return qs(d.contentHash); }},
-        {"totalPagesOrSections",
-         [](const D& d) -> QVariant { return static_cast<qlonglong>(d.totalPagesOrSections); }},
-        {"matterId", [](const D& d) -> QVariant { return qs(d.matterId); }},
-        {"createdAt", [](const D& d) -> QVariant { return toDateTime(d.createdAt); }},
-        {"updatedAt", [](const D& d) -> QVariant { return toDateTime(d.updatedAt); }}};
+    return {{"id", [](const D& d) -> QVariant { return qs(d.id); }},
+            {"title", [](const D& d) -> QVariant { return qs(d.title); }},
+            {"filePath", [](const D& d) -> QVariant { return qs(d.filePath); }},
+            {"fileType", [](const D& d) -> QVariant { return qs(d.fileType); }},
+            {"symbolName",
+             [](const D& d) -> QVariant {
+                 return qs(kestrova::DocumentImportSupport::sfSymbolName(d.fileType));
+             }},
+            {"fileSizeBytes",
+             [](const D& d) -> QVariant { return static_cast<qlonglong>(d.fileSizeBytes); }},
+            {"contentHash", [](const D& d) -> QVariant { return qs(d.contentHash); }},
+            {"totalPagesOrSections",
+             [](const D& d) -> QVariant { return static_cast<qlonglong>(d.totalPagesOrSections); }},
+            {"matterId", [](const D& d) -> QVariant { return qs(d.matterId); }},
+            {"createdAt", [](const D& d) -> QVariant { return toDateTime(d.createdAt); }},
+            {"updatedAt", [](const D& d) -> QVariant { return toDateTime(d.updatedAt); }}};
 }
 
 std::vector<RecordRole<kestrova::ChatSession>> sessionRoles() {
     using S = kestrova::ChatSession;
-    return {
-        {"id", [](const S& s) -> QVariant { return qs(s.id); }},
-        {"title", [](const S& s) -> QVariant { return qs(s.title); }},
-        {"documentIds", [](const S& s) -> QVariant { return toStringList(s.documentIds); }},
-        {"modelIdentifier", [](const S& s) -> QVariant { return qs(s.modelIdentifier); }},
-        {"isLocalModeOnly", [](const S& s) -> QVariant { return s.isLocalModeOnly; }},
-        {"matterId", [](const S& s) -> QVariant { return qs(s.matterId); }},
-        {"createdAt", [](const S& s) -> QVariant { return toDateTime(s.createdAt); }},
-        {"updatedAt", [](const S& s) -> QVariant { return toDateTime(s.updatedAt); }}};
+    return {{"id", [](const S& s) -> QVariant { return qs(s.id); }},
+            {"title", [](const S& s) -> QVariant { return qs(s.title); }},
+            {"documentIds", [](const S& s) -> QVariant { return toStringList(s.documentIds); }},
+            {"modelIdentifier", [](const S& s) -> QVariant { return qs(s.modelIdentifier); }},
+            {"isLocalModeOnly", [](const S& s) -> QVariant { return s.isLocalModeOnly; }},
+            {"matterId", [](const S& s) -> QVariant { return qs(s.matterId); }},
+            {"createdAt", [](const S& s) -> QVariant { return toDateTime(s.createdAt); }},
+            {"updatedAt", [](const S& s) -> QVariant { return toDateTime(s.updatedAt); }}};
 }
 
 // In the order of MessageListModel::Roles.
 std::vector<RecordRole<kestrova::ChatMessage>> messageRoles() {
     using C = kestrova::ChatMessage;
-    return {
-        {"id", [](const C& m) -> QVariant { return qs(m.id); }},
-        {"sessionId", [](const C& m) -> QVariant { return qs(m.sessionId); }},
-        {"role",
-         [](const C& m) -> QVariant { return qs(std::string(kestrova::ChatMessage::rawValue(m.role))); }},
-        {"content", [](const C& m) -> QVariant { return qs(m.content); }},
-        {"thinkingContent",
-         [](const C& m) -> QVariant {
-             return m.thinkingContent ? qs(*m.thinkingContent) : QString();
-         }},
-        {"hasThinking", [](const C& m) -> QVariant { return m.thinkingContent.has_value(); }},
-        {"citations", [](const C& m) -> QVariant { return toVariantList(m.citations); }},
-        {"createdAt", [](const C& m) -> QVariant { return toDateTime(m.createdAt); }}};
+    return {{"id", [](const C& m) -> QVariant { return qs(m.id); }},
+            {"sessionId", [](const C& m) -> QVariant { return qs(m.sessionId); }},
+            {"role",
+             [](const C& m) -> QVariant {
+                 return qs(std::string(kestrova::ChatMessage::rawValue(m.role)));
+             }},
+            {"content", [](const C& m) -> QVariant { return qs(m.content); }},
+            {"thinkingContent",
+             [](const C& m) -> QVariant {
+                 return m.thinkingContent ? qs(*m.thinkingContent) : QString();
+             }},
+            {"hasThinking", [](const C& m) -> QVariant { return m.thinkingContent.has_value(); }},
+            {"citations", [](const C& m) -> QVariant { return toVariantList(m.citations); }},
+            {"createdAt", [](const C& m) -> QVariant { return toDateTime(m.createdAt); }}};
 }
 
 } // namespace
 
 MatterListModel::MatterListModel(QObject* parent)
-    : RecordListModel(matterRoles(), &wholeRecord<kestrova::Matter>, parent) {}
+    : RecordListModel(matterRoles(), &wholeRecord<kestrova::Matter>, parent) {
+}
 
 DocumentListModel::DocumentListModel(QObject* parent)
-    : RecordListModel(documentRoles(), &wholeRecord<kestrova::Document>, parent) {}
+    : RecordListModel(documentRoles(), &wholeRecord<kestrova::Document>, parent) {
+}
 
 ChatSessionListModel::ChatSessionListModel(QObject* parent)
-    : RecordListModel(sessionRoles(), &wholeRecord<kestrova::ChatSession>, parent) {}
+    : RecordListModel(sessionRoles(), &wholeRecord<kestrova::ChatSession>, parent) {
+}
 
 MessageListModel::MessageListModel(QObject* parent)
     : RecordListModel(
           messageRoles(),
           [](const kestrova::ChatMessage& message) -> QVariant { return toVariant(message); },
-          parent) {}
+          parent) {
+}
 
 int MessageListModel::rowOf(const QString& messageId) const {
     return indexOf(ss(messageId)).value_or(-1);

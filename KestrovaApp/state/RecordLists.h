@@ -75,7 +75,8 @@ public:
     // The row of the message, -1 when it is not in the list (the transcript scrolls to it).
     Q_INVOKABLE int rowOf(const QString& messageId) const;
     // Applies `change` to the message in place; false when it is not in the list.
-    bool update(const std::string& messageId, const std::function<void(kestrova::ChatMessage&)>& change);
+    bool update(const std::string& messageId,
+                const std::function<void(kestrova::ChatMessage&)>& change);
 };
 
 } // namespace vantorel

@@ -27,7 +27,8 @@ class SessionState final : public QObject {
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY isGeneratingChanged)
     Q_PROPERTY(bool hasPendingPreflight READ hasPendingPreflight NOTIFY pendingPreflightChanged)
     // The held request for the confirmation card; an empty record (id "") while none is held.
-    Q_PROPERTY(vantorel::PendingPreflightRecord pendingPreflight READ pendingPreflightRecord NOTIFY pendingPreflightChanged)
+    Q_PROPERTY(vantorel::PendingPreflightRecord pendingPreflight READ pendingPreflightRecord NOTIFY
+                   pendingPreflightChanged)
 
 public:
     SessionState(std::string sessionId, QObject* parent);

@@ -26,11 +26,16 @@ PendingPreflightRecord heldRequest(bool cloud, bool thinking, kestrova::TokenBud
     request.enableThinking = thinking;
     request.obfuscateCloudPII = true;
     request.redactedPIIEntityCount = 3;
-    request.estimate = {.inputTokens = 4321, .chunkCount = 5, .documentCount = 2,
+    request.estimate = {.inputTokens = 4321,
+                        .chunkCount = 5,
+                        .documentCount = 2,
                         .complexity = kestrova::QueryComplexity::broadAnalysis,
-                        .recommendedMaxTokens = 8192, .expectedOutputMin = 1200,
-                        .expectedOutputMax = 2400, .estimatedSecondsMin = 20,
-                        .estimatedSecondsMax = 65, .isCloudRequest = cloud};
+                        .recommendedMaxTokens = 8192,
+                        .expectedOutputMin = 1200,
+                        .expectedOutputMax = 2400,
+                        .estimatedSecondsMin = 20,
+                        .estimatedSecondsMax = 65,
+                        .isCloudRequest = cloud};
     return toRecord(request);
 }
 constexpr auto autoElastic = kestrova::TokenBudgetMode::autoElastic;
@@ -94,12 +99,15 @@ private slots:
             bool maskingLine;
         };
         const Case cases[] = {
-            {"local, thinking off, auto", heldRequest(false, false, autoElastic, 8192), false, false, false},
-            {"cloud, thinking on, manual", heldRequest(true, true, kestrova::TokenBudgetMode::manual, 1500), true, true, true},
+            {"local, thinking off, auto", heldRequest(false, false, autoElastic, 8192), false,
+             false, false},
+            {"cloud, thinking on, manual",
+             heldRequest(true, true, kestrova::TokenBudgetMode::manual, 1500), true, true, true},
         };
         for (const Case& c : cases) {
-            QObject* card = harness.create("PreflightCard.qml", {{"pending", QVariant::fromValue(c.pending)}},
-                                           window.contentItem());
+            QObject* card =
+                harness.create("PreflightCard.qml", {{"pending", QVariant::fromValue(c.pending)}},
+                               window.contentItem());
             QVERIFY2(card, c.name);
             auto* item = qobject_cast<QQuickItem*>(card);
             item->setWidth(700);

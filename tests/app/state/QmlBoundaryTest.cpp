@@ -6,9 +6,9 @@
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/state/RecordValues.h"
+#include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
-#include "KestrovaApp/state/SessionState.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -91,8 +91,9 @@ private slots:
         QVERIFY(alive);
 
         QQmlEngine second;
-        auto secondReader = makeReader(second, "readonly property QtObject state: AppState\n"
-                                               "readonly property string matter: AppState.activeMatter.name");
+        auto secondReader =
+            makeReader(second, "readonly property QtObject state: AppState\n"
+                               "readonly property string matter: AppState.activeMatter.name");
         QVERIFY(secondReader);
         QCOMPARE(secondReader->property("state").value<QObject*>(), &state);
         QCOMPARE(secondReader->property("matter").toString(), qs(state.activeMatter().name));
@@ -116,7 +117,8 @@ private slots:
         ScriptedAppState app;
         AppState& state = app.build();
         state.createMatter(std::string("Harbor Lease"), true);
-        QVERIFY(!test::importAndWait(state, {qs(test::corpusFile(test::corpus::jointFiling).string())},
+        QVERIFY(!test::importAndWait(state,
+                                     {qs(test::corpusFile(test::corpus::jointFiling).string())},
                                      app.sessionId())
                      .isEmpty());
         compareRolesWithRecords(*state.mattersModel(), "matters");
@@ -127,6 +129,13 @@ private slots:
         QCOMPARE(document.id, qs(state.documentList().front().id));
         QCOMPARE(document.symbolName, QString("doc"));
         QVERIFY(document.fileSizeBytes > 0);
+        // The library's lookups hand out the same values, one per element.
+        const QVariantList inMatter = state.documentsInMatter(document.matterId);
+        QCOMPARE(inMatter.size(), 1);
+        QCOMPARE(inMatter.front().value<DocumentRecord>(), document);
+        QCOMPARE(state.sessionRecord(app.sessionId()),
+                 state.chatSessionsModel()->get(0).value<ChatSessionRecord>());
+        QCOMPARE(state.sessionRecord(QStringLiteral("no such session")), ChatSessionRecord());
     }
 
     void qmlReadsTheRecordsAsTypedValues() {
