@@ -1,7 +1,5 @@
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaApp/state/RecordValues.h"
-
 #include <cmath>
 
 namespace vantorel {
@@ -27,18 +25,6 @@ std::vector<std::string> toStdStrings(const QStringList& texts) {
 QDateTime toDateTime(kestrova::Date date) {
     return QDateTime::fromMSecsSinceEpoch(
         static_cast<qint64>(std::llround(date.secondsSince1970 * 1000.0)), Qt::UTC);
-}
-
-QVariantMap toVariant(const kestrova::Matter& matter) {
-    return toMap(toRecord(matter));
-}
-
-QVariantMap toVariant(const kestrova::Document& document) {
-    return toMap(toRecord(document));
-}
-
-QVariantMap toVariant(const kestrova::ChatSession& session) {
-    return toMap(toRecord(session));
 }
 
 QVariantMap toVariant(const kestrova::ChatMessage& message) {

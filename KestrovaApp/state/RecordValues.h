@@ -12,12 +12,10 @@
 #include "KestrovaEngine/model/Matter.h"
 
 #include <QDateTime>
-#include <QMetaProperty>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantorel {
@@ -160,16 +158,5 @@ DocumentRecord toRecord(const kestrova::Document& document);
 ChatSessionRecord toRecord(const kestrova::ChatSession& session);
 PreflightEstimateRecord toRecord(const kestrova::PreflightEstimate& estimate);
 PendingPreflightRecord toRecord(const PendingPreflightRequest& request);
-
-// A record's fields as a map under the same names, for the callers that still take maps.
-template <typename Record> QVariantMap toMap(const Record& record) {
-    QVariantMap map;
-    const QMetaObject& meta = Record::staticMetaObject;
-    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
-        const QMetaProperty property = meta.property(i);
-        map.insert(QString::fromLatin1(property.name()), property.readOnGadget(&record));
-    }
-    return map;
-}
 
 } // namespace vantorel
