@@ -16,5 +16,5 @@ foreach(setting VANTOREL_VERSION VANTOREL_UPDATE_FEED_URL VANTOREL_SUPPORT_ADDRE
 endforeach()
 
 set(VANTOREL_GENERATED_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${PROJECT_SOURCE_DIR}/KestrovaApp/shell/MaintenanceBuildSettings.h.in
-    ${VANTOREL_GENERATED_INCLUDE_DIR}/KestrovaApp/shell/MaintenanceBuildSettings.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/KestrovaApp/state/MaintenanceBuildSettings.h.in
+    ${VANTOREL_GENERATED_INCLUDE_DIR}/KestrovaApp/state/MaintenanceBuildSettings.h @ONLY)

@@ -1,21 +1,32 @@
 import QtQuick
 import QtQuick.Controls
 
-// A menu item that deletes something for good: its caption in red (white while highlighted),
-// drawn as plain text.
+// A menu item that deletes something for good: its icon and caption in red (white while
+// highlighted), the caption drawn as plain text.
 MenuItem {
     id: item
 
+    property string iconName
+
     Accessible.name: text
-    contentItem: Text {
-        objectName: "caption"
-        leftPadding: item.indicator && item.checkable ? item.indicator.width + item.spacing : 0
-        text: item.text
-        textFormat: Text.PlainText
-        font: item.font
-        color: item.highlighted ? item.palette.highlightedText : Theme.red
+    contentItem: Row {
+        spacing: 6
         opacity: item.enabled ? 1 : 0.45
-        elide: Text.ElideRight
-        verticalAlignment: Text.AlignVCenter
+        readonly property color tint: item.highlighted ? item.palette.highlightedText : Theme.red
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.iconName.length > 0
+            name: item.iconName
+            size: 14
+            color: parent.tint
+        }
+        Text {
+            objectName: "caption"
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.text
+            textFormat: Text.PlainText
+            font: item.font
+            color: parent.tint
+        }
     }
 }

@@ -76,10 +76,14 @@ Rectangle {
             }
         }
 
-        AccentButton {
+        ProminentButton {
             id: addButton
             objectName: "addDocsButton"
             Layout.alignment: Qt.AlignVCenter
+            leftPadding: 10
+            rightPadding: 10
+            topPadding: 4
+            bottomPadding: 4
             text: "Add / Select Docs"
             iconName: "plus.circle.fill"
             onClicked: bar.choice.toggleDocSelectorPopover()

@@ -1,6 +1,6 @@
 #include "KestrovaApp/mainwindow/ChatExport.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaEngine/platform/AtomicFile.h"
@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <filesystem>
 #include <optional>
@@ -28,12 +27,12 @@ QString fileName(const QString& title) {
 
 void writeInBackground(AppState& appState, const QString& path, std::string markdown,
                        std::function<void(bool)> finished) {
-    const QPointer<AppState> receiver(&appState);
     const std::filesystem::path destination(QFile::encodeName(path).toStdString());
     const QString shownName = QFileInfo(path).fileName();
-    QThreadPool::globalInstance()->start(
-        [receiver, destination, shownName, markdown = std::move(markdown),
-         finished = std::move(finished)]() mutable {
+    // The outcome is shown while the application state lives.
+    runInBackground(
+        whileAlive(&appState),
+        [destination, markdown = std::move(markdown)] {
             std::optional<QString> failure;
             try {
                 // Private by default, like every file this application writes: the chat may
@@ -44,17 +43,18 @@ void writeInBackground(AppState& appState, const QString& path, std::string mark
             } catch (const std::exception& error) {
                 failure = QString::fromUtf8(error.what());
             }
-            postToMainThread(receiver, [failure, shownName, finished = std::move(finished)](
-                                           AppState& state) {
-                if (failure) {
-                    state.setErrorMessage(QStringLiteral("Failed to export chat: ") + *failure);
-                } else {
-                    state.setStatusMessage(QStringLiteral("Exported chat to ") + shownName);
-                }
-                if (finished) {
-                    finished(!failure);
-                }
-            });
+            return failure;
+        },
+        [shownName, finished = std::move(finished)](AppState& state,
+                                                   const std::optional<QString>& failure) {
+            if (failure) {
+                state.setErrorMessage(QStringLiteral("Failed to export chat: ") + *failure);
+            } else {
+                state.setStatusMessage(QStringLiteral("Exported chat to ") + shownName);
+            }
+            if (finished) {
+                finished(!failure);
+            }
         });
 }
 

@@ -46,7 +46,7 @@ Rectangle {
                 // with it the dependency.
                 text: {
                     const watched = [AppState.selectedEngineType, AppState.activeOllamaModelTag,
-                                     AppState.cloudModelId];
+                                     AppState.cloud.modelId];
                     return watched.length > 0 ? AppState.currentModelIdentifier() : "";
                 }
                 textFormat: Text.PlainText
@@ -55,7 +55,7 @@ Rectangle {
                 color: Theme.secondaryText
             }
         }
-        HeaderButton {
+        IconCaptionButton {
             objectName: "exportButton"
             text: "Export"
             iconName: "square.and.arrow.up"
@@ -63,13 +63,13 @@ Rectangle {
             enabled: header.controller.activeSession.id !== "" && header.hasMessages
             onClicked: header.exportRequested()
         }
-        HeaderButton {
+        IconCaptionButton {
             objectName: "newWindowButton"
             iconName: "macwindow.badge.plus"
             help: "Open a new independent chat window"
             onClicked: header.controller.openNewWindow()
         }
-        HeaderButton {
+        IconCaptionButton {
             objectName: "promptSettingsButton"
             text: "Prompt & Engine"
             iconName: "slider.horizontal.3"

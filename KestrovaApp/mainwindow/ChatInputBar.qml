@@ -24,6 +24,9 @@ Rectangle {
             id: field
             objectName: "inputField"
             Layout.fillWidth: true
+            // The hint is drawn by the Text below, so the field has no placeholder of its own
+            // to be named by.
+            Accessible.name: bar.controller.inputPlaceholder
             text: bar.controller.inputText
             onTextEdited: bar.controller.inputText = text
             leftPadding: 12

@@ -4,14 +4,17 @@ import QtQuick.Layouts
 import Vantorel
 
 // One chat of the "Chats" section: icon, title, document count and the generating spinner;
-// a click shows it here, the arrow (or the context menu) opens it in a window of its own.
-Rectangle {
+// a click (or Return or Space on the row the keyboard is on) shows it here, the arrow (or the
+// context menu) opens it in a window of its own.
+ListRow {
     id: row
 
     required property MainWindowController controller
     required property string sessionId
-    required property string title
+    required title
     required property var documentIds
+    // The row the keyboard is on in the list.
+    property bool isCurrent: false
     signal exportRequested(string sessionId)
     // The context menu, made at its first opening.
     property Menu chatMenu: null
@@ -19,17 +22,38 @@ Rectangle {
     readonly property bool isActive: sessionId === controller.activeSessionId
     readonly property bool isGenerating: AppState.generatingSessionIds.indexOf(sessionId) >= 0
 
-    implicitHeight: content.implicitHeight + 6
-    radius: 6
-    color: isActive ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12) : "transparent"
+    function showHere() { controller.switchToSession(sessionId) }
+    // At the pointer for a right click, under the row's title for the keyboard.
+    function openMenu(atPointer) {
+        // Made at its first opening: a menu per row made with the row cost every list
+        // refill (a start, a switch of Matter) more than the row itself.
+        if (!chatMenu)
+            chatMenu = chatMenuComponent.createObject(row)
+        chatMenu.exportable = controller.canExportSession(sessionId)
+        if (atPointer)
+            chatMenu.popup()
+        else
+            chatMenu.popup(row, 24, row.height)
+    }
 
-    RowLayout {
-        id: content
-        anchors.fill: parent
-        anchors.leftMargin: 4
-        anchors.rightMargin: 4
-        anchors.topMargin: 3
-        anchors.bottomMargin: 3
+    Accessible.selected: isActive
+    leftPadding: 4
+    rightPadding: 4
+    topPadding: 3
+    bottomPadding: 3
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
+    onClicked: showHere()
+    onMenuRequested: openMenu(true)
+
+    background: Rectangle {
+        radius: 6
+        color: row.isActive ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.12)
+                            : "transparent"
+        border.width: row.isCurrent ? 1 : 0
+        border.color: Theme.accent
+    }
+
+    contentItem: RowLayout {
         spacing: 8
 
         Icon {
@@ -70,28 +94,12 @@ Rectangle {
                 }
             }
         }
-        SidebarIconButton {
+        IconButton {
             objectName: "openChatInWindowButton"
             iconName: "arrow.up.forward.square"
-            help: "Open this chat in a new window"
+            text: "Open this chat in a new window"
+            focusPolicy: Qt.NoFocus
             onClicked: row.controller.openSessionInNewWindow(row.sessionId)
-        }
-    }
-
-    TapHandler {
-        objectName: "chatRowTap"
-        acceptedButtons: Qt.LeftButton
-        onTapped: row.controller.switchToSession(row.sessionId)
-    }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onTapped: {
-            // Made at its first opening: a menu per row made with the row cost every list
-            // refill (a start, a switch of Matter) more than the row itself.
-            if (!row.chatMenu)
-                row.chatMenu = chatMenuComponent.createObject(row)
-            row.chatMenu.exportable = row.controller.canExportSession(row.sessionId)
-            row.chatMenu.popup()
         }
     }
 
@@ -113,10 +121,9 @@ Rectangle {
                 onTriggered: row.exportRequested(row.sessionId)
             }
             MenuSeparator {}
-            MenuItem {
+            DestructiveMenuItem {
                 objectName: "deleteChatItem"
                 text: "Delete Chat"
-                palette.windowText: Theme.red
                 onTriggered: row.controller.deleteChatSession(row.sessionId)
             }
         }

@@ -57,6 +57,8 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: copyLabel.implicitWidth
                 implicitHeight: copyLabel.implicitHeight
+                text: block.copied ? "Copied" : "Copy"
+                Accessible.name: text
                 onClicked: {
                     block.copyClicked()
                     block.copied = true
@@ -77,7 +79,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         objectName: "codeCopyLabel"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: block.copied ? "Copied" : "Copy"
+                        text: copyButton.text
                         font.pixelSize: 11
                         font.weight: Font.Medium
                         color: block.copied ? Theme.green : Theme.secondaryText

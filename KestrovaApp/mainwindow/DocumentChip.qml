@@ -28,6 +28,8 @@ Rectangle {
         AbstractButton {
             objectName: "chipShowButton"
             anchors.verticalCenter: parent.verticalCenter
+            // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
+            Accessible.name: chip.document.title
             implicitWidth: label.implicitWidth
             implicitHeight: label.implicitHeight
             onClicked: chip.showRequested()
@@ -58,6 +60,7 @@ Rectangle {
             id: remove
             objectName: "chipRemoveButton"
             anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: chip.document.removeHelp
             implicitWidth: Theme.caption2Size + 2
             implicitHeight: Theme.caption2Size + 2
             onClicked: chip.removeRequested()

@@ -102,10 +102,9 @@ Popup {
 
         Divider { Layout.fillWidth: true }
 
-        AccentButton {
+        ProminentButton {
             objectName: "popoverUploadButton"
             Layout.fillWidth: true
-            stretched: true
             topPadding: 8
             bottomPadding: 8
             text: "Upload New File(s) to This Chat..."

@@ -12,6 +12,12 @@ AbstractButton {
     required property var document
     readonly property bool selected: document.isSelected
 
+    // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
+    Accessible.name: row.document.title
+    // A check box to the screen reader: the row toggles whether the chat reads the document.
+    Accessible.role: Accessible.CheckBox
+    Accessible.checkable: true
+    Accessible.checked: selected
     padding: 6
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding

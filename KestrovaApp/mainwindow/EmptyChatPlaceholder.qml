@@ -99,10 +99,10 @@ ColumnLayout {
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
             }
-            AccentButton {
+            ProminentButton {
                 objectName: "placeholderUploadButton"
                 Layout.alignment: Qt.AlignHCenter
-                pixelSize: Theme.bodySize
+                font.pixelSize: Theme.bodySize
                 topPadding: 6
                 bottomPadding: 6
                 text: "Upload File(s) to This Chat"
@@ -160,10 +160,9 @@ ColumnLayout {
         }
     }
 
-    AccentButton {
+    IconCaptionButton {
         objectName: "installModelsButton"
         Layout.alignment: Qt.AlignHCenter
-        prominent: false
         text: "Install / Manage Local Models (Qwen)..."
         iconName: "arrow.down.circle"
         onClicked: placeholder.choice.showSetupWizard()

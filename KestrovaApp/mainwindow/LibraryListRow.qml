@@ -26,6 +26,21 @@ Item {
 
     function showInPane() { controller.selectLibraryDocument(documentId) }
     function toggleInChat() { controller.toggleDocumentInChat(documentId) }
+    // At the pointer for a right click, under the row's title for the keyboard.
+    function openMenu(atPointer) {
+        // Made at its first opening, not with every row the list scrolls into view.
+        if (!documentMenu)
+            documentMenu = documentMenuComponent.createObject(row)
+        if (atPointer)
+            documentMenu.popup()
+        else
+            documentMenu.popup(row, 24, row.height)
+    }
+
+    // The list is the Tab stop; the row is one of its items to the screen reader.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Accessible.selected: isSelected
 
     implicitHeight: content.implicitHeight + 4
 
@@ -76,12 +91,14 @@ Item {
                 color: Theme.secondaryText
             }
         }
-        SidebarIconButton {
+        IconButton {
             objectName: "documentChatToggle"
             iconName: row.isInChat ? "checkmark.circle.fill" : "plus.circle"
             iconColor: row.isInChat ? Theme.accent : Theme.secondaryText
             iconSize: 14
-            help: row.isInChat ? "Remove from current chat context" : "Add to current chat context"
+            // Space on the row is the keyboard's way to it.
+            focusPolicy: Qt.NoFocus
+            text: row.isInChat ? "Remove from current chat context" : "Add to current chat context"
             onClicked: row.toggleInChat()
         }
     }
@@ -92,12 +109,7 @@ Item {
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: {
-            // Made at its first opening, not with every row the list scrolls into view.
-            if (!row.documentMenu)
-                row.documentMenu = documentMenuComponent.createObject(row)
-            row.documentMenu.popup()
-        }
+        onTapped: row.openMenu(true)
     }
 
     Component {
@@ -113,10 +125,9 @@ Item {
                 onTriggered: row.toggleInChat()
             }
             MenuSeparator {}
-            MenuItem {
+            DestructiveMenuItem {
                 objectName: "deleteDocumentItem"
                 text: "Delete from Library"
-                palette.windowText: Theme.red
                 onTriggered: row.deleteRequested(row.documentId, row.title)
             }
         }

@@ -8,6 +8,7 @@ AbstractButton {
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
     font.pixelSize: Theme.captionSize
+    Accessible.name: text
     contentItem: Text {
         id: label
         text: button.text

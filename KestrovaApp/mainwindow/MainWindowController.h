@@ -128,7 +128,7 @@ public:
     Q_INVOKABLE void deleteActiveMatter();
     Q_INVOKABLE void showNewMatterAlert();
     Q_INVOKABLE void showRenameMatterAlert();
-    // "New Chat": a fresh chat in the window's Matter, shown here.
+    // "New Chat": a fresh chat in the window's Matter, shown here with its question field focused.
     Q_INVOKABLE void startNewChat();
     Q_INVOKABLE void openSessionInNewWindow(const QString& sessionId);
     // Whether the chat has anything to export (at least one message).

@@ -25,6 +25,8 @@ Dialog {
     padding: 16
 
     onShownChanged: shown ? open() : close()
+    // The name is what the alert asks for: typing goes to the field at once, Return confirms.
+    onOpened: nameField.forceActiveFocus()
     onRejected: alert.cancelled()
     onAccepted: alert.confirmed()
 
@@ -41,9 +43,11 @@ Dialog {
             color: Theme.secondaryText
         }
         TextField {
+            id: nameField
             objectName: "alertNameField"
             Layout.fillWidth: true
             placeholderText: alert.placeholder
+            Accessible.name: alert.title
             text: alert.draft
             onTextEdited: alert.draftEdited(text)
             onAccepted: alert.accept()

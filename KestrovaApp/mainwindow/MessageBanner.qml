@@ -41,6 +41,9 @@ Rectangle {
             textFormat: TextEdit.PlainText
             readOnly: true
             selectByMouse: true
+            // Read, not edited: the screen reader takes it as the banner's text.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: banner.message
             wrapMode: TextEdit.Wrap
             font.pixelSize: Theme.captionSize
             color: banner.textColor
@@ -53,17 +56,16 @@ Rectangle {
             }
         }
         Item { Layout.minimumWidth: 4 }
-        ToolButton {
+        IconButton {
             objectName: "dismissButton"
             Layout.alignment: Qt.AlignTop
-            flat: true
             padding: 0
             implicitWidth: 18
             implicitHeight: 18
-            contentItem: Icon { name: "xmark.circle.fill"; size: Theme.captionSize + 2 }
+            iconName: "xmark.circle.fill"
+            iconSize: Theme.captionSize + 2
             background: null
-            ToolTip.visible: hovered
-            ToolTip.text: banner.dismissHelp
+            text: banner.dismissHelp
             onClicked: banner.dismissed()
         }
     }

@@ -21,8 +21,8 @@ Item {
     readonly property bool isCopied: controller.copiedMessageId === messageId
     // The output limit the answer was cut off at (0: not cut off), and the limit a retry would
     // raise it to (0: no retry offer).
-    readonly property int cutAtLimit: AppState.truncatedMessageMaxTokens[messageId] || 0
-    readonly property int retryLimit: cutAtLimit > 0 ? AppState.retryOutputLimit(messageId) : 0
+    readonly property int cutAtLimit: AppState.retryOffers.truncatedMessageMaxTokens[messageId] || 0
+    readonly property int retryLimit: cutAtLimit > 0 ? AppState.retryOffers.retryOutputLimit(messageId) : 0
 
     // A citation link of the answer opens its passage as the chip of the same citation does.
     function openCitation(citation) {
@@ -162,6 +162,10 @@ Item {
                             anchor: modelData.anchor
                             titleOverride: modelData.anchor.badgeTitle
                             help: modelData.documentTitle + ": " + modelData.snippet
+                            // Named by its label; the hover text (document and passage) describes it.
+                            Accessible.name: titleOverride.length > 0
+                                             ? titleOverride : (modelData.anchor.badgeTitle || "")
+                            Accessible.description: help
                             onClicked: row.controller.clickCitation(row.messageId, index)
                         }
                     }
@@ -179,11 +183,16 @@ Item {
                     implicitWidth: copyLabel.implicitWidth
                     implicitHeight: copyLabel.implicitHeight
                     text: copyText.text
+                    Accessible.name: text
+                    Accessible.description: copyHelp.text
                     hoverEnabled: true
                     onClicked: row.controller.copyMessage(row.messageId)
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: "Copy message to clipboard"
+                    PlainToolTip {
+                        id: copyHelp
+                        visible: copyButton.hovered
+                        delay: 600
+                        text: "Copy message to clipboard"
+                    }
                     contentItem: Row {
                         id: copyLabel
                         spacing: 3

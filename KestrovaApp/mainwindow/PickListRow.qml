@@ -11,6 +11,8 @@ AbstractButton {
     // id, title, fileType, iconName.
     required property var document
 
+    // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
+    Accessible.name: row.document.title
     padding: 8
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
     implicitHeight: implicitContentHeight + topPadding + bottomPadding

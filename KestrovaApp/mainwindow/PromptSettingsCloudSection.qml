@@ -9,7 +9,7 @@ ColumnLayout {
     id: section
     objectName: "cloudSection"
 
-    readonly property string provider: AppState.selectedCloudProvider
+    readonly property string provider: AppState.cloud.provider
     readonly property bool blocked: AppState.isActiveCloudEndpointBlockedByStrictLocalMode
 
     spacing: 8
@@ -39,11 +39,10 @@ ColumnLayout {
                 color: Theme.primaryText
                 wrapMode: Text.WordWrap
             }
-            Button {
+            ProminentButton {
                 objectName: "disableStrictLocalButton"
                 text: "Disable"
-                highlighted: true
-                palette.highlight: Theme.orange
+                tint: Theme.orange
                 font.pixelSize: Theme.captionSize
                 onClicked: AppState.disableStrictLocalModeForCloud()
             }
@@ -63,7 +62,7 @@ ColumnLayout {
     TextField {
         objectName: "baseURLField"
         Layout.fillWidth: true
-        text: AppState.cloudBaseURL
+        text: AppState.cloud.baseURL
         placeholderText: PromptSettingsOptions.baseURLPlaceholder(section.provider)
         font.family: "monospace"
         font.pixelSize: Theme.captionSize
@@ -78,34 +77,33 @@ ColumnLayout {
             id: keyField
             objectName: "apiKeyField"
             Layout.fillWidth: true
-            text: AppState.cloudAPIKeyInput
+            text: AppState.cloud.apiKeyInput
             echoMode: TextInput.Password
             placeholderText: PromptSettingsOptions.apiKeyPlaceholder(section.provider)
             font.family: "monospace"
             font.pixelSize: Theme.captionSize
-            onTextEdited: AppState.cloudAPIKeyInput = text
+            onTextEdited: AppState.cloud.apiKeyInput = text
             // Return saves the key here; it is not the sheet's "Done".
             function saveOnReturn(event) {
-                if (!AppState.isCloudKeyCallPending)
+                if (!AppState.cloud.isKeyCallPending)
                     AppState.saveCloudAPIKey(keyField.text)
                 event.accepted = true
             }
             Keys.onReturnPressed: event => saveOnReturn(event)
             Keys.onEnterPressed: event => saveOnReturn(event)
         }
-        Button {
+        ProminentButton {
             objectName: "saveKeyButton"
             text: "Save Key"
-            highlighted: true
             font.pixelSize: Theme.captionSize
-            enabled: !AppState.isCloudKeyCallPending
+            enabled: !AppState.cloud.isKeyCallPending
             onClicked: AppState.saveCloudAPIKey(keyField.text)
         }
         Button {
             objectName: "clearKeyButton"
             text: "Clear"
             font.pixelSize: Theme.captionSize
-            enabled: !AppState.isCloudKeyCallPending
+            enabled: !AppState.cloud.isKeyCallPending
             onClicked: AppState.clearCloudAPIKey()
         }
     }
@@ -117,7 +115,7 @@ ColumnLayout {
         TextField {
             objectName: "modelIdField"
             Layout.fillWidth: true
-            text: AppState.cloudModelId
+            text: AppState.cloud.modelId
             placeholderText: "e.g. gpt-4o"
             font.family: "monospace"
             font.pixelSize: Theme.captionSize
@@ -126,7 +124,7 @@ ColumnLayout {
         Button {
             id: selectButton
             objectName: "selectModelButton"
-            visible: AppState.fetchedCloudModels.length > 0
+            visible: AppState.cloud.fetchedModels.length > 0
             text: "Select"
             icon.source: "qrc:/Vantorel/icons/chevron.down.circle.svg"
             icon.width: 12
@@ -137,7 +135,7 @@ ColumnLayout {
                 id: modelMenu
                 objectName: "fetchedModelsMenu"
                 Repeater {
-                    model: AppState.fetchedCloudModels
+                    model: AppState.cloud.fetchedModels
                     // Model names come from the provider: shown as plain text.
                     AppMenuItem {
                         required property string modelData
@@ -149,11 +147,11 @@ ColumnLayout {
         }
         Button {
             objectName: "fetchModelsButton"
-            enabled: !AppState.isFetchingCloudModels && !section.blocked
+            enabled: !AppState.cloud.isFetchingModels && !section.blocked
             font.pixelSize: Theme.captionSize
             Layout.minimumWidth: 104
-            text: AppState.isFetchingCloudModels ? "" : "Fetch Models"
-            icon.source: AppState.isFetchingCloudModels ? "" : "qrc:/Vantorel/icons/arrow.clockwise.svg"
+            text: AppState.cloud.isFetchingModels ? "" : "Fetch Models"
+            icon.source: AppState.cloud.isFetchingModels ? "" : "qrc:/Vantorel/icons/arrow.clockwise.svg"
             icon.width: 12
             icon.height: 12
             onClicked: AppState.fetchCloudModels()
@@ -162,7 +160,7 @@ ColumnLayout {
                 anchors.centerIn: parent
                 width: 16
                 height: 16
-                visible: AppState.isFetchingCloudModels
+                visible: AppState.cloud.isFetchingModels
                 running: visible
             }
         }
@@ -171,8 +169,8 @@ ColumnLayout {
     Text {
         objectName: "cloudStatusLine"
         Layout.fillWidth: true
-        visible: AppState.cloudStatusMessage.length > 0
-        text: AppState.cloudStatusMessage
+        visible: AppState.cloud.statusMessage.length > 0
+        text: AppState.cloud.statusMessage
         textFormat: Text.PlainText
         font.pixelSize: Theme.caption2Size
         color: PromptSettingsOptions.isFailureStatus(text) ? Theme.red : Theme.secondaryText

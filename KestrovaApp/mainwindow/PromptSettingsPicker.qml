@@ -38,6 +38,7 @@ RowLayout {
     ComboBox {
         id: box
         objectName: picker.pickerName
+        Accessible.name: picker.title
         Layout.fillWidth: true
         Layout.maximumWidth: picker.maximumWidth
         font.pixelSize: Theme.captionSize

@@ -21,17 +21,10 @@ ColumnLayout {
             color: Theme.primaryText
         }
         Item { Layout.fillWidth: true }
-        Text {
+        LinkButton {
             objectName: "resetPromptButton"
             text: "Reset to Default"
-            textFormat: Text.PlainText
-            font.pixelSize: Theme.captionSize
-            color: Theme.accent
-            MouseArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: AppState.resetSystemPrompt()
-            }
+            onClicked: AppState.resetSystemPrompt()
         }
     }
     Text {
@@ -53,6 +46,7 @@ ColumnLayout {
         }
         TextArea {
             objectName: "systemPromptEditor"
+            Accessible.name: "System Prompt"
             text: AppState.customSystemPrompt
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap

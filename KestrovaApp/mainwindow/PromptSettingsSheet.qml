@@ -6,28 +6,19 @@ import Vantorel
 // The "Inference & Prompt Settings" sheet of one window, shown while its view state says so.
 // Every control reads and writes AppState; Return anywhere but in the prompt editor (and the
 // key field, which saves) is "Done".
-Popup {
+SheetFrame {
     id: sheet
     objectName: "promptSettingsSheet"
 
     required property WindowViewState viewState
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: Math.max(580, Math.min(660, parent ? parent.width - 40 : 660))
     height: Math.max(540, Math.min(640, parent ? parent.height - 40 : 640))
     padding: 20
-    modal: true
-    focus: true
+    fill: Theme.controlBackground
     closePolicy: Popup.CloseOnEscape
     visible: viewState.isShowingPromptSettings
     onClosed: viewState.isShowingPromptSettings = false
-
-    background: Rectangle {
-        color: Theme.controlBackground
-        radius: 10
-        border.color: Theme.divider
-    }
 
     function done() {
         sheet.viewState.isShowingPromptSettings = false
@@ -50,10 +41,10 @@ Popup {
                 color: Theme.primaryText
             }
             Item { Layout.fillWidth: true }
-            Button {
+            ProminentButton {
                 objectName: "promptSettingsDone"
                 text: "Done"
-                highlighted: true
+                font.pixelSize: Theme.bodySize
                 onClicked: sheet.done()
             }
         }

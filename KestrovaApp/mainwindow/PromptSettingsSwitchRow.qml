@@ -52,6 +52,8 @@ RowLayout {
     }
     Switch {
         objectName: row.switchName
+        Accessible.name: row.title
+        Accessible.description: row.detail
         checked: row.checked
         onToggled: row.toggled(checked)
     }

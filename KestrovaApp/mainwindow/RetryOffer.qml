@@ -61,25 +61,13 @@ Rectangle {
             Layout.fillWidth: true
             Layout.minimumWidth: 8
         }
-        Button {
+        ProminentButton {
             id: retryButton
             objectName: "retryButton"
             Layout.alignment: Qt.AlignVCenter | Qt.AlignLeft
             text: "Increase Limit & Retry (" + TokenPresetHelpers.grouped(offer.retryLimit) + ")"
-            font.pixelSize: Theme.captionSize
             enabled: offer.canRetry
-            palette.button: Theme.orange
-            palette.buttonText: "white"
-            // The style's own label would take the "&" for a shortcut mark and hide it.
-            contentItem: Text {
-                objectName: "retryButtonLabel"
-                text: retryButton.text
-                textFormat: Text.PlainText
-                font: retryButton.font
-                color: retryButton.enabled ? "white" : Qt.rgba(1, 1, 1, 0.6)
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            tint: Theme.orange
             onClicked: offer.retryClicked()
         }
     }

@@ -63,18 +63,32 @@ Rectangle {
             // Rows are made a little before they scroll into sight.
             cacheBuffer: 400
             boundsBehavior: Flickable.StopAtBounds
-            activeFocusOnTab: true
+            // Tab reaches the chats (in the header) first and this list after them; as a Tab
+            // stop of its own the list would come before its header.
+            activeFocusOnTab: false
+            KeyNavigation.backtab: headerItem ? headerItem.chatList : null
+            KeyNavigation.tab: sidebarFooter.firstControl
             keyNavigationEnabled: true
             Accessible.role: Accessible.List
             Accessible.name: "Matter Files"
-            // The keyboard path through the rows: arrows move, Return shows, Space attaches.
+            // The keyboard path through the rows: arrows move, Return shows, Space attaches,
+            // the Menu key or Shift+F10 opens the row's menu.
             Keys.onReturnPressed: if (currentItem) currentItem.showInPane()
             Keys.onEnterPressed: if (currentItem) currentItem.showInPane()
             Keys.onSpacePressed: if (currentItem) currentItem.toggleInChat()
+            Keys.onMenuPressed: if (currentItem) currentItem.openMenu(false)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                    if (currentItem)
+                        currentItem.openMenu(false)
+                    event.accepted = true
+                }
+            }
 
             header: ColumnLayout {
                 width: documentRows.width
                 spacing: 0
+                property alias chatList: chatRows
 
                 SidebarSectionHeader {
                     objectName: "chatsHeader"
@@ -82,14 +96,63 @@ Rectangle {
                     text: "Chats (" + chatsInMatter.count + ")"
                 }
                 // Rows sit in a plain Column: a layout that still lists a row its Repeater
-                // has just destroyed can crash when it is resized in the same frame.
+                // has just destroyed can crash when it is resized in the same frame. The column
+                // is the list's one Tab stop: arrows move among the chats, Return or Space
+                // shows one, the Menu key or Shift+F10 opens its menu.
                 Column {
                     id: chatRows
+                    objectName: "chatList"
                     Layout.fillWidth: true
+                    activeFocusOnTab: true
+                    // The library list is next. It holds this column in its focus scope, so
+                    // the column gives its focus up before the list takes it.
+                    Keys.onTabPressed: {
+                        chatRows.focus = false
+                        documentRows.forceActiveFocus(Qt.TabFocusReason)
+                    }
+                    Accessible.role: Accessible.List
+                    Accessible.name: "Chats"
+                    // The row the keyboard is on; it starts on the window's chat.
+                    property int currentIndex: -1
+                    readonly property Item currentRow:
+                        currentIndex >= 0 && currentIndex < chatRepeater.count
+                        ? chatRepeater.itemAt(currentIndex) : null
+
+                    function move(step) {
+                        if (chatRepeater.count === 0)
+                            return
+                        currentIndex = Math.max(0, Math.min(chatRepeater.count - 1,
+                                                            currentIndex + step))
+                    }
+                    onActiveFocusChanged: {
+                        if (!activeFocus || currentRow)
+                            return
+                        currentIndex = 0
+                        for (let index = 0; index < chatRepeater.count; ++index) {
+                            if (chatRepeater.itemAt(index).isActive)
+                                currentIndex = index
+                        }
+                    }
+                    Keys.onUpPressed: move(-1)
+                    Keys.onDownPressed: move(1)
+                    Keys.onReturnPressed: if (currentRow) currentRow.showHere()
+                    Keys.onEnterPressed: if (currentRow) currentRow.showHere()
+                    Keys.onSpacePressed: if (currentRow) currentRow.showHere()
+                    Keys.onMenuPressed: if (currentRow) currentRow.openMenu(false)
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+                            if (currentRow)
+                                currentRow.openMenu(false)
+                            event.accepted = true
+                        }
+                    }
+
                     Repeater {
+                        id: chatRepeater
                         model: chatsInMatter
                         delegate: ChatListRow {
                             required property var model
+                            required property int index
                             objectName: "chatRow"
                             x: 8
                             width: chatRows.width - 16
@@ -97,6 +160,7 @@ Rectangle {
                             sessionId: model.id
                             title: model.title
                             documentIds: model.documentIds
+                            isCurrent: chatRows.activeFocus && index === chatRows.currentIndex
                             onExportRequested: id => sidebar.exportRequested(id)
                         }
                     }
@@ -134,6 +198,7 @@ Rectangle {
                 totalPagesOrSections: model.totalPagesOrSections
                 isInChat: model.isInChat
                 isCurrent: ListView.isCurrentItem && documentRows.activeFocus
+                           && !(documentRows.headerItem && documentRows.headerItem.activeFocus)
                 onDeleteRequested: (id, title) => {
                     deleteDocumentConfirm.documentId = id
                     deleteDocumentConfirm.message = "\u201c" + title
@@ -146,6 +211,7 @@ Rectangle {
 
         Divider { Layout.fillWidth: true }
         SidebarFooter {
+            id: sidebarFooter
             objectName: "sidebarFooter"
             Layout.fillWidth: true
             onPickFilesRequested: sidebar.pickFilesRequested()

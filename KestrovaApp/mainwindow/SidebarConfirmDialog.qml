@@ -33,10 +33,9 @@ Dialog {
             text: "Cancel"
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        DestructiveButton {
             objectName: "confirmDeleteButton"
             text: "Delete"
-            palette.buttonText: Theme.red
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -11,6 +11,8 @@ Rectangle {
     signal pickFilesRequested()
     signal pickFolderRequested()
     signal promptSettingsRequested()
+    // Where Tab lands coming from the list above.
+    readonly property Item firstControl: pickFiles
 
     implicitHeight: column.implicitHeight + 24
     color: Theme.controlBackground
@@ -24,40 +26,28 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            Button {
+            IconCaptionButton {
+                id: pickFiles
                 objectName: "pickFilesButton"
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 Layout.preferredWidth: 120
                 topPadding: 6
                 bottomPadding: 6
-                contentItem: RowLayout {
-                    spacing: 6
-                    Item { Layout.fillWidth: true }
-                    Icon { name: "doc.badge.plus"; size: 14; color: Theme.primaryText }
-                    Text {
-                        text: "Upload Documents"
-                        textFormat: Text.PlainText
-                        font.pixelSize: Theme.bodySize
-                        font.weight: Font.Medium
-                        color: Theme.primaryText
-                    }
-                    Item { Layout.fillWidth: true }
-                }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Upload files or folders (or drag and drop anywhere)"
+                iconName: "doc.badge.plus"
+                text: "Upload Documents"
+                help: "Upload files or folders (or drag and drop anywhere)"
+                font.pixelSize: Theme.bodySize
+                font.weight: Font.Medium
                 onClicked: footer.pickFilesRequested()
             }
-            Button {
+            IconCaptionButton {
                 objectName: "pickFolderButton"
                 implicitWidth: 36
                 topPadding: 6
                 bottomPadding: 6
-                contentItem: Icon { name: "folder"; size: 14; color: Theme.primaryText }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Upload a folder (or drag and drop anywhere)"
+                iconName: "folder"
+                help: "Upload a folder (or drag and drop anywhere)"
                 onClicked: footer.pickFolderRequested()
             }
         }
@@ -84,17 +74,31 @@ Rectangle {
             Item { Layout.fillWidth: true }
         }
 
-        RowLayout {
+        // The status line. This platform's fonts run wider than the ones the line was drawn
+        // for: where the memory line cannot stand beside the buttons at 0.85 of its size (the
+        // default sidebar with Local Mode OFF), it takes a line of its own under them instead
+        // of being cut.
+        GridLayout {
+            id: status
+            objectName: "statusLine"
             Layout.fillWidth: true
             Layout.leftMargin: 4
             Layout.rightMargin: 4
-            spacing: 6
+            readonly property bool memoryInRow:
+                localMode.implicitWidth + 4 + info.implicitWidth + 3 * columnSpacing
+                + memoryLine.implicitWidth * 0.85 <= width
+            columns: memoryInRow ? 4 : 3
+            columnSpacing: 6
+            rowSpacing: 2
 
             AbstractButton {
                 id: localMode
                 objectName: "strictLocalModeButton"
                 Layout.minimumWidth: implicitWidth
                 readonly property color tint: AppState.isStrictLocalMode ? Theme.green : Theme.orange
+                text: AppState.isStrictLocalMode ? "Local Mode: ON" : "Local Mode: OFF"
+                Accessible.name: text
+                Accessible.description: localModeHelp.text
                 leftPadding: 8
                 rightPadding: 8
                 topPadding: 4
@@ -114,16 +118,19 @@ Rectangle {
                     }
                     Text {
                         objectName: "strictLocalModeText"
-                        text: AppState.isStrictLocalMode ? "Local Mode: ON" : "Local Mode: OFF"
+                        text: localMode.text
                         textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
                         color: localMode.tint
                     }
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Configure Strict Local Mode and Inference Engine"
+                PlainToolTip {
+                    id: localModeHelp
+                    visible: localMode.hovered
+                    delay: 600
+                    text: "Configure Strict Local Mode and Inference Engine"
+                }
                 onClicked: footer.promptSettingsRequested()
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 4; Layout.preferredWidth: 4 }
@@ -131,6 +138,9 @@ Rectangle {
                 id: info
                 objectName: "informationButton"
                 Layout.minimumWidth: implicitWidth
+                text: "Info"
+                Accessible.name: text
+                Accessible.description: infoHelp.text
                 leftPadding: 7
                 rightPadding: 7
                 topPadding: 3
@@ -140,24 +150,31 @@ Rectangle {
                     color: Qt.rgba(Theme.purple.r, Theme.purple.g, Theme.purple.b, 0.12)
                 }
                 contentItem: Text {
-                    text: "Info"
+                    text: info.text
                     textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
                     color: Theme.purple
                 }
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
-                ToolTip.text: "Software updates, privacy policy and terms of use"
+                PlainToolTip {
+                    id: infoHelp
+                    visible: info.hovered
+                    delay: 600
+                    text: "Software updates, privacy policy and terms of use"
+                }
                 onClicked: AppState.activeCommercialSheet = "updates"
             }
             Text {
+                id: memoryLine
                 objectName: "memoryLine"
-                // Gives way first when the column is narrow: shrinks its type, then is cut.
+                // Beside the buttons it gives way first when the column is narrow: shrinks its
+                // type, then is cut.
+                Layout.columnSpan: status.memoryInRow ? 1 : 3
                 Layout.fillWidth: true
                 Layout.minimumWidth: 20
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: status.memoryInRow ? implicitWidth : -1
                 Layout.preferredWidth: implicitWidth
+                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 horizontalAlignment: Text.AlignRight
                 text: SidebarText.memory(AppState.hardwareRAM)
                 textFormat: Text.PlainText

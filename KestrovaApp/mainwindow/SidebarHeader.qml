@@ -33,6 +33,11 @@ Rectangle {
                 id: matterMenuButton
                 objectName: "matterMenuButton"
                 Layout.fillWidth: true
+                // Named after the Matter, not captioned with it: a "&" in a name set as `text`
+                // would become an Alt shortcut.
+                Accessible.role: Accessible.ButtonMenu
+                Accessible.name: header.controller.activeMatterName
+                Accessible.description: matterMenuHelp.text
                 implicitHeight: 24
                 leftPadding: 8
                 rightPadding: 8
@@ -62,18 +67,21 @@ Rectangle {
                         size: Theme.caption2Size
                     }
                 }
-                ToolTip.visible: hovered && !matterMenu.visible
-                ToolTip.delay: 600
-                ToolTip.text: "Switch active Matter (strictly isolates documents and chats)"
+                PlainToolTip {
+                    id: matterMenuHelp
+                    visible: matterMenuButton.hovered && !matterMenu.visible
+                    delay: 600
+                    text: "Switch active Matter (strictly isolates documents and chats)"
+                }
                 onClicked: matterMenu.popup(matterMenuButton, 0, matterMenuButton.height)
             }
-            HeaderButton {
+            IconCaptionButton {
                 objectName: "createMatterButton"
                 iconName: "folder.badge.plus"
                 help: "Create a new isolated Matter workspace"
                 onClicked: header.controller.showNewMatterAlert()
             }
-            HeaderButton {
+            IconCaptionButton {
                 objectName: "addDocumentButton"
                 iconName: "plus"
                 help: "Upload document to Library and attach to this chat"
@@ -84,17 +92,20 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            HeaderButton {
+            ProminentButton {
                 objectName: "newChatButton"
                 Layout.fillWidth: true
+                implicitHeight: 24
+                leftPadding: 8
+                rightPadding: 8
+                topPadding: 3
+                bottomPadding: 3
                 text: "New Chat"
                 iconName: "square.and.pencil"
                 help: "Start a new chat in this Matter"
-                font.weight: Font.Medium
-                highlighted: true
                 onClicked: header.controller.startNewChat()
             }
-            HeaderButton {
+            IconCaptionButton {
                 objectName: "newWindowButton"
                 text: "New Window"
                 iconName: "macwindow.badge.plus"
@@ -158,12 +169,10 @@ Rectangle {
             visible: header.controller.canDeleteActiveMatter
             height: visible ? implicitHeight : 0
         }
-        MenuItem {
+        DestructiveMenuItem {
             objectName: "deleteMatterItem"
             text: "Delete Matter"
-            icon.source: "qrc:/Vantorel/icons/trash.svg"
-            icon.color: Theme.red
-            palette.windowText: Theme.red
+            iconName: "trash"
             visible: header.controller.canDeleteActiveMatter
             // Hidden entries stay in the menu's list; keyboard navigation must not reach it.
             enabled: visible

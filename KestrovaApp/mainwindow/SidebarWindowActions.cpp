@@ -52,6 +52,8 @@ void MainWindowController::showRenameMatterAlert() {
 
 void MainWindowController::startNewChat() {
     switchToSession(m_appState.createSession("New Chat", {}, activeMatterId(), true));
+    // A new chat is begun to ask something: the question field takes the keys.
+    emit focusInputRequested();
 }
 
 void MainWindowController::openSessionInNewWindow(const QString& sessionId) {

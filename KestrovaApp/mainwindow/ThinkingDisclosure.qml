@@ -32,6 +32,10 @@ Rectangle {
         width: parent.width - 20
         height: Math.max(thinkingTitle.implicitHeight, 13)
         text: thinkingTitle.text
+        Accessible.name: text
+        Accessible.role: Accessible.Button
+        Accessible.checkable: true
+        Accessible.checked: disclosure.isExpanded
         onClicked: {
             disclosure.animatesToggle = true
             disclosure.isExpanded = !disclosure.isExpanded

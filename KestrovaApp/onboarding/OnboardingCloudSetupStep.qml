@@ -42,9 +42,10 @@ Column {
             }
             ComboBox {
                 objectName: "providerPicker"
+                Accessible.name: "Provider"
                 width: parent.width
                 model: step.flow.cloudProviders
-                currentIndex: step.flow.cloudProviders.indexOf(AppState.selectedCloudProvider)
+                currentIndex: step.flow.cloudProviders.indexOf(AppState.cloud.provider)
                 onActivated: index => step.flow.selectCloudProvider(step.flow.cloudProviders[index])
             }
         }
@@ -60,13 +61,14 @@ Column {
             }
             TextField {
                 objectName: "apiKeyField"
+                Accessible.name: "API Key (stored in the system keyring)"
                 width: parent.width
                 echoMode: TextInput.Password
                 font.pixelSize: Theme.captionSize
                 font.family: "monospace"
                 placeholderText: step.flow.apiKeyPlaceholder
-                text: AppState.cloudAPIKeyInput
-                onTextEdited: AppState.cloudAPIKeyInput = text
+                text: AppState.cloud.apiKeyInput
+                onTextEdited: AppState.cloud.apiKeyInput = text
             }
         }
     }
@@ -83,11 +85,12 @@ Column {
         }
         TextField {
             objectName: "modelIdField"
+            Accessible.name: "Model ID"
             width: parent.width
             font.pixelSize: Theme.captionSize
             font.family: "monospace"
             placeholderText: "e.g. gpt-4o"
-            text: AppState.cloudModelId
+            text: AppState.cloud.modelId
             onTextEdited: step.flow.editCloudModelId(text)
         }
     }
@@ -95,6 +98,7 @@ Column {
     Divider { width: parent.width }
 
     CheckBox {
+        Accessible.name: text
         id: masking
         objectName: "maskingCheckBox"
         width: parent.width
@@ -131,6 +135,7 @@ Column {
     }
 
     CheckBox {
+        Accessible.name: text
         id: consent
         objectName: "consentCheckBox"
         width: parent.width

@@ -3,6 +3,7 @@
 
 #include "KestrovaApp/onboarding/SerifFont.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 
@@ -40,7 +41,7 @@ void OnboardingController::setAppState(AppState* appState) {
     m_appState = appState;
     if (m_appState) {
         // The setup state and the installed models redraw step 5; the footer follows the run.
-        connect(m_appState, &AppState::setupStateChanged, this, [this] {
+        connect(&m_appState->setup(), &SetupState::changed, this, [this] {
             Q_EMIT localSetupChanged();
             Q_EMIT frameChanged();
         });
@@ -48,7 +49,7 @@ void OnboardingController::setAppState(AppState* appState) {
             Q_EMIT localSetupChanged();
             Q_EMIT modelRowsChanged();
         });
-        connect(m_appState, &AppState::cloudSettingsChanged, this, [this] {
+        connect(&m_appState->cloud(), &CloudSettings::changed, this, [this] {
             Q_EMIT cloudChanged();
             Q_EMIT summaryChanged();
         });
@@ -88,12 +89,12 @@ int OnboardingController::targetSheetHeight() const {
 
 bool OnboardingController::isNextDisabled() const {
     return OnboardingSteps::isNextDisabled(m_currentStep, m_engineChoice,
-                                           m_appState && m_appState->isSettingUpOllama(),
+                                           m_appState && m_appState->setup().isSettingUpOllama(),
                                            m_acknowledgeCloudExposure);
 }
 
 bool OnboardingController::isBackDisabled() const {
-    return m_appState && m_appState->isSettingUpOllama();
+    return m_appState && m_appState->setup().isSettingUpOllama();
 }
 
 bool OnboardingController::showsConsentHint() const {
@@ -140,7 +141,11 @@ void OnboardingController::advanceOrFinish() {
 }
 
 void OnboardingController::pressDefaultButton() {
-    if (!isNextDisabled()) {
+    // While the local step offers the download, fetching the model is that step's action:
+    // Return must not move on without it.
+    if (offersModelDownload()) {
+        startModelDownload();
+    } else if (!isNextDisabled()) {
         advanceOrFinish();
     }
 }
@@ -216,7 +221,7 @@ void OnboardingController::applyEngineConfigurationChoice() {
         state.setEngine(EngineType::ollama, tag);
         return;
     }
-    const std::string key = kestrova::unicode::trim(ss(state.cloudAPIKeyInput()));
+    const std::string key = kestrova::unicode::trim(ss(state.cloud().apiKeyInput()));
     if (!key.empty()) {
         state.saveCloudAPIKey(qs(key));
     }

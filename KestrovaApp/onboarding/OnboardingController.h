@@ -45,8 +45,7 @@ class OnboardingController : public QObject {
     Q_PROPERTY(int demoCitationIndex READ demoCitationIndex NOTIFY demoCitationIndexChanged)
     Q_PROPERTY(QString engineChoice READ engineChoiceText NOTIFY engineChoiceChanged)
 
-    // Step 5, local body (the rows: id, displayName, sizeLine, parameterSize, isSelected,
-    // isRecommended, isInstalled)
+    // Step 5, local body (the rows: see ModelOptionRows.h)
     Q_PROPERTY(QString localSetupSubtitle READ localSetupSubtitle NOTIFY appStateChanged)
     // Changes with the choice and the installed models only: the run's progress reports must
     // not make the step build its rows again.
@@ -108,6 +107,8 @@ public:
     // The selected tag is among the installed chat models.
     bool isSelectedModelReady() const;
     QString downloadCardState() const;
+    // The local setup step offers "Download & Verify Model", which Return then presses.
+    bool offersModelDownload() const;
     QString readyText() const;
     QString runningStatusText() const;
     double downloadProgress() const;
@@ -128,7 +129,8 @@ public:
     Q_INVOKABLE void advanceOrFinish();
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void skip();
-    // The Return key: the primary button when it is enabled.
+    // The Return key: the step's own action, which is the primary button when it is enabled,
+    // or on the local setup step "Download & Verify Model" while that is offered.
     Q_INVOKABLE void pressDefaultButton();
 
     // A notice's one text, for rich text: the bold title, a space and the message, escaped.

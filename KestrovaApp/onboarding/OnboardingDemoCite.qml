@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Vantorel
 
 // A citation chip of the sample answer; selected while the sample document shows its passage.
+// Tab reaches it and Space (or a click) shows its passage.
 AbstractButton {
     id: chip
 
@@ -11,6 +12,12 @@ AbstractButton {
     property string label
     readonly property bool selected: flow.demoCitationIndex === number
 
+    text: label
+    Accessible.name: label
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: selected
     implicitWidth: chipLabel.implicitWidth + 16
     implicitHeight: chipLabel.implicitHeight + 8
     onClicked: flow.selectDemoCitation(number)
@@ -20,11 +27,12 @@ AbstractButton {
         color: chip.selected ? OnboardingPalette.crimson : OnboardingPalette.faded(OnboardingPalette.crimson, 0.1)
         border.width: 1
         border.color: OnboardingPalette.faded(OnboardingPalette.crimson, 0.35)
+        FocusRing { control: chip; cornerRadius: 5 }
     }
     contentItem: Text {
         id: chipLabel
         textFormat: Text.PlainText
-        text: chip.label
+        text: chip.text
         font.pixelSize: 11
         font.weight: Font.DemiBold
         font.family: "monospace"

@@ -2,7 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Vantorel
 
-// A choice card of step 4: the whole card is the button; its row makes the two equal.
+// A choice card of step 4: the whole card is the button; its row makes the two equal. One
+// choice of two: Tab reaches it and Space (or a click) chooses it; Return is left to the
+// sheet, which moves on.
 AbstractButton {
     id: card
 
@@ -13,13 +15,20 @@ AbstractButton {
     property string description
 
     implicitHeight: column.height + 28
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.StrongFocus
+    text: title
+    Accessible.name: title
+    Accessible.role: Accessible.RadioButton
+    Accessible.checkable: true
+    Accessible.checked: selected
+    Accessible.description: description
 
     background: Rectangle {
         radius: 10
         color: card.selected ? OnboardingPalette.faded(card.accent, 0.05) : Theme.controlBackground
         border.width: card.selected ? 2 : 1
         border.color: card.selected ? card.accent : OnboardingPalette.faded(Theme.primaryText, 0.12)
+        FocusRing { control: card; cornerRadius: 10 }
     }
     contentItem: Item {
         Column {

@@ -46,6 +46,7 @@ Column {
         }
         TextField {
             objectName: "firstMatterNameField"
+            Accessible.name: "First Matter Workspace Name"
             width: parent.width
             placeholderText: "e.g. Halvorsen v. Brightline Logistics — Discovery"
             text: step.flow.firstMatterName

@@ -23,10 +23,13 @@ Rectangle {
         spacing: 10
 
         Button {
+            Accessible.name: text
             objectName: "backButton"
             visible: footer.flow.showsBackButton
             enabled: !footer.flow.isBackDisabled
             text: "← Back"
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.flow.goBack()
         }
         Item { Layout.fillWidth: true }
@@ -38,8 +41,12 @@ Rectangle {
             font.pixelSize: Theme.caption2Size
             color: Theme.secondaryText
         }
-        OnboardingProminentButton {
+        ProminentButton {
             objectName: "primaryButton"
+            tint: OnboardingPalette.crimson
+            font.pixelSize: Theme.bodySize
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             text: footer.flow.primaryButtonLabel
             enabled: !footer.flow.isNextDisabled
             onClicked: footer.flow.advanceOrFinish()

@@ -36,6 +36,7 @@ Rectangle {
             }
             Item { Layout.fillWidth: true }
             Button {
+                Accessible.name: text
                 id: skip
                 objectName: "skipButton"
                 visible: header.flow.showsSkipButton
@@ -43,6 +44,8 @@ Rectangle {
                 text: "Skip for now"
                 font.pixelSize: Theme.captionSize
                 palette.buttonText: Theme.secondaryText
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: header.flow.skip()
             }
         }

@@ -3,9 +3,10 @@
 #include "KestrovaApp/onboarding/OnboardingController.h"
 
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/setup/ModelOptionRows.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <algorithm>
@@ -37,28 +38,16 @@ QString OnboardingController::localSetupSubtitle() const {
 }
 
 QVariantList OnboardingController::modelRows() const {
-    QVariantList rows;
     if (!m_appState) {
-        return rows;
+        return {};
     }
-    const auto installed = installedChatModels(*m_appState);
-    const std::string recommendedId =
-        kestrova::OllamaManager::recommendedModel(m_appState->hardwareRAM()).id;
-    for (const kestrova::OllamaModelOption& option : kestrova::OllamaManager::standardModels()) {
-        const std::int64_t disk = option.diskBytes(m_selectedQuantization);
-        rows.append(QVariantMap{
-            {"id", qs(option.id)},
-            {"displayName", qs(option.displayName)},
-            {"sizeLine", QStringLiteral("~") + qs(byteCountText(disk)) +
-                             QStringLiteral(" disk • ") + wholeNumber(option.minRAMGB) +
-                             QStringLiteral(" GB+ RAM")},
-            {"parameterSize", qs(option.parameterSize)},
-            {"isSelected", option.id == m_selectedLocalModel.id},
-            {"isRecommended", option.id == recommendedId},
-            {"isInstalled", contains(installed, option.tag(m_selectedQuantization))},
-        });
-    }
-    return rows;
+    return modelOptionRows({
+        .hardwareRAM = m_appState->hardwareRAM(),
+        .selectedModelId = m_selectedLocalModel.id,
+        .quantization = m_selectedQuantization,
+        .installedChatModels = installedChatModels(*m_appState),
+        .sizeLine = ModelOptionRowsInputs::SizeLine::compact,
+    });
 }
 
 QString OnboardingController::selectedQuantizationText() const {
@@ -90,10 +79,15 @@ QString OnboardingController::downloadCardState() const {
     if (isSelectedModelReady()) {
         return QStringLiteral("ready");
     }
-    if (m_appState && m_appState->isSettingUpOllama()) {
+    if (m_appState && m_appState->setup().isSettingUpOllama()) {
         return QStringLiteral("running");
     }
     return QStringLiteral("idle");
+}
+
+bool OnboardingController::offersModelDownload() const {
+    return m_currentStep == OnboardingSteps::setupStep && m_engineChoice == EngineChoice::local &&
+           downloadCardState() == QStringLiteral("idle");
 }
 
 QString OnboardingController::readyText() const {
@@ -102,25 +96,25 @@ QString OnboardingController::readyText() const {
 }
 
 QString OnboardingController::runningStatusText() const {
-    const QString status = m_appState ? m_appState->setupStatusMessage() : QString();
+    const QString status = m_appState ? m_appState->setup().statusMessage() : QString();
     return status.isEmpty() ? QStringLiteral("Downloading model...") : status;
 }
 
 double OnboardingController::downloadProgress() const {
-    if (!m_appState || !m_appState->isSettingUpOllama()) {
+    if (!m_appState || !m_appState->setup().isSettingUpOllama()) {
         return -1;
     }
     // The run's report holds the fraction when it has both counts.
-    const QVariant fraction = m_appState->setupProgress().value(QStringLiteral("fractionCompleted"));
+    const QVariant fraction = m_appState->setup().progress().value(QStringLiteral("fractionCompleted"));
     return fraction.isValid() ? std::clamp(fraction.toDouble(), 0.0, 1.0) : -1;
 }
 
 QString OnboardingController::setupErrorText() const {
-    return m_appState ? m_appState->setupErrorMessage() : QString();
+    return m_appState ? m_appState->setup().errorMessage() : QString();
 }
 
 void OnboardingController::selectLocalModel(const QString& modelId) {
-    if (m_appState && m_appState->isSettingUpOllama()) {
+    if (m_appState && m_appState->setup().isSettingUpOllama()) {
         return;
     }
     for (const kestrova::OllamaModelOption& option : kestrova::OllamaManager::standardModels()) {
@@ -134,7 +128,7 @@ void OnboardingController::selectLocalModel(const QString& modelId) {
 }
 
 void OnboardingController::selectQuantization(const QString& tier) {
-    if (m_appState && m_appState->isSettingUpOllama()) {
+    if (m_appState && m_appState->setup().isSettingUpOllama()) {
         return;
     }
     const auto parsed = kestrova::QuantizationTiers::fromRawValue(ss(tier));
@@ -146,11 +140,11 @@ void OnboardingController::selectQuantization(const QString& tier) {
 }
 
 void OnboardingController::startModelDownload() {
-    if (!m_appState || m_appState->isSettingUpOllama()) {
+    if (!m_appState || m_appState->setup().isSettingUpOllama()) {
         return;
     }
     // The user asked for this download: it passes Strict Local Mode once.
-    m_appState->setAllowOneTimeSetupDownload(true);
+    m_appState->setup().setAllowOneTimeDownload(true);
     m_appState->beginOllamaSetup(m_selectedLocalModel, m_selectedQuantization);
     m_startedModelDownload = true;
 }

@@ -8,7 +8,7 @@ Column {
     id: step
 
     required property OnboardingController flow
-    readonly property bool running: AppState.isSettingUpOllama
+    readonly property bool running: AppState.setup.isSettingUpOllama
 
     spacing: 12
 
@@ -22,15 +22,20 @@ Column {
     Column {
         width: parent.width
         spacing: 6
+        // One row a place, each reading its map: a choice changes the rows' contents, and rows
+        // made again would drop the keyboard focus of the one just chosen.
         Repeater {
-            model: step.flow.modelRows
-            OnboardingModelRow {
-                required property var modelData
-                objectName: "modelRow_" + modelData.id
+            model: step.flow.modelRows.length
+            ModelOptionRow {
+                required property int index
+                objectName: "modelRow_" + row.id
                 width: parent.width
-                row: modelData
+                row: step.flow.modelRows[index]
+                compact: true
+                accent: OnboardingPalette.crimson
+                recommendedTint: OnboardingPalette.forest
                 enabled: !step.running
-                onClicked: step.flow.selectLocalModel(modelData.id)
+                onClicked: step.flow.selectLocalModel(row.id)
             }
         }
     }
@@ -52,11 +57,13 @@ Column {
             Repeater {
                 model: step.flow.quantizationOptions
                 Button {
+                    Accessible.name: text
                     required property var modelData
                     objectName: "precision_" + modelData.value
                     text: modelData.displayName
                     font.pixelSize: Theme.captionSize
-                    focusPolicy: Qt.NoFocus
+                    // Tab reaches it, Space chooses it; Return is the sheet's.
+                    focusPolicy: Qt.StrongFocus
                     checkable: true
                     checked: step.flow.selectedQuantization === modelData.value
                     ButtonGroup.group: precisionGroup
@@ -100,11 +107,15 @@ Column {
                     color: OnboardingPalette.forest
                 }
                 LowRateBusyIndicator {
+                    objectName: "downloadSpinner"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "running"
                     running: visible
-                    width: 18
-                    height: 18
+                    // The style pads its indicator by 6 on each side: without this the small
+                    // spinner of the card drew as a dot.
+                    padding: 0
+                    width: 16
+                    height: 16
                 }
                 Text {
                     id: statusText
@@ -122,24 +133,28 @@ Column {
                     wrapMode: Text.Wrap
                 }
                 Button {
+                    Accessible.name: text
                     id: cancelButton
                     objectName: "cancelDownloadButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "running"
-                    focusPolicy: Qt.NoFocus
                     text: "Cancel"
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     font.pixelSize: Theme.captionSize
                     onClicked: step.flow.cancelModelDownload()
                 }
-                OnboardingProminentButton {
+                ProminentButton {
                     id: downloadButton
                     objectName: "downloadButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     visible: status.cardState === "idle"
                     text: "Download & Verify Model"
-                    font.pixelSize: Theme.captionSize
+                    tint: OnboardingPalette.crimson
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: step.flow.startModelDownload()
                 }
             }

@@ -4,19 +4,18 @@ import QtQuick.Layouts
 import Vantorel
 
 // The onboarding sheet: a header with the step counter, "Skip for now" and the progress bar,
-// the scrolling step, and a footer with "← Back" and the primary button (Return presses it).
-// It closes only through the application state (finishing, skipping, or the flag set
-// elsewhere), never by Escape or a click outside.
-Popup {
+// the scrolling step, and a footer with "← Back" and the primary button. Tab goes through
+// every control in reading order; Return presses a focused button, else the step's own
+// action (see OnboardingController::pressDefaultButton). It closes only through the
+// application state (finishing, skipping, or the flag set elsewhere), never by Escape or a
+// click outside.
+SheetFrame {
     id: sheet
     objectName: "onboardingSheet"
 
     signal sessionSelected(string sessionId)
     readonly property alias flow: onboardingFlow
 
-    parent: Overlay.overlay
-    x: Math.round((parent.width - width) / 2)
-    y: Math.max(0, Math.round((parent.height - height) / 2))
     width: 650
     // At least the step's height and at most 740 points; within that, as tall as the step
     // needs, since this platform's fonts run wider than the ones the heights were made for.
@@ -26,10 +25,7 @@ Popup {
                  header.implicitHeight + stepContent.implicitHeight + footer.implicitHeight + 2))
     height: fittedHeight
     padding: 0
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.18) }
     Component.onCompleted: open()
 
     Behavior on height {
@@ -40,13 +36,6 @@ Popup {
         id: onboardingFlow
         appState: AppState
         onSelectSessionRequested: sessionId => sheet.sessionSelected(sessionId)
-    }
-
-    background: Rectangle {
-        color: Theme.windowBackground
-        radius: 10
-        border.width: 1
-        border.color: Theme.divider
     }
 
     contentItem: FocusScope {
@@ -81,6 +70,8 @@ Popup {
                 clip: true
                 contentWidth: availableWidth
                 contentHeight: stepContent.implicitHeight
+
+                FocusScroller { flickable: stepArea.contentItem }
 
                 Item {
                     id: stepContent

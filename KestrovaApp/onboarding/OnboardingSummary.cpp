@@ -17,7 +17,7 @@ QStringList OnboardingController::cloudProviders() const {
 }
 
 QString OnboardingController::apiKeyPlaceholder() const {
-    const auto provider = m_appState ? m_appState->selectedCloudProvider()
+    const auto provider = m_appState ? m_appState->cloud().provider()
                                      : kestrova::CloudProvider::openai;
     return qs(std::string(kestrova::apiKeyPlaceholder(provider)));
 }
@@ -37,7 +37,7 @@ void OnboardingController::editCloudModelId(const QString& modelId) {
 
 QString OnboardingController::inferenceModeText() const {
     if (m_engineChoice == EngineChoice::cloud) {
-        const QString provider = m_appState ? m_appState->selectedCloudProviderText() : QString();
+        const QString provider = m_appState ? m_appState->cloud().providerText() : QString();
         return QStringLiteral("Cloud · ") + provider;
     }
     return QStringLiteral("Local · ") + qs(m_selectedLocalModel.parameterSize);

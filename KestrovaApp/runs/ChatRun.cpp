@@ -1,7 +1,7 @@
 #include "KestrovaApp/runs/ChatRun.h"
 
 #include "KestrovaApp/runs/FailureClassifier.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/StreamPump.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
@@ -201,7 +201,7 @@ void ChatRun::finishNormally() {
     const bool stoppedAtLimit = m_lastReason == kestrova::StreamFinishReason::length;
     if (!isBlank(message.content)) {
         if (stoppedAtLimit) {
-            m_state.registerTruncationIfExpandable(message.id, m_start.outputLimit, m_start.request);
+            m_state.retryOffers().offer(message.id, m_start.outputLimit, m_start.request);
         }
     } else if (!message.thinkingContent || isBlank(*message.thinkingContent)) {
         message.content =
@@ -216,7 +216,7 @@ void ChatRun::finishNormally() {
                                : "-token limit while thinking. Use 'Increase Limit & Retry' below "
                                  "or disable Thinking.");
         publish();
-        m_state.registerTruncationIfExpandable(message.id, m_start.outputLimit, m_start.request);
+        m_state.retryOffers().offer(message.id, m_start.outputLimit, m_start.request);
     } else {
         message.content = "The model finished its reasoning above without producing a separate "
                           "summary. Try retrying or rephrasing.";
@@ -234,10 +234,10 @@ void ChatRun::finishNormally() {
     const double total = secondsBetween(m_startedAt, now);
     const double firstToken = m_firstTextAt ? secondsBetween(m_startedAt, *m_firstTextAt) : total;
     // The throughput store writes the settings file: on the settings writer, off this thread.
-    kestrova::ModelThroughputStore* throughput = m_state.m_throughputStore.get();
+    kestrova::ModelThroughputStore* throughput = &m_state.throughputStore();
     const auto request = m_start.request;
-    const double ram = m_state.m_hardwareRAM;
-    m_state.m_settingsWriter->enqueue([throughput, request, outputTokens, firstToken, total, ram] {
+    const double ram = m_state.hardwareRAM();
+    m_state.settingsWriter().enqueue([throughput, request, outputTokens, firstToken, total, ram] {
         throughput->recordMeasurement(request.modelIdentifier, request.estimate.inputTokens,
                                       outputTokens, firstToken, total, ram,
                                       request.estimate.isCloudRequest);
@@ -267,7 +267,7 @@ void ChatRun::restoreReplacedMessage(std::exception_ptr error) {
     }
     const auto& retry = m_start.request.retry;
     if (retry && m_state.session(m_start.request.sessionId)) {
-        m_state.registerTruncationIfExpandable(m_start.replacedMessage->id, retry->usedMaxTokens,
+        m_state.retryOffers().offer(m_start.replacedMessage->id, retry->usedMaxTokens,
                                                m_start.request);
     }
     finish();

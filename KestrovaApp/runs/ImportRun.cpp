@@ -3,7 +3,7 @@
 #include "KestrovaApp/runs/ImportRun.h"
 
 #include "KestrovaApp/runs/HeapReleaseRun.h"
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
@@ -13,7 +13,6 @@
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
 
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -51,7 +50,7 @@ ImportRun::ImportRun(AppState& state, std::vector<std::filesystem::path> items,
 
 void ImportRun::start() {
     // Counted from the start, so the window shows the import while folders are walked.
-    m_startedIdle = m_state.m_activeIngestionCount == 0;
+    m_startedIdle = m_state.activeIngestionCount() == 0;
     m_state.adjustIngestionCount(1);
     for (const auto& item : m_items) {
         if (kestrova::SecurityScope::startAccessing(item)) {
@@ -59,13 +58,13 @@ void ImportRun::start() {
         }
     }
     // Walking folders reads the disk: on a worker.
-    QPointer<ImportRun> self(this);
-    QThreadPool::globalInstance()->start([self, items = m_accessed] {
-        auto files = kestrova::DocumentImportSupport::collectImportableURLs(items);
-        postToMainThread(self, [files = std::move(files)](ImportRun& run) mutable {
+    // The files go on to this run while it lives.
+    runInBackground(
+        whileAlive(this),
+        [items = m_accessed] { return kestrova::DocumentImportSupport::collectImportableURLs(items); },
+        [](ImportRun& run, std::vector<std::filesystem::path> files) {
             run.collected(std::move(files));
         });
-    });
 }
 
 void ImportRun::collected(std::vector<std::filesystem::path> files) {
@@ -100,7 +99,7 @@ void ImportRun::ingestNext() {
         return;
     }
     const std::filesystem::path file = m_files[m_next++];
-    if (m_state.m_activeIngestionCount == 0) {
+    if (m_state.activeIngestionCount() == 0) {
         m_state.setStatusMessage({});
     }
     m_state.adjustIngestionCount(1);
@@ -114,30 +113,36 @@ void ImportRun::ingestNext() {
     } else {
         m_currentTargetSession = std::nullopt;
     }
-    std::string matterId = m_state.m_activeMatterId;
+    std::string matterId = m_state.activeMatterKey();
     if (m_currentTargetSession) {
         if (const auto target = m_state.session(*m_currentTargetSession)) {
             matterId = target->matterId;
         }
     }
 
-    QPointer<ImportRun> self(this);
-    auto embedder = m_state.m_embeddingService;
-    StoreWriter* writer = m_state.m_storeWriter.get();
+    auto embedder = m_state.embeddingService();
+    StoreWriter* writer = &m_state.storeWriter();
     const std::stop_token stop = m_stop;
-    QThreadPool::globalInstance()->start([self, file, matterId, target = m_currentTargetSession,
-                                          embedder, writer, stop] {
+    struct Ingested {
         std::optional<IngestionOutcome> outcome;
         std::exception_ptr error;
-        try {
-            outcome = performIngestion(file, matterId, target, *embedder, *writer, stop);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        postToMainThread(self, [outcome = std::move(outcome), error](ImportRun& run) mutable {
-            run.fileIngested(std::move(outcome), error);
+    };
+    // The outcome goes on to this run while it lives.
+    runInBackground(
+        whileAlive(this),
+        [file, matterId, target = m_currentTargetSession, embedder, writer, stop] {
+            Ingested ingested;
+            try {
+                ingested.outcome =
+                    performIngestion(file, matterId, target, *embedder, *writer, stop);
+            } catch (...) {
+                ingested.error = std::current_exception();
+            }
+            return ingested;
+        },
+        [](ImportRun& run, Ingested ingested) {
+            run.fileIngested(std::move(ingested.outcome), ingested.error);
         });
-    });
 }
 
 void ImportRun::fileIngested(std::optional<IngestionOutcome> outcome, std::exception_ptr error) {
@@ -146,7 +151,7 @@ void ImportRun::fileIngested(std::optional<IngestionOutcome> outcome, std::excep
     }
     if (outcome) {
         const auto& document = outcome->document;
-        if (outcome->matterDeleted || !m_state.m_matters->find(document.matterId)) {
+        if (outcome->matterDeleted || !m_state.hasMatter(document.matterId)) {
             // The Matter went away while the file was ingested: the document goes with it.
             if (!outcome->matterDeleted) {
                 m_state.storeWriter().deleteDocument(document.id);
@@ -175,8 +180,8 @@ void ImportRun::applyOutcome(const IngestionOutcome& outcome,
         ++m_withoutText;
     }
     m_lastDocumentId = document.id;
-    m_state.m_documents->append(document);
-    if (!m_state.activeViewerDocument() && document.matterId == m_state.m_activeMatterId) {
+    m_state.appendDocument(document);
+    if (!m_state.activeViewerDocument() && document.matterId == m_state.activeMatterKey()) {
         m_state.setActiveViewerDocument(document);
     }
     if (outcome.statusNotice) {
@@ -209,7 +214,7 @@ void ImportRun::finish() {
     }
     m_accessed.clear();
     // Parsing and embedding leave the heap at the import's peak; the last import gives it back.
-    if (m_state.m_activeIngestionCount == 0) {
+    if (m_state.activeIngestionCount() == 0) {
         releaseFreeHeapOnWorker();
     }
     Q_EMIT m_state.importFinished(qs(m_lastDocumentId), m_importId);

@@ -41,17 +41,33 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
 
-        RowLayout {
+        // Title and badge keep their whole width; the model identifier (where the request
+        // goes) takes the rest of the row, cut in the middle, or a line of its own below them
+        // when the rest is too short to read. Every width comes from the texts themselves, so
+        // the header is right in the frame that first shows a request.
+        GridLayout {
+            id: header
+            objectName: "cardHeader"
             Layout.fillWidth: true
-            spacing: 8
+            readonly property real leadingWidth: headerIcon.implicitWidth + titleText.implicitWidth
+                                                 + badge.implicitWidth + 3 * columnSpacing
+            readonly property bool modelInRow:
+                leadingWidth + 8 + Math.min(modelIdentifier.implicitWidth, 160) <= column.width
+            columns: modelInRow ? 4 : 3
+            columnSpacing: 8
+            rowSpacing: 4
             Icon {
+                id: headerIcon
                 name: card.isCloud ? "cloud.fill" : "clock.badge.exclamationmark"
                 size: Theme.subheadlineSize + 2
                 color: card.tint
+                Accessible.ignored: true
             }
             Text {
+                id: titleText
                 textFormat: Text.PlainText
                 objectName: "cardTitle"
+                Layout.minimumWidth: implicitWidth
                 text: card.isCloud ? "Confirm Cloud API Request" : "Heavy Query — Confirm Run"
                 font.pixelSize: Theme.subheadlineSize
                 font.weight: Font.DemiBold
@@ -59,6 +75,12 @@ Rectangle {
                 maximumLineCount: 1
             }
             Rectangle {
+                id: badge
+                objectName: "complexityBadgeCapsule"
+                Layout.minimumWidth: implicitWidth
+                Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                Layout.fillWidth: !header.modelInRow
+                Layout.maximumWidth: implicitWidth
                 implicitWidth: badgeText.implicitWidth + 12
                 implicitHeight: badgeText.implicitHeight + 4
                 radius: height / 2
@@ -74,14 +96,29 @@ Rectangle {
                     color: card.tint
                 }
             }
-            Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
             Text {
-                Layout.maximumWidth: 220
+                id: modelIdentifier
+                objectName: "cardModelIdentifier"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.leftMargin: header.modelInRow ? 8 : 0
+                Layout.columnSpan: header.modelInRow ? 1 : 3
                 text: card.pending.modelIdentifier || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
+                maximumLineCount: 1
+                horizontalAlignment: header.modelInRow ? Text.AlignRight : Text.AlignLeft
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText
+                // Cut or not, where the request goes is there in full.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                HoverHandler { id: modelHover }
+                PlainToolTip {
+                    visible: modelHover.hovered && modelIdentifier.truncated
+                    delay: 600
+                    text: modelIdentifier.text
+                }
             }
         }
 
@@ -189,7 +226,12 @@ Rectangle {
             objectName: "strictLocalBlock"
             visible: card.isBlockedByStrictLocalMode
             spacing: 6
-            Icon { name: "exclamationmark.shield.fill"; size: Theme.captionSize + 2; color: Theme.red }
+            Icon {
+                name: "exclamationmark.shield.fill"
+                size: Theme.captionSize + 2
+                color: Theme.red
+                Accessible.ignored: true
+            }
             Text {
                 textFormat: Text.PlainText
                 text: "Blocked by Strict Local Mode (external endpoint)"
@@ -201,32 +243,25 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Button {
+            IconCaptionButton {
                 objectName: "cancelButton"
                 text: "Cancel"
-                font.pixelSize: Theme.captionSize
                 onClicked: card.cancel()
             }
             Item { Layout.fillWidth: true }
-            Button {
+            IconCaptionButton {
                 objectName: "skipThinkingButton"
                 visible: card.thinkingOn
                 enabled: !card.isBlockedByStrictLocalMode
                 text: "Skip Thinking & Run"
-                font.pixelSize: Theme.captionSize
                 onClicked: card.runWithoutThinking()
             }
-            Button {
+            ProminentButton {
                 id: runButton
                 objectName: "runButton"
                 enabled: !card.isBlockedByStrictLocalMode
                 text: "Run Query"
-                font.pixelSize: Theme.captionSize
-                highlighted: true
-                palette.button: card.tint
-                palette.highlight: card.tint
-                palette.buttonText: "white"
-                palette.highlightedText: "white"
+                tint: card.tint
                 onClicked: card.run()
             }
         }

@@ -1,16 +1,16 @@
 #include "KestrovaApp/runs/SetupRun.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
 #include "KestrovaApp/runs/SetupRunProgress.h"
-#include "KestrovaApp/runs/SetupRunTexts.h"
+#include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/EngineError.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -36,9 +36,10 @@ bool lists(const std::vector<std::string>& models, const std::string& tag) {
 
 } // namespace
 
-SetupRun::SetupRun(AppState& state, kestrova::OllamaModelOption model,
+SetupRun::SetupRun(AppState& state, Settings settings, kestrova::OllamaModelOption model,
                    kestrova::QuantizationTier quantization, std::stop_token applicationStop)
-    : m_state(state), m_manager(state.ollamaManager()), m_model(std::move(model)),
+    : m_state(state), m_setup(state.setup()), m_settings(std::move(settings)),
+      m_manager(state.ollamaManager()), m_model(std::move(model)),
       m_quantization(quantization), m_tag(m_model.tag(quantization)),
       m_runId(QUuid::createUuid()),
       m_applicationStop(std::move(applicationStop), [this] { m_stop.request_stop(); }) {
@@ -68,20 +69,23 @@ void SetupRun::cancel() {
 template <typename T, typename Work>
 void SetupRun::onWorker(Work work, void (SetupRun::*next)(Awaited<T>)) {
     auto self = shared_from_this();
-    QPointer<AppState> state(&m_state);
-    QThreadPool::globalInstance()->start([self, state, work = std::move(work), next] {
-        Awaited<T> outcome;
-        try {
-            outcome.value = work(self->m_manager, self->m_stop.get_token());
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        postToMainThread(state, [self, next, outcome = std::move(outcome)](AppState&) mutable {
+    // The outcome counts while the application state lives and the run has not ended.
+    runInBackground(
+        whileAlive(&m_state),
+        [self, work = std::move(work)] {
+            Awaited<T> outcome;
+            try {
+                outcome.value = work(self->m_manager, self->m_stop.get_token());
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
+        },
+        [self, next](AppState&, Awaited<T> outcome) {
             if (!self->m_ended) {
                 ((*self).*next)(std::move(outcome));
             }
         });
-    });
 }
 
 void SetupRun::listModelsThen(void (SetupRun::*next)(Awaited<std::vector<std::string>>)) {
@@ -95,7 +99,7 @@ void SetupRun::listModelsThen(void (SetupRun::*next)(Awaited<std::vector<std::st
 // --- checks and endings ---
 
 bool SetupRun::isCurrentRun() const {
-    return !m_cancelled && m_state.m_activeSetupRunId == m_runId;
+    return !m_cancelled && m_setup.ownerRunId() == m_runId;
 }
 
 bool SetupRun::check() {
@@ -107,7 +111,7 @@ bool SetupRun::check() {
 }
 
 bool SetupRun::downloadsAllowed() const {
-    return !m_state.m_isStrictLocalMode || m_state.m_allowOneTimeSetupDownload;
+    return !m_state.isStrictLocalMode() || m_setup.allowOneTimeDownload();
 }
 
 void SetupRun::end() {
@@ -117,36 +121,34 @@ void SetupRun::end() {
 
 void SetupRun::succeed(const std::vector<std::string>& models) {
     m_state.setInstalledOllamaModels(toStringList(models));
-    m_state.applySetupState([&] {
-        m_state.m_allowOneTimeSetupDownload = false;
-        m_state.m_setupCompletedSuccessfully = true;
+    m_setup.apply([](SetupState::Values& v) {
+        v.allowOneTimeDownload = false;
+        v.completedSuccessfully = true;
     });
     m_state.setEngine(EngineType::ollama, m_tag);
-    m_state.applySetupState([&] {
-        m_state.m_isSettingUpOllama = false;
-        m_state.m_activeSetupTask = nullptr;
-        m_state.m_activeSetupRunId = QUuid();
-    });
+    m_state.releaseSetupTask(m_runId);
+    m_setup.setOwnerRunId(QUuid());
+    m_setup.apply([](SetupState::Values& v) { v.isSettingUpOllama = false; });
     end();
 }
 
 void SetupRun::failSetup(const std::string& message, bool blockedByStrictLocal) {
-    m_state.applySetupState([&] {
-        m_state.m_isSetupBlockedByStrictLocal = blockedByStrictLocal;
-        m_state.m_setupErrorMessage = qs(message);
-        m_state.m_isSettingUpOllama = false;
-        m_state.m_activeSetupTask = nullptr;
-        m_state.m_activeSetupRunId = QUuid();
+    m_state.releaseSetupTask(m_runId);
+    m_setup.setOwnerRunId(QUuid());
+    m_setup.apply([&](SetupState::Values& v) {
+        v.isBlockedByStrictLocal = blockedByStrictLocal;
+        v.errorMessage = qs(message);
+        v.isSettingUpOllama = false;
     });
     end();
 }
 
 void SetupRun::finishCancelled() {
     // A newer run owns the state: it is left alone.
-    if (m_state.m_activeSetupRunId.isNull() || m_state.m_activeSetupRunId == m_runId) {
-        m_state.m_activeSetupRunId = QUuid();
-        m_state.m_activeSetupTask = nullptr; // not cancelled again
-        m_state.applySetupCanceled();
+    if (m_setup.ownerRunId().isNull() || m_setup.ownerRunId() == m_runId) {
+        m_setup.setOwnerRunId(QUuid());
+        m_state.releaseSetupTask(m_runId); // not cancelled again
+        m_setup.applyCanceled(qs(T::canceled));
     }
     end();
 }
@@ -162,13 +164,13 @@ void SetupRun::failOrCancel(std::exception_ptr error, std::string (*text)(const 
 // --- the steps ---
 
 void SetupRun::begin() {
-    m_state.applySetupState([&] {
-        m_state.m_isSettingUpOllama = true;
-        m_state.m_setupErrorMessage = QString();
-        m_state.m_isSetupBlockedByStrictLocal = false;
-        m_state.m_setupCompletedSuccessfully = false;
-        m_state.m_setupProgress.clear();
-        m_state.m_setupStatusMessage = qs(T::checkingServer);
+    m_setup.apply([](SetupState::Values& v) {
+        v.isSettingUpOllama = true;
+        v.errorMessage = QString();
+        v.isBlockedByStrictLocal = false;
+        v.completedSuccessfully = false;
+        v.progress.clear();
+        v.statusMessage = qs(T::checkingServer);
     });
     onWorker<bool>([](kestrova::OllamaManager& manager,
                       std::stop_token stop) { return manager.isServerRunning(stop); },
@@ -202,22 +204,22 @@ void SetupRun::afterBinarySearch(Awaited<std::optional<std::filesystem::path>> b
         failSetup(T::strictLocalBlocksEngineDownload(), true);
         return;
     }
-    m_state.applySetupState([&] {
-        m_state.m_setupStatusMessage =
-            qs(T::downloadingEngine(m_manager.releaseSettings().assumedArchiveSize));
+    m_setup.apply([&](SetupState::Values& v) {
+        v.statusMessage = qs(T::downloadingEngine(m_manager.releaseSettings().assumedArchiveSize));
     });
-    const auto archive = m_state.m_setupArchiveURL.value_or(m_manager.defaultArchiveURL());
+    const auto archive = m_settings.archiveURL.value_or(m_manager.defaultArchiveURL());
     // Each report crosses to the main thread on its own and applies only while this run still
     // owns a running setup; reports that arrive later are dropped.
     auto relay = [state = QPointer<AppState>(&m_state),
                   runId = m_runId](const kestrova::OllamaPullProgress& progress) {
         postToMainThread(state, [runId, progress](AppState& appState) {
-            if (appState.m_activeSetupRunId != runId || !appState.m_isSettingUpOllama) {
+            SetupState& setup = appState.setup();
+            if (setup.ownerRunId() != runId || !setup.isSettingUpOllama()) {
                 return;
             }
-            appState.applySetupState([&] {
-                appState.m_setupProgress = setupProgressMap(progress);
-                appState.m_setupStatusMessage = qs(progress.status);
+            setup.apply([&](SetupState::Values& v) {
+                v.progress = setupProgressMap(progress);
+                v.statusMessage = qs(progress.status);
             });
         });
     };
@@ -244,7 +246,7 @@ void SetupRun::startServer(const std::filesystem::path& binary) {
     if (!check()) {
         return;
     }
-    m_state.applySetupState([&] { m_state.m_setupStatusMessage = qs(T::startingServer); });
+    m_setup.apply([](SetupState::Values& v) { v.statusMessage = qs(T::startingServer); });
     onWorker<bool>(
         [binary](kestrova::OllamaManager& manager, std::stop_token) {
             manager.startDaemon(binary);
@@ -258,7 +260,7 @@ void SetupRun::afterServerStart(Awaited<bool> started) {
         failOrCancel(started.error, &T::launchFailed);
         return;
     }
-    const std::chrono::duration<double> timeout = m_state.m_setupServerReadyTimeout;
+    const std::chrono::duration<double> timeout = m_settings.serverReadyTimeout;
     onWorker<bool>(
         [timeout](kestrova::OllamaManager& manager, std::stop_token stop) {
             return manager.waitForServerReady(timeout, stop);
@@ -299,9 +301,9 @@ void SetupRun::afterInventory(Awaited<std::vector<std::string>> models) {
         failSetup(T::strictLocalBlocksPull(m_tag), true);
         return;
     }
-    m_state.applySetupState([&] {
-        m_state.m_setupProgress.clear();
-        m_state.m_setupStatusMessage = qs(T::pulling(m_model, m_quantization));
+    m_setup.apply([&](SetupState::Values& v) {
+        v.progress.clear();
+        v.statusMessage = qs(T::pulling(m_model, m_quantization));
     });
     pull();
 }
@@ -311,27 +313,32 @@ void SetupRun::pull() {
     QPointer<AppState> state(&m_state);
     // The stream lives and dies on the worker: ending it joins its reader, which closes the
     // connection to the server.
-    QThreadPool::globalInstance()->start([self, state] {
-        std::exception_ptr error;
-        try {
-            auto stream = self->m_manager.pullModel(self->m_tag);
-            const std::stop_token stop = self->m_stop.get_token();
-            while (auto progress = stream.next(stop)) {
-                postToMainThread(state, [self, progress = *progress](AppState&) {
-                    if (!self->m_ended) {
-                        self->onPullProgress(progress);
-                    }
-                });
+    // Each report and the end count while the application state lives and the run has not
+    // ended.
+    runInBackground(
+        whileAlive(&m_state),
+        [self, state] {
+            std::exception_ptr error;
+            try {
+                auto stream = self->m_manager.pullModel(self->m_tag);
+                const std::stop_token stop = self->m_stop.get_token();
+                while (auto progress = stream.next(stop)) {
+                    postToMainThread(state, [self, progress = *progress](AppState&) {
+                        if (!self->m_ended) {
+                            self->onPullProgress(progress);
+                        }
+                    });
+                }
+            } catch (...) {
+                error = std::current_exception();
             }
-        } catch (...) {
-            error = std::current_exception();
-        }
-        postToMainThread(state, [self, error](AppState&) {
+            return error;
+        },
+        [self](AppState&, std::exception_ptr error) {
             if (!self->m_ended) {
                 self->afterPull(error);
             }
         });
-    });
 }
 
 void SetupRun::onPullProgress(const kestrova::OllamaPullProgress& progress) {
@@ -340,9 +347,9 @@ void SetupRun::onPullProgress(const kestrova::OllamaPullProgress& progress) {
         m_stop.request_stop(); // ends the pull request
         return;
     }
-    m_state.applySetupState([&] {
-        m_state.m_setupProgress = setupProgressMap(progress);
-        m_state.m_setupStatusMessage = qs(progress.status);
+    m_setup.apply([&](SetupState::Values& v) {
+        v.progress = setupProgressMap(progress);
+        v.statusMessage = qs(progress.status);
     });
 }
 

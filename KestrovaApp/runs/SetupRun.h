@@ -3,7 +3,7 @@
 // not installed, and selects the Ollama engine with it once the server lists it.
 //
 // Each step is decided on the main thread, where the run writes the setup state only while it
-// owns it (AppState's run id holds its id and it was not cancelled); each wait runs on a worker
+// owns it (the setup state's owner is its id and it was not cancelled); each wait runs on a worker
 // with the run's stop token, and its result comes back as a queued call that the run drops once
 // it has ended. Strict Local Mode and the one-time allowance are read when a download is about
 // to start. A stop of the application's own token (shutdown) stops the run's waits as well.
@@ -15,11 +15,13 @@
 #include "KestrovaEngine/localengine/OllamaModelOption.h"
 #include "KestrovaEngine/localengine/OllamaPullProgress.h"
 #include "KestrovaEngine/localengine/QuantizationTier.h"
+#include "KestrovaEngine/platform/WebAddress.h"
 
 #include <QFuture>
 #include <QPromise>
 #include <QUuid>
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -35,10 +37,16 @@ class OllamaManager;
 namespace vantorel {
 
 class AppState;
+class SetupState;
 
 class SetupRun final : public std::enable_shared_from_this<SetupRun> {
 public:
-    SetupRun(AppState& state, kestrova::OllamaModelOption model,
+    // Where the run installs the engine from and how long it waits for the server.
+    struct Settings {
+        std::optional<kestrova::WebAddress> archiveURL;
+        std::chrono::milliseconds serverReadyTimeout{15000};
+    };
+    SetupRun(AppState& state, Settings settings, kestrova::OllamaModelOption model,
              kestrova::QuantizationTier quantization, std::stop_token applicationStop);
     ~SetupRun();
     SetupRun(const SetupRun&) = delete;
@@ -95,6 +103,8 @@ private:
     void end();
 
     AppState& m_state;
+    SetupState& m_setup;
+    Settings m_settings;
     kestrova::OllamaManager& m_manager;
     kestrova::OllamaModelOption m_model;
     kestrova::QuantizationTier m_quantization;

@@ -2,9 +2,7 @@
 
 #include "KestrovaEngine/inference/InferenceService.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
-
-#include <QThreadPool>
+#include "KestrovaApp/state/BackgroundWork.h"
 
 namespace vantorel {
 
@@ -15,25 +13,26 @@ void startStreamPump(std::shared_ptr<kestrova::InferenceService> service,
                      QObject* receiver, StreamPumpHandlers handlers) {
     auto shared = std::make_shared<StreamPumpHandlers>(std::move(handlers));
     const QPointer<QObject> guard(receiver);
-    auto post = [guard](std::function<void()> call) {
-        postToMainThread(guard, [call = std::move(call)](QObject&) { call(); });
-    };
-    QThreadPool::globalInstance()->start([service = std::move(service),
-                                          messages = std::move(messages),
-                                          contextChunks = std::move(contextChunks),
-                                          parameters = std::move(parameters), stop, post,
-                                          shared] {
-        std::exception_ptr failure;
-        try {
-            auto stream = service->streamChatWithThinking(messages, contextChunks, parameters);
-            while (auto element = stream.next(stop)) {
-                post([shared, element = std::move(*element)] { shared->onElement(element); });
+    // Every element and the end are handed over while the receiver lives.
+    runInBackground(
+        whileAlive(receiver),
+        [service = std::move(service), messages = std::move(messages),
+         contextChunks = std::move(contextChunks), parameters = std::move(parameters), stop,
+         guard, shared] {
+            std::exception_ptr failure;
+            try {
+                auto stream = service->streamChatWithThinking(messages, contextChunks, parameters);
+                while (auto element = stream.next(stop)) {
+                    postToMainThread(guard, [shared, element = std::move(*element)](QObject&) {
+                        shared->onElement(element);
+                    });
+                }
+            } catch (...) {
+                failure = std::current_exception();
             }
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        post([shared, failure] { shared->onEnd(failure); });
-    });
+            return failure;
+        },
+        [shared](QObject&, std::exception_ptr failure) { shared->onEnd(failure); });
 }
 
 } // namespace vantorel

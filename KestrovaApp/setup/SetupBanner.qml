@@ -14,17 +14,17 @@ Item {
     readonly property bool blocked: wizard.isBlocked
     readonly property color tint: blocked ? Theme.orange : Theme.red
 
-    visible: wizard.banner !== "none"
+    visible: wizard.banner !== SetupWizardController.None
     implicitHeight: !visible ? 0
-                  : wizard.banner === "error" ? errorBox.implicitHeight
+                  : wizard.banner === SetupWizardController.Error ? errorBox.implicitHeight
                   : statusText.implicitHeight
 
     Text {
         id: statusText
         objectName: "setupStatusText"
-        visible: banner.wizard.banner === "status"
+        visible: banner.wizard.banner === SetupWizardController.Status
         width: parent.width
-        text: banner.wizard.banner === "status" ? banner.wizard.bannerText : ""
+        text: banner.wizard.banner === SetupWizardController.Status ? banner.wizard.bannerText : ""
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: Theme.captionSize
@@ -34,7 +34,7 @@ Item {
     Rectangle {
         id: errorBox
         objectName: "setupErrorBanner"
-        visible: banner.wizard.banner === "error"
+        visible: banner.wizard.banner === SetupWizardController.Error
         width: parent.width
         implicitHeight: errorColumn.implicitHeight + 24
         radius: 8
@@ -62,19 +62,20 @@ Item {
                 Text {
                     objectName: "setupErrorText"
                     Layout.fillWidth: true
-                    text: banner.wizard.banner === "error" ? banner.wizard.bannerText : ""
+                    text: banner.wizard.banner === SetupWizardController.Error ? banner.wizard.bannerText : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.captionSize
                     color: banner.blocked ? Theme.primaryText : Theme.red
                 }
             }
-            SetupDefaultButton {
+            ProminentButton {
                 objectName: "allowSetupDownloadsButton"
                 visible: banner.blocked
                 text: "Temporarily Allow Setup Downloads"
                 tint: Theme.orange
-                font.pixelSize: Theme.captionSize
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
                 onClicked: banner.wizard.allowDownloadsAndInstall()
             }
         }

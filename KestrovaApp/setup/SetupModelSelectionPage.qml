@@ -45,6 +45,7 @@ ScrollView {
             }
         }
     }
+    FocusScroller { flickable: page.contentItem }
     NumberAnimation {
         id: revealAnimation
         target: page.contentItem
@@ -74,11 +75,17 @@ ScrollView {
             id: modelRows
             Layout.fillWidth: true
             spacing: 6
+            // One row a place, each reading its map: a choice changes the rows' contents, and
+            // rows made again would drop the keyboard focus of the one just chosen.
             Repeater {
-                model: page.wizard.modelRows
-                SetupModelRow {
+                model: page.wizard.modelRows.length
+                ModelOptionRow {
+                    required property int index
+                    objectName: "setupModelRow"
                     width: modelRows.width
-                    onPressed: page.wizard.selectModel(row.id)
+                    row: page.wizard.modelRows[index]
+                    recommendedLabel: "Recommended for your computer"
+                    onClicked: page.wizard.selectModel(row.id)
                 }
             }
         }

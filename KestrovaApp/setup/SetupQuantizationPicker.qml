@@ -23,12 +23,14 @@ Item {
             id: segmentRepeater
             model: picker.wizard.quantizations
             Button {
+                Accessible.name: text
                 objectName: "quantization_" + modelData.id
                 width: segmentRow.width / Math.max(1, segmentRepeater.count)
                 checkable: true
                 checked: picker.wizard.selectedQuantization === modelData.id
                 ButtonGroup.group: segments
-                focusPolicy: Qt.NoFocus
+                // Tab reaches it, Space chooses it; Return is the sheet's (it installs).
+                focusPolicy: Qt.StrongFocus
                 text: modelData.displayName
                 font.pixelSize: Theme.captionSize
                 onClicked: picker.wizard.selectedQuantization = modelData.id

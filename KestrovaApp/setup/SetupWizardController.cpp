@@ -1,7 +1,9 @@
 #include "KestrovaApp/setup/SetupWizardController.h"
 
-#include "KestrovaApp/setup/ByteCountText.h"
+#include "KestrovaApp/setup/ModelOptionRows.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/ByteCountText.h"
+#include "KestrovaApp/state/SetupState.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
@@ -51,8 +53,8 @@ void SetupWizardController::setAppState(AppState* state) {
     m_appState = state;
     if (state) {
         m_selectedModelId = qs(OllamaManager::recommendedModel(state->hardwareRAM()).id);
-        m_lastSetupError = state->setupErrorMessage();
-        connect(state, &AppState::setupStateChanged, this, &SetupWizardController::onSetupStateChanged);
+        m_lastSetupError = state->setup().errorMessage();
+        connect(&state->setup(), &SetupState::changed, this, &SetupWizardController::onSetupStateChanged);
         connect(state, &AppState::isStrictLocalModeChanged, this, &SetupWizardController::layoutChanged);
     }
     Q_EMIT appStateChanged();
@@ -61,7 +63,7 @@ void SetupWizardController::setAppState(AppState* state) {
 }
 
 void SetupWizardController::onSetupStateChanged() {
-    const QString error = m_appState->setupErrorMessage();
+    const QString error = m_appState->setup().errorMessage();
     const bool revealed = !error.isEmpty() && error != m_lastSetupError;
     m_lastSetupError = error;
     Q_EMIT layoutChanged();
@@ -87,24 +89,13 @@ void SetupWizardController::selectModel(const QString& modelId) {
 }
 
 QVariantList SetupWizardController::modelRows() const {
-    const double ram = m_appState ? m_appState->hardwareRAM() : 0;
-    const std::string recommended = OllamaManager::recommendedModel(ram).id;
-    const QuantizationTier tier = tierOf(m_selectedQuantization);
-    QVariantList rows;
-    for (const OllamaModelOption& model : OllamaManager::standardModels()) {
-        QVariantMap row;
-        row.insert(QStringLiteral("id"), qs(model.id));
-        row.insert(QStringLiteral("displayName"), qs(model.displayName));
-        row.insert(QStringLiteral("parameterSize"), qs(model.parameterSize));
-        row.insert(QStringLiteral("footprint"),
-                   QStringLiteral("Disk footprint: ~") + qs(byteCountText(model.diskBytes(tier))) +
-                       QStringLiteral(" \u2022 Requires ") + wholeNumber(model.minRAMGB) +
-                       QStringLiteral(" GB+ RAM"));
-        row.insert(QStringLiteral("isRecommended"), model.id == recommended);
-        row.insert(QStringLiteral("isSelected"), qs(model.id) == m_selectedModelId);
-        rows.append(row);
-    }
-    return rows;
+    return modelOptionRows({
+        .hardwareRAM = m_appState ? m_appState->hardwareRAM() : 0,
+        .selectedModelId = m_selectedModelId.toStdString(),
+        .quantization = tierOf(m_selectedQuantization),
+        .installedChatModels = {},
+        .sizeLine = ModelOptionRowsInputs::SizeLine::footprint,
+    });
 }
 
 QVariantList SetupWizardController::quantizations() const {
@@ -129,45 +120,45 @@ SetupWizardLayout SetupWizardController::layout() const {
         return {};
     }
     return setupWizardLayout({
-        .isSettingUpOllama = m_appState->isSettingUpOllama(),
-        .setupCompletedSuccessfully = m_appState->setupCompletedSuccessfully(),
-        .hasSetupError = !m_appState->setupErrorMessage().isNull(),
-        .hasSetupStatus = !m_appState->setupStatusMessage().isEmpty(),
-        .isSetupBlockedByStrictLocal = m_appState->isSetupBlockedByStrictLocal(),
+        .isSettingUpOllama = m_appState->setup().isSettingUpOllama(),
+        .setupCompletedSuccessfully = m_appState->setup().completedSuccessfully(),
+        .hasSetupError = !m_appState->setup().errorMessage().isNull(),
+        .hasSetupStatus = !m_appState->setup().statusMessage().isEmpty(),
+        .isSetupBlockedByStrictLocal = m_appState->setup().isBlockedByStrictLocal(),
         .isStrictLocalMode = m_appState->isStrictLocalMode(),
     });
 }
 
-QString SetupWizardController::page() const {
+SetupWizardController::Page SetupWizardController::page() const {
     switch (layout().page) {
     case SetupWizardLayout::Page::success:
-        return QStringLiteral("success");
+        return Page::Success;
     case SetupWizardLayout::Page::progress:
-        return QStringLiteral("progress");
+        return Page::Progress;
     case SetupWizardLayout::Page::modelSelection:
         break;
     }
-    return QStringLiteral("modelSelection");
+    return Page::ModelSelection;
 }
 
-QString SetupWizardController::banner() const {
+SetupWizardController::Banner SetupWizardController::banner() const {
     switch (layout().banner) {
     case SetupWizardLayout::Banner::error:
-        return QStringLiteral("error");
+        return Banner::Error;
     case SetupWizardLayout::Banner::status:
-        return QStringLiteral("status");
+        return Banner::Status;
     case SetupWizardLayout::Banner::none:
         break;
     }
-    return QStringLiteral("none");
+    return Banner::None;
 }
 
 QString SetupWizardController::bannerText() const {
     switch (layout().banner) {
     case SetupWizardLayout::Banner::error:
-        return m_appState->setupErrorMessage();
+        return m_appState->setup().errorMessage();
     case SetupWizardLayout::Banner::status:
-        return m_appState->setupStatusMessage();
+        return m_appState->setup().statusMessage();
     case SetupWizardLayout::Banner::none:
         break;
     }
@@ -181,17 +172,17 @@ QString SetupWizardController::progressTitle() const {
 }
 
 QString SetupWizardController::progressStatus() const {
-    const QString status = m_appState ? m_appState->setupStatusMessage() : QString();
+    const QString status = m_appState ? m_appState->setup().statusMessage() : QString();
     return status.isEmpty() ? QStringLiteral("Preparing download...") : status;
 }
 
 bool SetupWizardController::hasProgressFraction() const {
-    return m_appState && m_appState->setupProgress().contains(QStringLiteral("fractionCompleted"));
+    return m_appState && m_appState->setup().progress().contains(QStringLiteral("fractionCompleted"));
 }
 
 double SetupWizardController::progressFraction() const {
     return hasProgressFraction()
-               ? m_appState->setupProgress().value(QStringLiteral("fractionCompleted")).toDouble()
+               ? m_appState->setup().progress().value(QStringLiteral("fractionCompleted")).toDouble()
                : 0.0;
 }
 
@@ -199,7 +190,7 @@ QString SetupWizardController::progressBytesText() const {
     if (!hasProgressFraction()) {
         return {};
     }
-    const QVariantMap progress = m_appState->setupProgress();
+    const QVariantMap progress = m_appState->setup().progress();
     return qs(byteCountText(progress.value(QStringLiteral("completed")).toLongLong())) +
            QStringLiteral(" / ") +
            qs(byteCountText(progress.value(QStringLiteral("total")).toLongLong()));
@@ -226,7 +217,7 @@ void SetupWizardController::install() {
 
 void SetupWizardController::allowDownloadsAndInstall() {
     if (m_appState) {
-        m_appState->setAllowOneTimeSetupDownload(true);
+        m_appState->setup().setAllowOneTimeDownload(true);
         install();
     }
 }
@@ -235,7 +226,7 @@ void SetupWizardController::cancel() {
     if (!m_appState) {
         return;
     }
-    if (m_appState->isSettingUpOllama()) {
+    if (m_appState->setup().isSettingUpOllama()) {
         m_appState->cancelOllamaSetup();
     } else {
         close();

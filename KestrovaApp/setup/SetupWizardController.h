@@ -26,17 +26,15 @@ class SetupWizardController : public QObject {
     Q_PROPERTY(QString selectedModelId READ selectedModelId NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedQuantization READ selectedQuantization WRITE setSelectedQuantization
                    NOTIFY selectionChanged)
-    // One map per offered model, in offer order: id, displayName, parameterSize, footprint (the
-    // row's second line), isRecommended, isSelected.
+    // One map per offered model, in offer order (see ModelOptionRows.h); no model counts as
+    // installed here.
     Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY selectionChanged)
     // One map per precision: id, displayName.
     Q_PROPERTY(QVariantList quantizations READ quantizations CONSTANT)
     Q_PROPERTY(QString quantizationSummary READ quantizationSummary NOTIFY selectionChanged)
     Q_PROPERTY(QString memoryBadgeText READ memoryBadgeText NOTIFY appStateChanged)
-    // "modelSelection", "progress" or "success".
-    Q_PROPERTY(QString page READ page NOTIFY layoutChanged)
-    // "none", "error" or "status".
-    Q_PROPERTY(QString banner READ banner NOTIFY layoutChanged)
+    Q_PROPERTY(Page page READ page NOTIFY layoutChanged)
+    Q_PROPERTY(Banner banner READ banner NOTIFY layoutChanged)
     Q_PROPERTY(QString bannerText READ bannerText NOTIFY layoutChanged)
     Q_PROPERTY(bool isBlocked READ isBlocked NOTIFY layoutChanged)
     Q_PROPERTY(int sheetHeight READ sheetHeight NOTIFY layoutChanged)
@@ -63,8 +61,14 @@ public:
     QVariantList quantizations() const;
     QString quantizationSummary() const;
     QString memoryBadgeText() const;
-    QString page() const;
-    QString banner() const;
+    // The page the sheet shows.
+    enum class Page { ModelSelection, Progress, Success };
+    Q_ENUM(Page)
+    Page page() const;
+    // The banner above the page: none, the last run's failure or its status line.
+    enum class Banner { None, Error, Status };
+    Q_ENUM(Banner)
+    Banner banner() const;
     QString bannerText() const;
     bool isBlocked() const { return layout().isBlocked; }
     int sheetHeight() const { return layout().height; }

@@ -19,23 +19,31 @@ Item {
         width: parent.width - 48
 
         Button {
+            Accessible.name: text
             objectName: "setupCancelButton"
             visible: footer.wizard.showsCancel
             text: "Cancel"
-            focusPolicy: Qt.NoFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.wizard.cancel()
         }
         Item { Layout.fillWidth: true }
-        SetupDefaultButton {
+        ProminentButton {
             objectName: "setupInstallButton"
             visible: footer.wizard.showsInstall
             text: "Install & Start Model"
+            font.pixelSize: Theme.bodySize
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.wizard.install()
         }
-        SetupDefaultButton {
+        ProminentButton {
             objectName: "setupStartChattingButton"
             visible: footer.wizard.showsStartChatting
             text: "Start Chatting"
+            font.pixelSize: Theme.bodySize
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: footer.wizard.startChatting()
         }
     }

@@ -4,22 +4,18 @@ import QtQuick.Layouts
 import Vantorel
 
 // The setup wizard: header, the page for the setup state (model selection, progress or
-// success) between two dividers, and the footer. Return presses the page's default button,
-// Escape presses "Cancel"; it closes only through the application state.
-Popup {
+// success) between two dividers, and the footer. Tab goes through the page's controls and
+// the footer's buttons; Return presses a focused button, else the page's default button;
+// Escape presses "Cancel". It closes only through the application state.
+SheetFrame {
     id: sheet
     objectName: "setupWizardSheet"
 
     readonly property alias wizard: controller
 
-    parent: Overlay.overlay
-    x: Math.round((parent.width - width) / 2)
-    y: Math.max(0, Math.round((parent.height - height) / 2))
     width: 580
     height: Math.min(controller.sheetHeight, 740, parent.height)
     padding: 0
-    modal: true
-    focus: true
     closePolicy: Popup.NoAutoClose
     Component.onCompleted: open()
 
@@ -30,17 +26,6 @@ Popup {
     SetupWizardController {
         id: controller
         appState: AppState
-    }
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.18)
-    }
-
-    background: Rectangle {
-        color: Theme.windowBackground
-        radius: 10
-        border.width: 1
-        border.color: Theme.divider
     }
 
     contentItem: FocusScope {
@@ -63,8 +48,8 @@ Popup {
                 objectName: "setupWizardPage"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                sourceComponent: controller.page === "success" ? successPage
-                               : controller.page === "progress" ? progressPage
+                sourceComponent: controller.page === SetupWizardController.Success ? successPage
+                               : controller.page === SetupWizardController.Progress ? progressPage
                                : selectionPage
             }
 

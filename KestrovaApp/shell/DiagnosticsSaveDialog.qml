@@ -20,7 +20,7 @@ SavePanel {
     onCancelled: AppState.discardDiagnosticsReport()
 
     Connections {
-        target: AppState
+        target: AppState.maintenance
         function onDiagnosticsReportReady() {
             if (dialog.awaitingReport) {
                 dialog.awaitingReport = false

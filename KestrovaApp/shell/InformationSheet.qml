@@ -6,7 +6,7 @@ import Vantorel
 // The information sheet: updates, privacy policy and terms of use, one tab at a time. It is
 // shown while AppState.activeCommercialSheet names a tab and opens on that tab; a tab asked for
 // while it is open is selected. "Done" or Escape closes it by clearing the property.
-Popup {
+SheetFrame {
     id: sheet
     objectName: "informationSheet"
 
@@ -31,23 +31,10 @@ Popup {
     Component.onCompleted: follow()
     onClosed: AppState.activeCommercialSheet = ""
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
     width: 600
     height: 470
     padding: 18
-    modal: true
-    focus: true
     closePolicy: Popup.CloseOnEscape
-
-    Overlay.modal: Rectangle {
-        color: "#33000000"
-    }
-    background: Rectangle {
-        color: Theme.windowBackground
-        radius: 10
-        border.color: Theme.divider
-    }
 
     contentItem: ColumnLayout {
         spacing: 14
@@ -73,7 +60,7 @@ Popup {
                 }
             }
             Item { Layout.fillWidth: true; Layout.minimumWidth: 8 }
-            Button {
+            ProminentButton {
                 objectName: "doneButton"
                 text: "Done"
                 font.pixelSize: Theme.captionSize

@@ -9,7 +9,7 @@ import Vantorel
 ColumnLayout {
     id: tab
 
-    readonly property var info: AppState.availableUpdateInfo
+    readonly property var info: AppState.maintenance.availableUpdateInfo
     readonly property bool hasUpdate: info.versionString !== undefined
     signal exportRequested()
 
@@ -39,16 +39,16 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         LowRateBusyIndicator {
             objectName: "updateProgress"
-            visible: AppState.isCheckingForUpdates
+            visible: AppState.maintenance.isCheckingForUpdates
             running: visible
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
             padding: 0
         }
-        InformationSheetProminentButton {
+        ProminentButton {
             objectName: "checkForUpdatesButton"
             text: "Check for Updates"
-            enabled: !AppState.isCheckingForUpdates
+            enabled: !AppState.maintenance.isCheckingForUpdates
             onClicked: AppState.checkForUpdates("")
         }
     }
@@ -86,7 +86,7 @@ ColumnLayout {
 
     Rectangle {
         objectName: "updateStatusBox"
-        visible: AppState.updateStatusMessage.length > 0
+        visible: AppState.maintenance.updateStatusMessage.length > 0
         Layout.fillWidth: true
         implicitHeight: statusText.implicitHeight + 20
         radius: 8
@@ -97,7 +97,7 @@ ColumnLayout {
             anchors.fill: parent
             anchors.margins: 10
             textFormat: Text.PlainText
-            text: AppState.updateStatusMessage
+            text: AppState.maintenance.updateStatusMessage
             wrapMode: Text.Wrap
             font.pixelSize: Theme.captionSize
             color: tab.hasUpdate ? Theme.primaryText : Theme.secondaryText
@@ -132,7 +132,7 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     color: Theme.primaryText
                 }
-                InformationSheetProminentButton {
+                ProminentButton {
                     objectName: "downloadButton"
                     visible: tab.info.hasDownloadButton === true
                     text: "Download v" + (tab.info.versionString || "")

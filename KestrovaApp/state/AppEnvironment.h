@@ -3,7 +3,7 @@
 // temporary settings file, a fake credential store, scripted services and local fake servers.
 #pragma once
 
-#include "KestrovaApp/shell/MaintenanceEnvironment.h"
+#include "KestrovaApp/state/MaintenanceEnvironment.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <chrono>

@@ -2,15 +2,15 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/state/AppLog.h"
-
-#include "KestrovaApp/runs/MainThreadPost.h"
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/MainThreadPost.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "KestrovaApp/state/LibraryRecords.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SettingsReader.h"
 #include "KestrovaApp/state/StoreWriter.h"
@@ -130,8 +130,8 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
 
     if (m_selectedEngineType == EngineType::cloud) {
         const auto key = m_credentialStore->loadAPIKey(
-            std::string(kestrova::rawValue(m_selectedCloudProvider)));
-        m_cloudAPIKeyInput = qs(key.value_or(""));
+            std::string(kestrova::rawValue(m_cloud->provider())));
+        m_cloud->setApiKeyInput(qs(key.value_or("")));
     }
     m_injectedChatService = environment.inferenceService != nullptr;
     m_inferenceService =
@@ -163,9 +163,9 @@ AppState::~AppState() {
 void AppState::readSettings() {
     const StoredSettings s = readStoredSettings(*m_userDefaults, m_hardwareRAM);
     m_isStrictLocalMode = s.isStrictLocalMode;
-    m_selectedCloudProvider = s.cloudProvider;
-    m_cloudBaseURL = s.cloudBaseURL;
-    m_cloudModelId = s.cloudModelId;
+    m_cloud->setProvider(s.cloudProvider);
+    m_cloud->setBaseURL(s.cloudBaseURL);
+    m_cloud->setModelId(s.cloudModelId);
     m_activeOllamaModelTag = s.activeOllamaModelTag;
     m_enableThinking = s.enableThinking;
     m_tokenBudgetMode = s.tokenBudgetMode;
@@ -197,7 +197,7 @@ void AppState::loadLibrary(LibraryRecords records, const std::optional<std::stri
         // The stored label of a first session joins provider and model with a bare colon.
         std::string label = currentModelLabel();
         if (m_selectedEngineType == EngineType::cloud) {
-            label = std::string(kestrova::rawValue(m_selectedCloudProvider)) + ":" + m_cloudModelId;
+            label = std::string(kestrova::rawValue(m_cloud->provider())) + ":" + m_cloud->modelId();
         }
         kestrova::ChatSession first(kestrova::makeUuidString(), "New Chat", documentIds, label,
                                     m_isStrictLocalMode, m_activeMatterId, now, now);
@@ -461,18 +461,6 @@ void AppState::setInstalledOllamaModels(const QStringList& tags) {
     Q_EMIT installedOllamaModelsChanged();
 }
 
-QString AppState::selectedCloudProviderText() const {
-    return qs(std::string(kestrova::rawValue(m_selectedCloudProvider)));
-}
-
-void AppState::setCloudAPIKeyInput(const QString& key) {
-    if (m_cloudAPIKeyInput == key) {
-        return;
-    }
-    m_cloudAPIKeyInput = key;
-    Q_EMIT cloudAPIKeyInputChanged();
-}
-
 void AppState::setActiveCommercialSheet(const QString& tab) {
     const QString value = commercialSheetTabFromRawValue(ss(tab)) ? tab : QString();
     if (m_activeCommercialSheet == value) {
@@ -483,15 +471,6 @@ void AppState::setActiveCommercialSheet(const QString& tab) {
 }
 
 // --- setup state ---
-
-void AppState::applySetupState(const std::function<void()>& change) {
-    const bool wasSettingUp = m_isSettingUpOllama;
-    change();
-    if (!wasSettingUp && m_isSettingUpOllama) {
-        ++m_setupRunsBegun;
-    }
-    Q_EMIT setupStateChanged();
-}
 
 void AppState::setIsShowingOnboarding(bool value) {
     const bool was = m_isShowingOnboarding;
@@ -515,23 +494,8 @@ void AppState::setIsShowingSetupWizard(bool value) {
         return;
     }
     writeSetting(K::hasCompletedOnboardingPrompt, true);
-    const bool atRest = !m_isSettingUpOllama && !m_setupCompletedSuccessfully &&
-                        !m_isSetupBlockedByStrictLocal && m_setupErrorMessage.isNull() &&
-                        !m_allowOneTimeSetupDownload && m_setupStatusMessage.isEmpty();
-    if (!atRest) {
+    if (!m_setup->isAtRest()) {
         resetSetupState();
-    }
-}
-
-void AppState::setIsSetupBlockedByStrictLocal(bool value) {
-    if (m_isSetupBlockedByStrictLocal != value) {
-        applySetupState([&] { m_isSetupBlockedByStrictLocal = value; });
-    }
-}
-
-void AppState::setAllowOneTimeSetupDownload(bool value) {
-    if (m_allowOneTimeSetupDownload != value) {
-        applySetupState([&] { m_allowOneTimeSetupDownload = value; });
     }
 }
 
@@ -541,19 +505,11 @@ void AppState::markOnboardingPromptCompleted() {
 
 void AppState::resetSetupState() {
     // With the id cleared the cancelled run finds no owner and ends as cancelled.
-    m_activeSetupRunId = QUuid();
+    m_setup->setOwnerRunId(QUuid());
     if (auto task = std::exchange(m_activeSetupTask, nullptr)) {
         task->cancel();
     }
-    applySetupState([&] {
-        m_isSettingUpOllama = false;
-        m_setupProgress.clear();
-        m_setupErrorMessage = QString();
-        m_isSetupBlockedByStrictLocal = false;
-        m_setupCompletedSuccessfully = false;
-        m_allowOneTimeSetupDownload = false;
-        m_setupStatusMessage.clear();
-    });
+    m_setup->reset();
 }
 
 // --- published-state helpers ---
@@ -710,6 +666,14 @@ void AppState::dropSessionState(const std::string& sessionId) {
     m_sessionStates.erase(found);
     Q_EMIT state->removed();
     state->deleteLater();
+}
+
+bool AppState::hasMatter(const std::string& matterId) const {
+    return m_matters->find(matterId) != nullptr;
+}
+
+void AppState::appendDocument(const kestrova::Document& document) {
+    m_documents->append(document);
 }
 
 void AppState::adjustIngestionCount(int delta) {

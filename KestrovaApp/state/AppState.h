@@ -26,25 +26,31 @@
 // - Settings sheet: the setting properties (assignable), setEngine, setStrictLocalMode,
 //   resetSystemPrompt, currentModelIdentifier; the cloud settings through selectCloudProvider,
 //   updateCloudConfig, saveCloudAPIKey, clearCloudAPIKey (Save and Clear wait while
-//   isCloudKeyCallPending), fetchCloudModels and disableStrictLocalModeForCloud.
+//   `cloud.isKeyCallPending`), fetchCloudModels and disableStrictLocalModeForCloud; `cloud` (a
+//   CloudSettings) holds what the cloud section shows.
 // - Sheets: activeCommercialSheet, isShowingOnboarding, isShowingSetupWizard.
-// - Information sheet and Help menu: appVersionString, checkForUpdates and the update
-//   properties, openAvailableUpdateDownload, presentDiagnosticsSavePanel with
+// - Information sheet and Help menu: appVersionString, checkForUpdates and `maintenance` (a
+//   MaintenanceState), openAvailableUpdateDownload, presentDiagnosticsSavePanel with
 //   saveDiagnosticsReport / discardDiagnosticsReport, readLegalText.
-// - Setup wizard and onboarding: the setup state, beginOllamaSetup, cancelOllamaSetup,
-//   completeWelcomeOnboarding. `setupProgress` holds "status", and "digest", "total",
-//   "completed" and "fractionCompleted" (0 to 1) when the report has them (runs/SetupRunProgress.h).
+// - Setup wizard and onboarding: `setup` (a SetupState), beginOllamaSetup, cancelOllamaSetup,
+//   completeWelcomeOnboarding.
 // - Shell: shutdown() once on quit, before the windows and this object are destroyed.
 //
-// Thread rules: main thread only. Work that waits runs on the global QThreadPool and comes back
-// by queued calls to objects that a destroyed receiver takes with it.
+// Thread rules: main thread only. Work that waits runs on the global QThreadPool (keyring calls
+// on the keyring's serial queue) through runInBackground, whose rule drops a result once this
+// object is gone or a newer request of its kind was made.
 #pragma once
 
 #include "KestrovaApp/state/AppEnvironment.h"
+#include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/CloudSettings.h"
 #include "KestrovaApp/state/EngineType.h"
+#include "KestrovaApp/state/MaintenanceState.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/state/RecordValues.h"
+#include "KestrovaApp/state/RetryOffers.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
 
 #include "KestrovaEngine/model/ChatMessage.h"
@@ -140,13 +146,7 @@ class AppState final : public QObject {
     // Setup state (10.101)
     Q_PROPERTY(bool isShowingOnboarding READ isShowingOnboarding WRITE setIsShowingOnboarding NOTIFY isShowingOnboardingChanged)
     Q_PROPERTY(bool isShowingSetupWizard READ isShowingSetupWizard WRITE setIsShowingSetupWizard NOTIFY isShowingSetupWizardChanged)
-    Q_PROPERTY(bool isSettingUpOllama READ isSettingUpOllama NOTIFY setupStateChanged)
-    Q_PROPERTY(QVariantMap setupProgress READ setupProgress NOTIFY setupStateChanged)
-    Q_PROPERTY(QString setupStatusMessage READ setupStatusMessage NOTIFY setupStateChanged)
-    Q_PROPERTY(QString setupErrorMessage READ setupErrorMessage NOTIFY setupStateChanged)
-    Q_PROPERTY(bool isSetupBlockedByStrictLocal READ isSetupBlockedByStrictLocal WRITE setIsSetupBlockedByStrictLocal NOTIFY setupStateChanged)
-    Q_PROPERTY(bool setupCompletedSuccessfully READ setupCompletedSuccessfully NOTIFY setupStateChanged)
-    Q_PROPERTY(bool allowOneTimeSetupDownload READ allowOneTimeSetupDownload WRITE setAllowOneTimeSetupDownload NOTIFY setupStateChanged)
+    Q_PROPERTY(vantorel::SetupState* setup READ setupState CONSTANT)
     // Engine and request settings
     Q_PROPERTY(QString activeOllamaModelTag READ activeOllamaModelTag NOTIFY activeOllamaModelTagChanged)
     Q_PROPERTY(bool enableThinking READ enableThinking WRITE setEnableThinking NOTIFY enableThinkingChanged)
@@ -160,25 +160,13 @@ class AppState final : public QObject {
     Q_PROPERTY(bool obfuscateCloudPII READ obfuscateCloudPII WRITE setObfuscateCloudPII NOTIFY obfuscateCloudPIIChanged)
     Q_PROPERTY(bool isActiveCloudEndpointBlockedByStrictLocalMode READ isActiveCloudEndpointBlockedByStrictLocalMode NOTIFY engineConfigurationChanged)
     Q_PROPERTY(QStringList installedOllamaModels READ installedOllamaModels NOTIFY installedOllamaModelsChanged)
-    // The answers cut at an output limit that a retry may raise (message ids, oldest first).
-    Q_PROPERTY(QStringList retryableMessageIds READ retryableMessageIds NOTIFY retryableMessagesChanged)
-    // Message id -> the output limit its cut answer used; a message with an entry has the offer.
-    Q_PROPERTY(QVariantMap truncatedMessageMaxTokens READ truncatedMessageMaxTokens NOTIFY retryableMessagesChanged)
+    // The answers cut at an output limit that a retry may raise.
+    Q_PROPERTY(vantorel::RetryOffers* retryOffers READ retryOffersObject CONSTANT)
     // Cloud settings
-    Q_PROPERTY(QString selectedCloudProvider READ selectedCloudProviderText NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudBaseURL READ cloudBaseURL NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudModelId READ cloudModelId NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudAPIKeyInput READ cloudAPIKeyInput WRITE setCloudAPIKeyInput NOTIFY cloudAPIKeyInputChanged)
-    Q_PROPERTY(QStringList fetchedCloudModels READ fetchedCloudModels NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(bool isFetchingCloudModels READ isFetchingCloudModels NOTIFY cloudSettingsChanged)
-    Q_PROPERTY(QString cloudStatusMessage READ cloudStatusMessage NOTIFY cloudSettingsChanged)
-    // A save or removal of the key is with the keyring: "Save Key" and "Clear" wait for it.
-    Q_PROPERTY(bool isCloudKeyCallPending READ isCloudKeyCallPending NOTIFY cloudSettingsChanged)
+    Q_PROPERTY(vantorel::CloudSettings* cloud READ cloudSettings CONSTANT)
     // Information sheet and updates ("" = closed / none)
     Q_PROPERTY(QString activeCommercialSheet READ activeCommercialSheet WRITE setActiveCommercialSheet NOTIFY activeCommercialSheetChanged)
-    Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY updateStateChanged)
-    Q_PROPERTY(QString updateStatusMessage READ updateStatusMessage NOTIFY updateStateChanged)
-    Q_PROPERTY(QVariantMap availableUpdateInfo READ availableUpdateInfo NOTIFY updateStateChanged)
+    Q_PROPERTY(vantorel::MaintenanceState* maintenance READ maintenanceState CONSTANT)
     Q_PROPERTY(QString appVersionString READ appVersionString CONSTANT)
 
 public:
@@ -214,7 +202,6 @@ public:
     void setTokenBudgetMode(kestrova::TokenBudgetMode mode);
     kestrova::PreflightThresholdOption preflightThreshold() const { return m_preflightThreshold; }
     void setPreflightThreshold(kestrova::PreflightThresholdOption option);
-    kestrova::CloudProvider selectedCloudProvider() const { return m_selectedCloudProvider; }
     const std::optional<PendingPreflightRequest>& pendingPreflight(const std::string& sessionId) const;
     std::shared_ptr<kestrova::InferenceService> inferenceService() const { return m_inferenceService; }
     std::shared_ptr<kestrova::InferenceService> embeddingService() const { return m_embeddingService; }
@@ -226,6 +213,27 @@ public:
     StoreWriter& storeWriter() const { return *m_storeWriter; }
     // Blocks until every store and settings write queued so far has run: for shutdown and tests.
     void waitForPendingWrites();
+
+    // --- For the runs (chat, import, setup): what they read and change as they go ---
+    const std::string& activeMatterKey() const { return m_activeMatterId; }
+    bool hasMatter(const std::string& matterId) const;
+    // A document the import stored joins the library list.
+    void appendDocument(const kestrova::Document& document);
+    void setActiveViewerDocument(std::optional<kestrova::Document> document);
+    void replaceSession(const kestrova::ChatSession& session);
+    // Files being ingested now: the banner shows an import while there are any.
+    int activeIngestionCount() const { return m_activeIngestionCount; }
+    void adjustIngestionCount(int delta);
+    // The settings writer's queue (the throughput measurements go there) and the store of
+    // measured model speeds.
+    StoreWriter& settingsWriter() const { return *m_settingsWriter; }
+    kestrova::ModelThroughputStore& throughputStore() const { return *m_throughputStore; }
+    // Whether the run `runId` still owns the session's answer, and its release.
+    bool runOwnsSession(const std::string& sessionId, const QUuid& runId) const;
+    void releaseTaskOwnership(const std::string& sessionId, const QUuid& runId);
+    // The retry offers of answers cut at their output limit.
+    RetryOffers& retryOffers() const { return *m_retryOffers; }
+    RetryOffers* retryOffersObject() const { return m_retryOffers; }
 
     // --- QML: records and lists ---
     MatterListModel* mattersModel() const { return m_matters; }
@@ -282,35 +290,23 @@ public:
     bool isActiveCloudEndpointBlockedByStrictLocalMode() const;
     QStringList installedOllamaModels() const { return m_installedOllamaModels; }
     void setInstalledOllamaModels(const QStringList& tags);
-    QString selectedCloudProviderText() const;
-    QString cloudBaseURL() const { return QString::fromStdString(m_cloudBaseURL); }
-    QString cloudModelId() const { return QString::fromStdString(m_cloudModelId); }
-    QString cloudAPIKeyInput() const { return m_cloudAPIKeyInput; }
-    void setCloudAPIKeyInput(const QString& key);
-    QStringList fetchedCloudModels() const { return m_fetchedCloudModels; }
-    bool isFetchingCloudModels() const { return m_isFetchingCloudModels; }
-    QString cloudStatusMessage() const { return m_cloudStatusMessage; }
-    bool isCloudKeyCallPending() const { return m_pendingCloudKeyCalls > 0; }
+    // The cloud provider settings (provider, address, model, key field, fetched models).
+    CloudSettings& cloud() const { return *m_cloud; }
+    CloudSettings* cloudSettings() const { return m_cloud; }
     QString activeCommercialSheet() const { return m_activeCommercialSheet; }
     void setActiveCommercialSheet(const QString& tab);
-    bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
-    QString updateStatusMessage() const { return m_updateStatusMessage; }
-    QVariantMap availableUpdateInfo() const { return m_availableUpdateInfo; }
+    // The update check's and the diagnostics report's state.
+    MaintenanceState& maintenance() const { return *m_maintenanceState; }
+    MaintenanceState* maintenanceState() const { return m_maintenanceState; }
 
     // --- QML: setup state ---
     bool isShowingOnboarding() const { return m_isShowingOnboarding; }
     void setIsShowingOnboarding(bool value);
     bool isShowingSetupWizard() const { return m_isShowingSetupWizard; }
     void setIsShowingSetupWizard(bool value);
-    bool isSettingUpOllama() const { return m_isSettingUpOllama; }
-    QVariantMap setupProgress() const { return m_setupProgress; }
-    QString setupStatusMessage() const { return m_setupStatusMessage; }
-    QString setupErrorMessage() const { return m_setupErrorMessage; }
-    bool isSetupBlockedByStrictLocal() const { return m_isSetupBlockedByStrictLocal; }
-    void setIsSetupBlockedByStrictLocal(bool value);
-    bool setupCompletedSuccessfully() const { return m_setupCompletedSuccessfully; }
-    bool allowOneTimeSetupDownload() const { return m_allowOneTimeSetupDownload; }
-    void setAllowOneTimeSetupDownload(bool value);
+    // The local engine setup's state (runs, progress, failure, allowance).
+    SetupState& setup() const { return *m_setup; }
+    SetupState* setupState() const { return m_setup; }
     Q_INVOKABLE void markOnboardingPromptCompleted();
     Q_INVOKABLE void resetSetupState();
 
@@ -318,7 +314,7 @@ public:
     // Begins a run that makes the local Ollama engine usable with the model at the precision
     // (server check, install, start, readiness wait, pull, selection) and returns at once; the
     // run reports only through the setup state. A caller that begins it at the user's explicit
-    // request to download sets allowOneTimeSetupDownload to true just before.
+    // request to download sets the setup state's allowOneTimeDownload to true just before.
     void beginOllamaSetup(const kestrova::OllamaModelOption& model,
                           kestrova::QuantizationTier quantization);
     // QML form: the model by its id among the offered models, the precision by its raw value
@@ -329,6 +325,8 @@ public:
                                    kestrova::QuantizationTier quantization);
     // Ends the running setup at once ("Setup canceled."); the same values with no run active.
     Q_INVOKABLE void cancelOllamaSetup();
+    // The run `runId` has ended: the task that executes it is let go (when it is the current one).
+    void releaseSetupTask(const QUuid& runId);
     // The onboarding finished or skipped: marks both first-run keys, ends a running setup (or
     // resets the setup state) and closes the onboarding. A setup the onboarding did not start
     // (`endRunningSetup` false) runs on: nobody asked to stop that download.
@@ -405,12 +403,6 @@ public:
                                              const QVariant& useThinkingOverride);
     // The held question, or null when nothing was held.
     Q_INVOKABLE QVariant cancelPendingPreflight(const QString& sessionId);
-    // Whether the answer stopped at an output limit that a retry may raise.
-    Q_INVOKABLE bool isRetryable(const QString& messageId) const;
-    QStringList retryableMessageIds() const;
-    QVariantMap truncatedMessageMaxTokens() const;
-    // The output limit a retry of the answer would run with; 0 when it has no retry offer.
-    Q_INVOKABLE int retryOutputLimit(const QString& messageId) const;
     // Runs the answer's request again into the same message with a doubled output limit (held
     // at the gate first when it is now bound for the cloud and cloud requests are confirmed).
     // Returns at once.
@@ -453,29 +445,24 @@ public:
     Q_INVOKABLE void checkForUpdates(const QString& feedURL = {});
     // Opens the found release's download address in the browser (https only).
     Q_INVOKABLE void openAvailableUpdateDownload() const;
-    // Gathers the diagnostics report on a worker, stamped now; diagnosticsReportReady() fires
-    // when it is there for the save panel to save or discard.
+    // Gathers the diagnostics report on a worker, stamped now; the maintenance state's
+    // diagnosticsReportReady() fires when it is there for the save panel to save or discard.
     Q_INVOKABLE void presentDiagnosticsSavePanel();
     // Writes the gathered report to a local file on a worker, atomically; the outcome arrives
-    // in statusMessage or errorMessage.
+    // in statusMessage or errorMessage, then diagnosticsExportFinished() of the maintenance
+    // state fires.
     Q_INVOKABLE void saveDiagnosticsReport(const QUrl& destination);
     Q_INVOKABLE void discardDiagnosticsReport();
     // Reads the legal text of a tab ("privacy" or "terms") afresh on a worker; legalTextRead()
     // brings its Markdown.
     Q_INVOKABLE void readLegalText(const QString& tab);
 Q_SIGNALS:
-    void diagnosticsReportReady();
-    // One saveDiagnosticsReport ended (written or failed).
-    void diagnosticsExportFinished();
     void legalTextRead(const QString& tab, const QString& markdown);
 private:
     void initMaintenance(AppEnvironment& environment);
     MaintenanceEnvironment m_maintenance;
     std::filesystem::path m_maintenanceSupportFolder;
-    // A check's outcome counts only while its number is the latest.
-    std::uint64_t m_updateCheckGeneration = 0;
-    std::uint64_t m_diagnosticsGeneration = 0;
-    std::optional<std::string> m_pendingDiagnosticsReport;
+    MaintenanceState* m_maintenanceState = new MaintenanceState(this);
     std::stop_source m_maintenanceStop;
 
 Q_SIGNALS:
@@ -493,7 +480,6 @@ Q_SIGNALS:
     void customSystemPromptChanged();
     void isShowingOnboardingChanged();
     void isShowingSetupWizardChanged();
-    void setupStateChanged();
     void activeOllamaModelTagChanged();
     void enableThinkingChanged();
     void tokenBudgetModeChanged();
@@ -504,11 +490,7 @@ Q_SIGNALS:
     void obfuscateCloudPIIChanged();
     void engineConfigurationChanged();
     void installedOllamaModelsChanged();
-    void retryableMessagesChanged();
-    void cloudSettingsChanged();
-    void cloudAPIKeyInputChanged();
     void activeCommercialSheetChanged();
-    void updateStateChanged();
     // A session's transcript, generating flag or held request changed.
     void sessionStateChanged(const QString& sessionId);
     // One importDocuments call ended; lastDocumentId is "" when no file was imported.
@@ -521,10 +503,6 @@ Q_SIGNALS:
     void reembeddingFinished();
 
 private:
-    friend class ChatRun;
-    friend class ImportRun;
-    friend class SetupRun;
-
     // construction
     void openDatabase(const AppEnvironment& environment);
     void readSettings();
@@ -552,18 +530,11 @@ private:
     // published-state helpers
     void setActiveMatterId(const std::string& id);
     void setSelectedSession(std::optional<kestrova::ChatSession> session);
-    void setActiveViewerDocument(std::optional<kestrova::Document> document);
     void clearCitation();
     void setGenerating(const std::string& sessionId, bool generating);
     void setPendingPreflight(const std::string& sessionId, std::optional<PendingPreflightRequest> request);
-    void replaceSession(const kestrova::ChatSession& session);
     SessionState* ensureSessionState(const std::string& sessionId);
     void dropSessionState(const std::string& sessionId);
-    void adjustIngestionCount(int delta);
-    void applySetupState(const std::function<void()>& change);
-    // The values a cancelled setup run leaves: not running, no progress or failure, the
-    // allowance withdrawn, "Setup canceled."; the success flag keeps its value.
-    void applySetupCanceled();
 
     // engine configuration
     void applyActiveEngineConfiguration();
@@ -576,7 +547,6 @@ private:
     void assignCloudProvider(kestrova::CloudProvider provider);
     void assignCloudBaseURL(const std::string& text);
     void assignCloudModelId(const std::string& text);
-    void setCloudStatusMessage(const QString& text);
     void rebuildIfCloudEngine();
     // Reads the provider's key on a worker into an empty key field, unless the provider or the
     // field has changed by then.
@@ -591,11 +561,9 @@ private:
     // store writes through the ordered writer; a failure shown as "Failed to ...: " text
     void reportStoreFailure(const QString& description);
 
-    // chat runs: scheduling (preparation in runs/)
+    // chat runs: scheduling and preparation (AppStateChat*.cpp)
     std::shared_ptr<RunToken> startSessionTask(const std::string& sessionId);
     bool canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run);
-    void releaseTaskOwnership(const std::string& sessionId, const QUuid& runId);
-    bool runOwnsSession(const std::string& sessionId, const QUuid& runId) const;
     void prepareAndMaybeRunMessage(const std::string& text, const std::string& sessionId,
                                    std::shared_ptr<RunToken> run, bool bypassPreflightGate);
     void finishPreparation(const std::string& text, const std::string& sessionId,
@@ -605,9 +573,6 @@ private:
                                 std::optional<std::string> replacingMessageId, bool appendUserTurn,
                                 std::shared_ptr<RunToken> run);
     void appendUserMessageAndUpdateSession(const std::string& text, const std::string& sessionId);
-    void clearRetryableEntry(const std::string& messageId);
-    void registerTruncationIfExpandable(const std::string& messageId, int usedMaxTokens,
-                                        const PendingPreflightRequest& request);
     void runRetryInPlace(PendingPreflightRequest request, const OutputLimitRetry& retry);
     void dropRequestsCarryingDocument(const std::string& documentId);
 
@@ -663,13 +628,7 @@ private:
     QString m_customSystemPrompt;
     bool m_isShowingOnboarding = false;
     bool m_isShowingSetupWizard = false;
-    bool m_isSettingUpOllama = false;
-    QVariantMap m_setupProgress;
-    QString m_setupStatusMessage;
-    QString m_setupErrorMessage;
-    bool m_isSetupBlockedByStrictLocal = false;
-    bool m_setupCompletedSuccessfully = false;
-    bool m_allowOneTimeSetupDownload = false;
+    SetupState* m_setup = new SetupState(this);
     std::string m_activeOllamaModelTag;
     bool m_enableThinking = true;
     kestrova::TokenBudgetMode m_tokenBudgetMode = kestrova::TokenBudgetMode::autoElastic;
@@ -678,45 +637,25 @@ private:
     kestrova::PreflightThresholdOption m_preflightThreshold = kestrova::PreflightThresholdOption::seconds15;
     bool m_confirmCloudRequests = true;
     bool m_obfuscateCloudPII = true;
-    std::map<std::string, int> m_truncatedMessageMaxTokens;
+    RetryOffers* m_retryOffers = new RetryOffers(this);
     QStringList m_installedOllamaModels;
-    kestrova::CloudProvider m_selectedCloudProvider = kestrova::CloudProvider::openai;
-    std::string m_cloudBaseURL;
-    std::string m_cloudModelId;
-    QString m_cloudAPIKeyInput;
-    QStringList m_fetchedCloudModels;
-    bool m_isFetchingCloudModels = false;
-    QString m_cloudStatusMessage;
-    int m_pendingCloudKeyCalls = 0;
-    std::uint64_t m_cloudKeyLoadGeneration = 0;
-    // Every fetch and every provider switch takes the next number; a fetch applies its result
-    // and ends the fetching flag only while its number is the newest.
-    std::uint64_t m_cloudFetchGeneration = 0;
+    CloudSettings* m_cloud = new CloudSettings(this);
     std::stop_source m_cloudCallsStop;
     QString m_activeCommercialSheet;
-    bool m_isCheckingForUpdates = false;
-    QString m_updateStatusMessage;
-    QVariantMap m_availableUpdateInfo;
 
     // private bookkeeping
     int m_activeIngestionCount = 0;
-    std::map<std::string, PendingPreflightRequest> m_retryableRequestsByMessageId;
-    std::vector<std::string> m_retryableMessageOrder;
     struct ActiveRun {
         QUuid runId;
         std::shared_ptr<RunToken> token;
     };
     std::map<std::string, ActiveRun> m_activeTasksBySession;
     std::optional<std::string> m_persistenceWarningMessage;
-    std::optional<kestrova::CloudProvider> m_loadedKeychainProvider;
     bool m_settingsWriteFailureShown = false;
     bool m_isShutDown = false;
     std::chrono::milliseconds m_serverReadyTimeout{10000};
-    // Setup runs begun so far: the launch check leaves the model tag to a run begun meanwhile.
-    std::uint64_t m_setupRunsBegun = 0;
-    // The setup run that owns the setup state (null id: none) and the task that executes the
-    // current run; where a run installs the engine from and how long it waits for the server.
-    QUuid m_activeSetupRunId;
+    // The task that executes the current setup run; where a run installs the engine from and
+    // how long it waits for the server.
     std::shared_ptr<SetupRun> m_activeSetupTask;
     std::optional<kestrova::WebAddress> m_setupArchiveURL;
     std::chrono::milliseconds m_setupServerReadyTimeout{15000};

@@ -6,7 +6,7 @@
 // provider's settings.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/CloudModelFetch.h"
 #include "KestrovaApp/state/KeyringWorker.h"
 #include "KestrovaApp/state/RecordMaps.h"
@@ -16,7 +16,6 @@
 #include "KestrovaEngine/platform/WebAddress.h"
 #include "KestrovaEngine/storage/CredentialStoring.h"
 
-#include <QThreadPool>
 
 namespace vantorel {
 
@@ -70,23 +69,18 @@ std::optional<std::string> AppState::effectiveCloudBaseURL(kestrova::CloudProvid
 }
 
 void AppState::assignCloudProvider(kestrova::CloudProvider provider) {
-    m_selectedCloudProvider = provider;
+    m_cloud->setProvider(provider);
     writeSetting(K::selectedCloudProvider, std::string(kestrova::rawValue(provider)));
 }
 
 void AppState::assignCloudBaseURL(const std::string& text) {
-    m_cloudBaseURL = text;
+    m_cloud->setBaseURL(text);
     writeSetting(K::cloudBaseURL, text);
 }
 
 void AppState::assignCloudModelId(const std::string& text) {
-    m_cloudModelId = text;
+    m_cloud->setModelId(text);
     writeSetting(K::cloudModelId, text);
-}
-
-void AppState::setCloudStatusMessage(const QString& text) {
-    m_cloudStatusMessage = text;
-    Q_EMIT cloudSettingsChanged();
 }
 
 void AppState::rebuildIfCloudEngine() {
@@ -105,36 +99,36 @@ void AppState::selectCloudProvider(kestrova::CloudProvider provider) {
     assignCloudProvider(provider);
     assignCloudBaseURL(std::string(kestrova::defaultBaseURL(provider)));
     assignCloudModelId(modelIdOnChoosing(provider));
-    m_fetchedCloudModels.clear();
-    m_cloudStatusMessage.clear();
+    m_cloud->setFetchedModels({});
+    m_cloud->setStatusMessage({});
     // A fetch still out belongs to the provider just left.
-    ++m_cloudFetchGeneration;
-    m_isFetchingCloudModels = false;
-    Q_EMIT cloudSettingsChanged();
+    m_cloud->fetches().supersede();
+    m_cloud->setFetchingModels(false);
+    Q_EMIT m_cloud->changed();
     // The field shows this provider's stored key once the keyring has answered; a key typed
     // for the previous provider is dropped.
-    setCloudAPIKeyInput(QString());
-    m_loadedKeychainProvider = provider;
+    m_cloud->setApiKeyInput(QString());
+    m_cloud->setLoadedKeychainProvider(provider);
     loadCloudAPIKeyInBackground(provider);
     rebuildIfCloudEngine();
 }
 
 void AppState::loadCloudAPIKeyInBackground(kestrova::CloudProvider provider) {
-    const std::uint64_t generation = ++m_cloudKeyLoadGeneration;
     auto store = m_credentialStore;
-    QPointer<AppState> self(this);
-    KeyringWorker::post([self, store, provider, generation] {
-        auto key = store->loadAPIKey(std::string(kestrova::rawValue(provider))).value_or("");
-        postToMainThread(self, [provider, generation, key = std::move(key)](AppState& state) {
-            if (generation != state.m_cloudKeyLoadGeneration ||
-                provider != state.m_selectedCloudProvider || !state.m_cloudAPIKeyInput.isEmpty() ||
+    // Only the newest read fills the field, and only while the provider is the same.
+    runInBackground(
+        KeyringWorker::worker(), whileNewest(this, m_cloud->keyLoads()),
+        [store, provider] {
+            return store->loadAPIKey(std::string(kestrova::rawValue(provider))).value_or("");
+        },
+        [provider](AppState& state, const std::string& key) {
+            if (provider != state.m_cloud->provider() || !state.m_cloud->apiKeyInput().isEmpty() ||
                 key.empty()) {
                 return;
             }
-            state.setCloudAPIKeyInput(qs(key));
+            state.m_cloud->setApiKeyInput(qs(key));
             state.rebuildIfCloudEngine();
         });
-    });
 }
 
 void AppState::updateCloudConfig(const QVariant& baseURL, const QVariant& modelId) {
@@ -152,11 +146,11 @@ void AppState::updateCloudConfig(const std::optional<std::string>& baseURL,
         assignCloudBaseURL(*baseURL);
         const std::string trimmed = trimmedText(*baseURL);
         if (!trimmed.empty() && !isValidHTTPURL(trimmed)) {
-            m_cloudStatusMessage = invalidBaseURLText;
+            m_cloud->setStatusMessage(invalidBaseURLText);
         } else {
             writeSetting(K::cloudBaseURL, trimmed);
-            if (m_cloudStatusMessage == invalidBaseURLText) {
-                m_cloudStatusMessage.clear();
+            if (m_cloud->statusMessage() == invalidBaseURLText) {
+                m_cloud->setStatusMessage({});
             }
             rebuild = true;
         }
@@ -165,7 +159,7 @@ void AppState::updateCloudConfig(const std::optional<std::string>& baseURL,
         assignCloudModelId(*modelId);
     }
     if (baseURL || modelId) {
-        Q_EMIT cloudSettingsChanged();
+        Q_EMIT m_cloud->changed();
     }
     if (rebuild) {
         rebuildIfCloudEngine();
@@ -178,121 +172,125 @@ void AppState::saveCloudAPIKey(const QString& key) {
         clearCloudAPIKey();
         return;
     }
-    runCloudKeyCall(m_selectedCloudProvider, ss(trimmed));
+    runCloudKeyCall(m_cloud->provider(), ss(trimmed));
 }
 
 void AppState::clearCloudAPIKey() {
-    runCloudKeyCall(m_selectedCloudProvider, std::nullopt);
+    runCloudKeyCall(m_cloud->provider(), std::nullopt);
 }
 
 void AppState::runCloudKeyCall(kestrova::CloudProvider provider, std::optional<std::string> key) {
-    if (m_pendingCloudKeyCalls > 0) {
+    if (m_cloud->isKeyCallPending()) {
         return;
     }
-    ++m_pendingCloudKeyCalls;
-    Q_EMIT cloudSettingsChanged();
+    m_cloud->beginKeyCall();
+    Q_EMIT m_cloud->changed();
     auto store = m_credentialStore;
-    QPointer<AppState> self(this);
-    KeyringWorker::post([self, store, provider, key = std::move(key)] {
-        const std::string name(kestrova::rawValue(provider));
-        std::optional<std::string> failure;
-        try {
-            if (key) {
-                store->saveAPIKey(*key, name);
-            } else {
-                store->deleteAPIKey(name);
+    // Every call ends its pending count while this object lives; its outcome is shown only
+    // while the provider is still the selected one.
+    runInBackground(
+        KeyringWorker::worker(), whileAlive(this),
+        [store, provider, key] {
+            const std::string name(kestrova::rawValue(provider));
+            std::optional<std::string> failure;
+            try {
+                if (key) {
+                    store->saveAPIKey(*key, name);
+                } else {
+                    store->deleteAPIKey(name);
+                }
+            } catch (...) {
+                failure = kestrova::describeException(std::current_exception());
             }
-        } catch (...) {
-            failure = kestrova::describeException(std::current_exception());
-        }
-        postToMainThread(self, [provider, key, failure](AppState& state) {
-            --state.m_pendingCloudKeyCalls;
-            if (provider != state.m_selectedCloudProvider) {
-                Q_EMIT state.cloudSettingsChanged();
+            return failure;
+        },
+        [provider, key](AppState& state, const std::optional<std::string>& failure) {
+            state.m_cloud->endKeyCall();
+            if (provider != state.m_cloud->provider()) {
+                Q_EMIT state.m_cloud->changed();
                 return;
             }
             const QString name = displayName(provider);
             if (failure) {
-                state.setCloudStatusMessage(
+                state.m_cloud->showStatus(
                     (key ? QStringLiteral("Failed to save API key: ")
                          : QStringLiteral("Failed to remove API key: ")) +
                     qs(*failure));
                 return;
             }
-            state.setCloudAPIKeyInput(key ? qs(*key) : QString());
-            state.m_loadedKeychainProvider = provider;
-            state.setCloudStatusMessage(
+            state.m_cloud->setApiKeyInput(key ? qs(*key) : QString());
+            state.m_cloud->setLoadedKeychainProvider(provider);
+            state.m_cloud->showStatus(
                 key ? QStringLiteral("API key saved to the system keyring for ") + name + "."
                     : QStringLiteral("API key removed from the system keyring for ") + name + ".");
             state.rebuildIfCloudEngine();
         });
-    });
 }
 
 void AppState::fetchCloudModels() {
-    const auto provider = m_selectedCloudProvider;
-    const auto baseURL = effectiveCloudBaseURL(provider, m_cloudBaseURL);
+    const auto provider = m_cloud->provider();
+    const auto baseURL = effectiveCloudBaseURL(provider, m_cloud->baseURL());
     if (!baseURL || !isValidHTTPURL(*baseURL)) {
-        setCloudStatusMessage(invalidBaseURLText);
+        m_cloud->showStatus(invalidBaseURLText);
         return;
     }
     CloudModelFetchRequest request{
-        .tag = {.provider = provider, .baseURL = *baseURL, .generation = ++m_cloudFetchGeneration},
-        .modelId = m_cloudModelId,
-        .apiKey = ss(m_cloudAPIKeyInput),
+        .tag = {.provider = provider, .baseURL = *baseURL, .generation = m_cloud->fetches().next()},
+        .modelId = m_cloud->modelId(),
+        .apiKey = ss(m_cloud->apiKeyInput()),
         .isStrictLocalMode = m_isStrictLocalMode,
     };
-    if (m_cloudAPIKeyInput.isEmpty() &&
-        (!m_loadedKeychainProvider || *m_loadedKeychainProvider != provider)) {
+    if (m_cloud->apiKeyInput().isEmpty() &&
+        (!m_cloud->loadedKeychainProvider() || *m_cloud->loadedKeychainProvider() != provider)) {
         request.apiKey.reset();
-        m_loadedKeychainProvider = provider;
+        m_cloud->setLoadedKeychainProvider(provider);
     }
-    m_isFetchingCloudModels = true;
-    m_cloudStatusMessage.clear();
-    Q_EMIT cloudSettingsChanged();
+    m_cloud->setFetchingModels(true);
+    m_cloud->setStatusMessage({});
+    Q_EMIT m_cloud->changed();
 
     auto store = m_credentialStore;
-    QPointer<AppState> self(this);
     const auto stop = m_cloudCallsStop.get_token();
-    QThreadPool::globalInstance()->start([self, store, request, stop] {
-        auto result = runCloudModelFetch(request, *store, &AppState::makeCloudService, stop);
-        postToMainThread(self, [result = std::move(result)](AppState& state) {
-            if (result.tag.generation != state.m_cloudFetchGeneration) {
-                return;
-            }
-            state.m_isFetchingCloudModels = false;
+    // A fetch's result counts only while it is the newest fetch (a provider switch supersedes
+    // it too).
+    runInBackground(
+        whileNewest(this, m_cloud->fetches(), request.tag.generation),
+        [store, request, stop] {
+            return runCloudModelFetch(request, *store, &AppState::makeCloudService, stop);
+        },
+        [](AppState& state, CloudModelFetchResult result) {
+            state.m_cloud->setFetchingModels(false);
             const auto current =
-                effectiveCloudBaseURL(state.m_selectedCloudProvider, state.m_cloudBaseURL);
-            if (result.tag.provider != state.m_selectedCloudProvider ||
+                effectiveCloudBaseURL(state.m_cloud->provider(), state.m_cloud->baseURL());
+            if (result.tag.provider != state.m_cloud->provider() ||
                 current != result.tag.baseURL) {
-                Q_EMIT state.cloudSettingsChanged();
+                Q_EMIT state.m_cloud->changed();
                 return;
             }
             if (result.loadedKey && !result.loadedKey->empty() &&
-                state.m_cloudAPIKeyInput.isEmpty()) {
-                state.setCloudAPIKeyInput(qs(*result.loadedKey));
+                state.m_cloud->apiKeyInput().isEmpty()) {
+                state.m_cloud->setApiKeyInput(qs(*result.loadedKey));
                 state.rebuildIfCloudEngine();
             }
             if (!result.models) {
-                state.setCloudStatusMessage(QStringLiteral("Model fetch failed: ") +
+                state.m_cloud->showStatus(QStringLiteral("Model fetch failed: ") +
                                             qs(result.failureDescription));
                 return;
             }
             const auto& models = *result.models;
-            state.m_fetchedCloudModels = toStringList(models);
+            state.m_cloud->setFetchedModels(toStringList(models));
             if (models.empty()) {
-                state.setCloudStatusMessage(QStringLiteral(
+                state.m_cloud->showStatus(QStringLiteral(
                     "Connected, but no models were returned. Enter a Model ID manually."));
                 return;
             }
-            if (trimmedText(state.m_cloudModelId).empty()) {
+            if (trimmedText(state.m_cloud->modelId()).empty()) {
                 state.updateCloudConfig(std::nullopt, models.front());
             }
-            state.setCloudStatusMessage(QStringLiteral("Loaded %1 model%2.")
+            state.m_cloud->showStatus(QStringLiteral("Loaded %1 model%2.")
                                             .arg(models.size())
                                             .arg(models.size() == 1 ? "" : "s"));
         });
-    });
 }
 
 void AppState::disableStrictLocalModeForCloud() {

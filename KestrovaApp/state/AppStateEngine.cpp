@@ -57,11 +57,11 @@ std::shared_ptr<kestrova::InferenceService> AppState::makeChatService() const {
             kestrova::HttpSession::shared());
     case EngineType::cloud: {
         const std::string baseURL =
-            effectiveCloudBaseURL(m_selectedCloudProvider, m_cloudBaseURL).value_or("");
-        const std::string model = trimmed(m_cloudModelId).empty()
-                                      ? defaultCloudModel(m_selectedCloudProvider)
-                                      : m_cloudModelId;
-        return makeCloudService(m_selectedCloudProvider, baseURL, model, ss(m_cloudAPIKeyInput),
+            effectiveCloudBaseURL(m_cloud->provider(), m_cloud->baseURL()).value_or("");
+        const std::string model = trimmed(m_cloud->modelId()).empty()
+                                      ? defaultCloudModel(m_cloud->provider())
+                                      : m_cloud->modelId();
+        return makeCloudService(m_cloud->provider(), baseURL, model, ss(m_cloud->apiKeyInput()),
                                 m_isStrictLocalMode);
     }
     }
@@ -135,11 +135,11 @@ void AppState::setEngine(EngineType engine, const std::optional<std::string>& mo
         }
     }
     if (engine == EngineType::cloud &&
-        (!m_loadedKeychainProvider || *m_loadedKeychainProvider != m_selectedCloudProvider)) {
-        if (m_cloudAPIKeyInput.isEmpty()) {
-            loadCloudAPIKeyInBackground(m_selectedCloudProvider);
+        (!m_cloud->loadedKeychainProvider() || *m_cloud->loadedKeychainProvider() != m_cloud->provider())) {
+        if (m_cloud->apiKeyInput().isEmpty()) {
+            loadCloudAPIKeyInBackground(m_cloud->provider());
         }
-        m_loadedKeychainProvider = m_selectedCloudProvider;
+        m_cloud->setLoadedKeychainProvider(m_cloud->provider());
     }
     applyActiveEngineConfiguration();
 }
@@ -154,7 +154,7 @@ void AppState::applyActiveEngineConfiguration() {
 void AppState::setStrictLocalMode(bool value) {
     setIsStrictLocalMode(value);
     if (!value) {
-        setIsSetupBlockedByStrictLocal(false);
+        m_setup->setIsBlockedByStrictLocal(false);
     }
     applyActiveEngineConfiguration();
 }
@@ -172,7 +172,7 @@ std::string AppState::currentModelLabel() const {
     case EngineType::lmStudio:
         return "lm-studio:active";
     case EngineType::cloud:
-        return std::string(kestrova::rawValue(m_selectedCloudProvider)) + ": " + m_cloudModelId;
+        return std::string(kestrova::rawValue(m_cloud->provider())) + ": " + m_cloud->modelId();
     }
     return {};
 }

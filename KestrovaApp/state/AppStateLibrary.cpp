@@ -2,7 +2,7 @@
 // Store writes go through the ordered writer; the lists change at once either way.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/RunToken.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
@@ -189,7 +189,7 @@ void AppState::deleteMatter(const QString& qid) {
         setGenerating(s.id, false);
         setPendingPreflight(s.id, std::nullopt);
         for (const auto& message : messages(s.id)) {
-            clearRetryableEntry(message.id);
+            m_retryOffers->withdraw(message.id);
         }
         dropSessionState(s.id);
     }
@@ -255,17 +255,10 @@ void AppState::deleteSession(const QString& qid) {
     stopGeneration(qid);
     setPendingPreflight(id, std::nullopt);
     for (const auto& message : messages(id)) {
-        clearRetryableEntry(message.id);
+        m_retryOffers->withdraw(message.id);
     }
-    std::vector<std::string> retryable;
-    for (const auto& [messageId, request] : m_retryableRequestsByMessageId) {
-        if (request.sessionId == id) {
-            retryable.push_back(messageId);
-        }
-    }
-    for (const auto& messageId : retryable) {
-        clearRetryableEntry(messageId);
-    }
+    m_retryOffers->withdrawWhere(
+        [&](const PendingPreflightRequest& request) { return request.sessionId == id; });
     m_storeWriter->deleteSession(id);
     if (const auto row = m_chatSessions->indexOf(id)) {
         m_chatSessions->removeAt(*row);
@@ -330,17 +323,6 @@ void AppState::stopGeneration(const QString& forSession) {
     setGenerating(id, false);
 }
 
-void AppState::clearRetryableEntry(const std::string& messageId) {
-    const bool known = m_truncatedMessageMaxTokens.erase(messageId) > 0;
-    m_retryableRequestsByMessageId.erase(messageId);
-    m_retryableMessageOrder.erase(
-        std::remove(m_retryableMessageOrder.begin(), m_retryableMessageOrder.end(), messageId),
-        m_retryableMessageOrder.end());
-    if (known) {
-        Q_EMIT retryableMessagesChanged();
-    }
-}
-
 // --- library ---
 
 void AppState::deleteDocument(const QString& documentId) {
@@ -389,15 +371,9 @@ void AppState::dropRequestsCarryingDocument(const std::string& documentId) {
     for (const auto& sessionId : held) {
         setPendingPreflight(sessionId, std::nullopt);
     }
-    std::vector<std::string> retryable;
-    for (const auto& [messageId, request] : m_retryableRequestsByMessageId) {
-        if (request.carriesDocument(documentId)) {
-            retryable.push_back(messageId);
-        }
-    }
-    for (const auto& messageId : retryable) {
-        clearRetryableEntry(messageId);
-    }
+    m_retryOffers->withdrawWhere([&](const PendingPreflightRequest& request) {
+        return request.carriesDocument(documentId);
+    });
 }
 
 void AppState::selectDocument(const QString& documentId) {

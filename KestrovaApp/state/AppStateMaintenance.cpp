@@ -3,10 +3,10 @@
 // here; an outcome that arrives after shutdown, or after a newer request of its kind, is dropped.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
-#include "KestrovaApp/shell/DiagnosticsGathering.h"
-#include "KestrovaApp/shell/MaintenanceBuildSettings.h"
-#include "KestrovaApp/shell/UpdateCheckOutcome.h"
+#include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/DiagnosticsGathering.h"
+#include "KestrovaApp/state/MaintenanceBuildSettings.h"
+#include "KestrovaApp/state/UpdateCheckOutcome.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
 #include "KestrovaEngine/maintenance/AppUpdateChecker.h"
@@ -17,7 +17,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QThreadPool>
 
 namespace vantorel {
 
@@ -44,47 +43,41 @@ QString AppState::appVersionString() const {
 // --- update check ---
 
 void AppState::checkForUpdates(const QString& feedURL) {
-    if (m_isCheckingForUpdates || m_isShutDown) {
+    if (m_maintenanceState->isCheckingForUpdates() || m_isShutDown) {
         return;
     }
     const std::optional<kestrova::WebAddress> feed = chosenUpdateFeed(feedURL);
     if (!feed || !kestrova::AppUpdateChecker::isValidHTTPSURL(*feed)) {
-        m_availableUpdateInfo.clear();
-        m_updateStatusMessage = QStringLiteral("Update feed URL must use HTTPS.");
-        Q_EMIT updateStateChanged();
+        m_maintenanceState->showUpdateOutcome({}, QStringLiteral("Update feed URL must use HTTPS."));
         return;
     }
-    m_isCheckingForUpdates = true;
-    m_updateStatusMessage.clear();
-    Q_EMIT updateStateChanged();
+    m_maintenanceState->beginUpdateCheck();
 
     const std::string runningVersion = ss(appVersionString());
     const bool isStrictLocalMode = m_isStrictLocalMode;
-    const std::uint64_t generation = ++m_updateCheckGeneration;
     std::shared_ptr<kestrova::HttpSession> session = m_maintenance.updateSession;
-    QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, runningVersion, feed = *feed, isStrictLocalMode,
-                                          session, generation, stop = m_maintenanceStop.get_token()] {
-        UpdateCheckOutcome outcome =
-            runUpdateCheck(runningVersion, feed, isStrictLocalMode, *session, stop);
-        postToMainThread(self, [generation, outcome = std::move(outcome)](AppState& state) {
-            if (generation != state.m_updateCheckGeneration || state.m_isShutDown) {
+    // A check's outcome counts only while it is the newest check.
+    runInBackground(
+        whileNewest(this, m_maintenanceState->updateChecks()),
+        [runningVersion, feed = *feed, isStrictLocalMode, session,
+         stop = m_maintenanceStop.get_token()] {
+            return runUpdateCheck(runningVersion, feed, isStrictLocalMode, *session, stop);
+        },
+        [](AppState& state, UpdateCheckOutcome outcome) {
+            if (state.m_isShutDown) {
                 return;
             }
-            state.m_availableUpdateInfo = outcome.updateInfo;
-            state.m_updateStatusMessage = outcome.statusMessage;
-            state.m_isCheckingForUpdates = false;
-            Q_EMIT state.updateStateChanged();
+            state.m_maintenanceState->showUpdateOutcome(outcome.updateInfo, outcome.statusMessage);
         });
-    });
 }
 
 void AppState::openAvailableUpdateDownload() const {
-    if (!m_availableUpdateInfo.value(QStringLiteral("hasDownloadButton")).toBool()) {
+    const QVariantMap info = m_maintenanceState->availableUpdateInfo();
+    if (!info.value(QStringLiteral("hasDownloadButton")).toBool()) {
         return;
     }
     const auto address =
-        kestrova::WebAddress::parse(ss(m_availableUpdateInfo.value(QStringLiteral("downloadURL")).toString()));
+        kestrova::WebAddress::parse(ss(info.value(QStringLiteral("downloadURL")).toString()));
     if (address && kestrova::AppUpdateChecker::isValidHTTPSURL(*address)) {
         QDesktopServices::openUrl(QUrl(qs(address->absoluteString()), QUrl::StrictMode));
     }
@@ -105,9 +98,9 @@ void AppState::presentDiagnosticsSavePanel() {
     inputs.isStrictLocalMode = m_isStrictLocalMode;
     inputs.obfuscateCloudPII = m_obfuscateCloudPII;
     if (m_selectedEngineType == EngineType::cloud) {
-        inputs.providerName = std::string(kestrova::rawValue(m_selectedCloudProvider));
+        inputs.providerName = std::string(kestrova::rawValue(m_cloud->provider()));
         // The report keeps only its host.
-        inputs.endpointHostOnly = m_cloudBaseURL;
+        inputs.endpointHostOnly = m_cloud->baseURL();
     }
     for (const auto& document : documentList()) {
         request.documentIds.push_back(document.id);
@@ -120,58 +113,58 @@ void AppState::presentDiagnosticsSavePanel() {
     inputs.homeFolder = m_maintenance.homeFolder;
     request.supportFolder = m_maintenanceSupportFolder;
 
-    const std::uint64_t generation = ++m_diagnosticsGeneration;
     kestrova::VectorStore* store = m_vectorStore.get();
-    QPointer<AppState> self(this);
-    // The store outlives the pool: shutdown waits for it before anything is destroyed.
-    QThreadPool::globalInstance()->start([self, store, generation, request = std::move(request)] {
-        std::string report = makeDiagnosticsReport(request, *store);
-        postToMainThread(self, [generation, report = std::move(report)](AppState& state) {
-            if (generation != state.m_diagnosticsGeneration || state.m_isShutDown) {
+    // The store outlives the pool: shutdown waits for it before anything is destroyed. A
+    // report counts only while it is the newest asked for and not discarded.
+    runInBackground(
+        whileNewest(this, m_maintenanceState->diagnosticsReports()),
+        [store, request = std::move(request)] { return makeDiagnosticsReport(request, *store); },
+        [](AppState& state, std::string report) {
+            if (state.m_isShutDown) {
                 return;
             }
-            state.m_pendingDiagnosticsReport = report;
-            Q_EMIT state.diagnosticsReportReady();
+            state.m_maintenanceState->holdDiagnosticsReport(std::move(report));
         });
-    });
 }
 
 void AppState::discardDiagnosticsReport() {
-    ++m_diagnosticsGeneration;
-    m_pendingDiagnosticsReport.reset();
+    m_maintenanceState->discardDiagnosticsReport();
 }
 
 void AppState::saveDiagnosticsReport(const QUrl& destination) {
-    if (!m_pendingDiagnosticsReport) {
+    std::optional<std::string> held = m_maintenanceState->takeDiagnosticsReport();
+    if (!held) {
         return;
     }
-    std::string report = std::move(*m_pendingDiagnosticsReport);
-    m_pendingDiagnosticsReport.reset();
+    std::string report = std::move(*held);
     const QString path = destination.isLocalFile() ? destination.toLocalFile() : QString();
     if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
         setErrorMessage(QStringLiteral("Failed to export diagnostics: ") +
                         QStringLiteral("The destination is not a local file."));
-        Q_EMIT diagnosticsExportFinished();
+        Q_EMIT m_maintenanceState->diagnosticsExportFinished();
         return;
     }
-    QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, path, report = std::move(report)] {
-        const std::filesystem::path file(path.toStdString());
-        QString failure;
-        try {
-            kestrova::DiagnosticsExporter::writeReport(file, report);
-        } catch (...) {
-            failure = qs(kestrova::describeException(std::current_exception()));
-        }
-        postToMainThread(self, [failure, name = qs(file.filename().string())](AppState& state) {
+    const std::filesystem::path file(path.toStdString());
+    // The outcome is shown while this object lives.
+    runInBackground(
+        whileAlive(this),
+        [file, report = std::move(report)] {
+            QString failure;
+            try {
+                kestrova::DiagnosticsExporter::writeReport(file, report);
+            } catch (...) {
+                failure = qs(kestrova::describeException(std::current_exception()));
+            }
+            return failure;
+        },
+        [name = qs(file.filename().string())](AppState& state, const QString& failure) {
             if (failure.isEmpty()) {
                 state.setStatusMessage(QStringLiteral("Exported diagnostics to ") + name);
             } else {
                 state.setErrorMessage(QStringLiteral("Failed to export diagnostics: ") + failure);
             }
-            Q_EMIT state.diagnosticsExportFinished();
+            Q_EMIT state.m_maintenanceState->diagnosticsExportFinished();
         });
-    });
 }
 
 // --- legal texts ---
@@ -183,14 +176,14 @@ void AppState::readLegalText(const QString& tab) {
     }
     const kestrova::LegalTextSource source{m_maintenance.legalShareFolder, build::supportAddress};
     const bool privacy = *which == CommercialSheetTab::privacy;
-    QPointer<AppState> self(this);
-    QThreadPool::globalInstance()->start([self, source, privacy, tab] {
-        const std::string markdown = privacy ? kestrova::LegalDocuments::privacyPolicyMarkdown(source)
-                                             : kestrova::LegalDocuments::termsOfUseMarkdown(source);
-        postToMainThread(self, [tab, markdown = qs(markdown)](AppState& state) {
-            Q_EMIT state.legalTextRead(tab, markdown);
-        });
-    });
+    // Every read is delivered (each names its tab) while this object lives.
+    runInBackground(
+        whileAlive(this),
+        [source, privacy] {
+            return qs(privacy ? kestrova::LegalDocuments::privacyPolicyMarkdown(source)
+                              : kestrova::LegalDocuments::termsOfUseMarkdown(source));
+        },
+        [tab](AppState& state, const QString& markdown) { Q_EMIT state.legalTextRead(tab, markdown); });
 }
 
 } // namespace vantorel

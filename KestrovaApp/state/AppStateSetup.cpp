@@ -3,9 +3,10 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/runs/SetupRun.h"
-#include "KestrovaApp/runs/SetupRunTexts.h"
+#include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SettingsKeys.h"
+#include "KestrovaApp/state/SetupState.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
@@ -38,9 +39,11 @@ QFuture<void> AppState::startOllamaSetup(const kestrova::OllamaModelOption& mode
     if (m_activeSetupTask) {
         m_activeSetupTask->cancel();
     }
-    auto run = std::make_shared<SetupRun>(*this, model, quantization, m_importStop.get_token());
+    auto run = std::make_shared<SetupRun>(
+        *this, SetupRun::Settings{m_setupArchiveURL, m_setupServerReadyTimeout}, model,
+        quantization, m_importStop.get_token());
     // From here an earlier run no longer owns the setup state.
-    m_activeSetupRunId = run->runId();
+    m_setup->setOwnerRunId(run->runId());
     writeSetting(K::hasCompletedOnboardingPrompt, true);
     m_activeSetupTask = run;
     run->start();
@@ -48,28 +51,23 @@ QFuture<void> AppState::startOllamaSetup(const kestrova::OllamaModelOption& mode
 }
 
 void AppState::cancelOllamaSetup() {
-    m_activeSetupRunId = QUuid();
+    m_setup->setOwnerRunId(QUuid());
     if (auto task = std::exchange(m_activeSetupTask, nullptr)) {
         task->cancel();
     }
-    applySetupCanceled();
+    m_setup->applyCanceled(qs(SetupRunTexts::canceled));
 }
 
-void AppState::applySetupCanceled() {
-    applySetupState([&] {
-        m_isSettingUpOllama = false;
-        m_setupProgress.clear();
-        m_setupErrorMessage = QString();
-        m_isSetupBlockedByStrictLocal = false;
-        m_allowOneTimeSetupDownload = false;
-        m_setupStatusMessage = qs(SetupRunTexts::canceled);
-    });
+void AppState::releaseSetupTask(const QUuid& runId) {
+    if (m_activeSetupTask && m_activeSetupTask->runId() == runId) {
+        m_activeSetupTask = nullptr;
+    }
 }
 
 void AppState::completeWelcomeOnboarding(bool endRunningSetup) {
     writeSetting(K::hasCompletedWelcomeOnboarding, true);
     writeSetting(K::hasCompletedOnboardingPrompt, true);
-    if (m_isSettingUpOllama) {
+    if (m_setup->isSettingUpOllama()) {
         if (endRunningSetup) {
             cancelOllamaSetup();
         }

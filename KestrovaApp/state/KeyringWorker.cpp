@@ -1,50 +1,26 @@
 #include "KestrovaApp/state/KeyringWorker.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include "KestrovaEngine/platform/SerialQueue.h"
 
 namespace vantorel::KeyringWorker {
 
 namespace {
 
-struct Queue {
-    std::mutex lock;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> jobs;
-};
-
-Queue& queue() {
-    // Never destroyed: the thread waits on it until the process ends.
-    static Queue* const shared = [] {
-        auto* made = new Queue;
-        std::thread([made] {
-            for (;;) {
-                std::function<void()> job;
-                {
-                    std::unique_lock hold(made->lock);
-                    made->wake.wait(hold, [made] { return !made->jobs.empty(); });
-                    job = std::move(made->jobs.front());
-                    made->jobs.pop_front();
-                }
-                job();
-            }
-        }).detach();
-        return made;
-    }();
+kestrova::SerialQueue& queue() {
+    // Never destroyed: destroying it would join its thread during the exit.
+    static kestrova::SerialQueue* const shared =
+        new kestrova::SerialQueue("org.torvikinc.Vantorel.keyring");
     return *shared;
 }
 
 } // namespace
 
+Worker worker() {
+    return Worker::serial(queue());
+}
+
 void post(std::function<void()> job) {
-    Queue& q = queue();
-    {
-        std::lock_guard hold(q.lock);
-        q.jobs.push_back(std::move(job));
-    }
-    q.wake.notify_one();
+    queue().async(std::move(job));
 }
 
 } // namespace vantorel::KeyringWorker

@@ -1,6 +1,6 @@
 #include "KestrovaApp/state/StoreWriter.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SerialQueue.h"

@@ -1,6 +1,6 @@
 #include "KestrovaApp/viewer/DocumentPaneController.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"
@@ -8,7 +8,6 @@
 #include "KestrovaEngine/storage/SecurityScopedURLResolver.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <exception>
@@ -206,7 +205,7 @@ void DocumentPaneController::onDocumentChanged() {
         return;
     }
     m_shownDocumentId = id;
-    ++m_loadGeneration; // whatever is still loading belongs to the document before
+    m_loads.supersede(); // whatever is still loading belongs to the document before
     m_richPreviewFailed = false;
     m_preferSectionsView = false;
     setChunks({});
@@ -231,11 +230,14 @@ void DocumentPaneController::onTriggerChanged() {
 
 void DocumentPaneController::startLoading(const kestrova::Document& document) {
     m_isLoadingContent = true;
-    const std::uint64_t generation = m_loadGeneration;
     kestrova::VectorStore* store = &m_appState->vectorStore();
     const bool readRaw = !isPdfType(document.fileType);
-    QPointer<DocumentPaneController> self(this);
-    QThreadPool::globalInstance()->start([self, store, document, readRaw, generation] {
+    struct Loaded {
+        std::vector<kestrova::DocumentChunk> chunks;
+        RawText raw;
+    };
+    // Published only while the document is still the one shown.
+    runInBackground(whileNewest(this, m_loads, m_loads.newest()), [store, document, readRaw] {
         std::vector<kestrova::DocumentChunk> chunks;
         try {
             chunks = store->fetchChunks(document.id);
@@ -250,20 +252,15 @@ void DocumentPaneController::startLoading(const kestrova::Document& document) {
             raw = readRawText(access.url);
             access.stopAccessing();
         }
-        postToMainThread(self, [generation, chunks = std::move(chunks),
-                                raw = std::move(raw)](DocumentPaneController& pane) mutable {
-            pane.publishLoad(generation, std::move(chunks), QString::fromStdString(raw.text),
-                             raw.truncated);
-        });
+        return Loaded{std::move(chunks), std::move(raw)};
+    }, [](DocumentPaneController& pane, Loaded loaded) {
+        pane.publishLoad(std::move(loaded.chunks), QString::fromStdString(loaded.raw.text),
+                         loaded.raw.truncated);
     });
 }
 
-void DocumentPaneController::publishLoad(std::uint64_t generation,
-                                         std::vector<kestrova::DocumentChunk> chunks, QString text,
+void DocumentPaneController::publishLoad(std::vector<kestrova::DocumentChunk> chunks, QString text,
                                          bool truncated) {
-    if (generation != m_loadGeneration) {
-        return; // another document is shown now; its own load publishes
-    }
     setChunks(std::move(chunks));
     m_loadedText = std::move(text);
     m_loadedTextTruncated = truncated;

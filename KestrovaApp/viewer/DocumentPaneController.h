@@ -6,6 +6,7 @@
 #pragma once
 
 #include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
 #include <QObject>
@@ -96,13 +97,13 @@ private:
     void startLoading(const kestrova::Document& document);
     void setChunks(std::vector<kestrova::DocumentChunk> chunks);
     void refreshCitedChunk();
-    void publishLoad(std::uint64_t generation, std::vector<kestrova::DocumentChunk> chunks,
-                     QString text, bool truncated);
+    void publishLoad(std::vector<kestrova::DocumentChunk> chunks, QString text, bool truncated);
 
     QPointer<WindowViewState> m_windowState;
     QPointer<AppState> m_appState;
     std::optional<std::string> m_shownDocumentId;
-    std::uint64_t m_loadGeneration = 0;
+    // The loads of shown documents: only the newest one publishes.
+    RequestSeries m_loads;
     std::vector<kestrova::DocumentChunk> m_chunks;
     QVariantList m_chunkList;
     QString m_citedChunkId;

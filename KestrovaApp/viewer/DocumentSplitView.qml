@@ -12,6 +12,17 @@ Rectangle {
     readonly property var document: windowState.activeViewerDocument
     readonly property var target: windowState.activeCitationTarget
     readonly property alias controller: paneController
+    readonly property bool hasTarget: target.kind !== undefined
+    // The chip stays in the header's row only while the title keeps the room it needs there
+    // (all of it, up to a reasonable width); otherwise a narrow pane squeezed the title to a
+    // few letters and pushed the clear button onto the pane's edge.
+    readonly property bool chipsInline: hasTarget
+        && header.width - titleRoomTaken - chips.implicitWidth - header.spacing
+           >= Math.min(title.implicitWidth, 160)
+    readonly property bool chipsWrapped: hasTarget && !chipsInline
+    // What the row's other items take: the icon, the picker and the spaces between them.
+    readonly property real titleRoomTaken: (paneController.hasDocument ? 18 + header.spacing : 0)
+        + (picker.visible ? picker.implicitWidth + header.spacing : 0)
 
     color: Theme.windowBackground
     implicitWidth: 380
@@ -27,18 +38,18 @@ Rectangle {
         spacing: 0
 
         Rectangle {
+            id: headerBar
+            objectName: "viewerHeader"
             Layout.fillWidth: true
-            implicitHeight: header.implicitHeight + 24
+            implicitHeight: header.implicitHeight + (pane.chipsWrapped ? chips.height + 8 : 0) + 24
             color: Theme.controlBackground
 
             RowLayout {
                 id: header
-                anchors.fill: parent
-                anchors.leftMargin: 16
-                anchors.rightMargin: 16
-                anchors.topMargin: 12
-                anchors.bottomMargin: 12
-                spacing: 8
+                x: 16
+                y: 12
+                width: parent.width - 32
+                spacing: 12
 
                 Icon {
                     visible: paneController.hasDocument
@@ -51,6 +62,7 @@ Rectangle {
                     Layout.minimumWidth: 56
                     spacing: 2
                     Text {
+                        id: title
                         objectName: "viewerDocumentTitle"
                         Layout.fillWidth: true
                         text: paneController.hasDocument ? pane.document.title : "No Document Selected"
@@ -60,6 +72,16 @@ Rectangle {
                         font.pixelSize: Theme.headlineSize
                         font.weight: Font.DemiBold
                         color: paneController.hasDocument ? Theme.primaryText : Theme.secondaryText
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                        // A title cut short shows whole on hover.
+                        HoverHandler { id: titleHover }
+                        PlainToolTip {
+                            objectName: "viewerDocumentTitleTip"
+                            visible: titleHover.hovered && title.truncated
+                            delay: 600
+                            text: title.text
+                        }
                     }
                     Text {
                         objectName: "viewerDocumentSubtitle"
@@ -78,6 +100,8 @@ Rectangle {
                     objectName: "viewPicker"
                     visible: paneController.showsViewPicker
                     spacing: 0
+                    Accessible.role: Accessible.PageTabList
+                    Accessible.name: "View"
                     ButtonGroup { id: pickerGroup }
                     Repeater {
                         model: [false, true]
@@ -94,10 +118,14 @@ Rectangle {
                             font.pixelSize: Theme.captionSize
                             text: modelData ? (paneController.isPDF ? "Text" : "Sections")
                                             : (paneController.isPDF ? "PDF" : "Document")
+                            Accessible.role: Accessible.PageTab
+                            Accessible.name: text
+                            Accessible.description: pickerTip.text
                             onClicked: paneController.preferSectionsView = modelData
                         }
                     }
                     PlainToolTip {
+                        id: pickerTip
                         visible: pickerHover.hovered
                         delay: 600
                         text: paneController.isPDF
@@ -106,29 +134,41 @@ Rectangle {
                     }
                     HoverHandler { id: pickerHover }
                 }
-                Row {
-                    visible: pane.target.kind !== undefined
-                    spacing: 6
-                    CitationPillView {
-                        objectName: "headerCitationPill"
-                        anchors.verticalCenter: parent.verticalCenter
-                        anchor: pane.target
-                        onClicked: paneController.reopenCitation()
-                    }
-                    AbstractButton {
-                        objectName: "clearCitationButton"
-                        anchors.verticalCenter: parent.verticalCenter
-                        implicitWidth: 14
-                        implicitHeight: 14
-                        hoverEnabled: true
-                        contentItem: Icon { name: "xmark.circle.fill"; size: 12; color: Theme.secondaryText }
-                        onClicked: paneController.clearCitation()
-                        PlainToolTip {
-                            visible: parent.hovered
-                            delay: 600
-                            text: "Clear citation highlight"
-                        }
-                    }
+                // Room for the citation chip while it stands in this row.
+                Item {
+                    visible: pane.chipsInline
+                    implicitWidth: chips.width
+                    implicitHeight: chips.height
+                }
+            }
+
+            // The citation chip and its clear button, at the row's end while the title keeps
+            // its room there, else on a line of their own below it: always inside the pane's
+            // margin.
+            Row {
+                id: chips
+                objectName: "headerCitationChips"
+                visible: pane.hasTarget
+                x: header.x + header.width - width
+                y: pane.chipsInline ? header.y + (header.height - height) / 2
+                                    : header.y + header.height + 8
+                spacing: 6
+                CitationPillView {
+                    id: headerPill
+                    objectName: "headerCitationPill"
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchor: pane.target
+                    width: Math.min(implicitWidth, header.width - chips.spacing - clearButton.width)
+                    onClicked: paneController.reopenCitation()
+                }
+                IconButton {
+                    id: clearButton
+                    objectName: "clearCitationButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "xmark.circle.fill"
+                    iconSize: 12
+                    text: "Clear citation highlight"
+                    onClicked: paneController.clearCitation()
                 }
             }
         }

@@ -1,6 +1,6 @@
 #include "KestrovaApp/viewer/PdfViewerController.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/viewer/PdfWorkers.h"
 
 #include <QThreadPool>

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -169,6 +171,20 @@ void stripFrame(QTextFrame* frame) {
     }
 }
 
+// A link in the preview goes nowhere, so it must not look as if it would: the parser gave it
+// the link colour and an underline of its own, which give way to those of the text around it
+// (the paragraph's). A colour the page itself gave the link stays.
+void drawAsText(QTextCharFormat& link, const QTextCharFormat& around) {
+    if (link.foreground().color() == QGuiApplication::palette().link().color()) {
+        if (around.hasProperty(QTextFormat::ForegroundBrush)) {
+            link.setForeground(around.foreground());
+        } else {
+            link.clearProperty(QTextFormat::ForegroundBrush);
+        }
+    }
+    link.setFontUnderline(around.fontUnderline());
+}
+
 // Takes out every image and background image, and makes uncoloured text black.
 void stripResources(QTextDocument& document) {
     stripFrame(document.rootFrame());
@@ -199,6 +215,9 @@ void stripResources(QTextDocument& document) {
             }
             QTextCharFormat format = piece->format;
             dropBackgroundImage(format);
+            if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+                drawAsText(format, block.charFormat());
+            }
             if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
                 format.setForeground(QColor(Qt::black));
             }

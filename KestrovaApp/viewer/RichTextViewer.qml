@@ -46,6 +46,10 @@ Rectangle {
             id: edit
             objectName: "richTextEdit"
             width: flick.width
+            Accessible.role: Accessible.EditableText
+            Accessible.readOnly: true
+            Accessible.name: "Document text"
+            activeFocusOnTab: true
             textFormat: TextEdit.RichText
             readOnly: true
             selectByMouse: true

@@ -1,13 +1,12 @@
 #include "KestrovaApp/viewer/RichTextViewerController.h"
 
-#include "KestrovaApp/runs/MainThreadPost.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaEngine/retrieval/CitationRangeFinder.h"
 
 #include <QColor>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -81,7 +80,8 @@ void RichTextViewerController::update() {
 
 void RichTextViewerController::load(const kestrova::Document& shown) {
     m_currentDocumentId = shown.id;
-    const std::uint64_t generation = ++m_loadGeneration;
+    // Only the newest load publishes: an earlier one was read for a document no longer shown.
+    auto rule = whileNewest(this, m_loads);
     clearHighlight();
     m_memory.forget();
     const auto format = richTextFormat(QString::fromStdString(shown.fileType));
@@ -92,24 +92,21 @@ void RichTextViewerController::load(const kestrova::Document& shown) {
     }
     m_isLoading = true;
     emit loadingChanged();
-    QPointer<RichTextViewerController> self(this);
-    QThreadPool::globalInstance()->start([self, generation, file, format = *format] {
-        std::optional<PreparedRichText> prepared;
-        if (auto source = readRichTextSource(file, format)) {
-            prepared = prepareRichText(std::move(*source));
-        }
-        postToMainThread(self, [generation, prepared = std::move(prepared)](
-                                   RichTextViewerController& viewer) mutable {
-            viewer.publish(generation, std::move(prepared));
+    runInBackground(
+        rule,
+        [file, format = *format] {
+            std::optional<PreparedRichText> prepared;
+            if (auto source = readRichTextSource(file, format)) {
+                prepared = prepareRichText(std::move(*source));
+            }
+            return prepared;
+        },
+        [](RichTextViewerController& viewer, std::optional<PreparedRichText> prepared) {
+            viewer.publish(std::move(prepared));
         });
-    });
 }
 
-void RichTextViewerController::publish(std::uint64_t generation,
-                                       std::optional<PreparedRichText> source) {
-    if (generation != m_loadGeneration) {
-        return; // read for a document that is no longer shown
-    }
+void RichTextViewerController::publish(std::optional<PreparedRichText> source) {
     m_isLoading = false;
     emit loadingChanged();
     QTextDocument* target = document();
@@ -161,12 +158,17 @@ void RichTextViewerController::applyHighlight(const CitationRequest& request) {
             }
         }
     }
-    QTextCursor cursor(target);
-    cursor.setPosition(range.start);
-    cursor.setPosition(range.start + range.length, QTextCursor::KeepAnchor);
+    // Only the pieces' own characters are marked, never the paragraph separators between them:
+    // a separator's format is the next paragraph's own, which the restore above does not
+    // cover, and a mark left on it stayed painted over that paragraph.
     QTextCharFormat mark;
     mark.setBackground(highlightColor());
-    cursor.mergeCharFormat(mark);
+    for (const auto& saved : m_savedFormats) {
+        QTextCursor cursor(target);
+        cursor.setPosition(saved.start);
+        cursor.setPosition(saved.start + saved.length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(mark);
+    }
     m_highlight = range;
     emit highlightChanged();
     scheduleScroll(range);

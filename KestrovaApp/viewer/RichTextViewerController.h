@@ -7,6 +7,7 @@
 #pragma once
 
 #include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/viewer/CitationMemory.h"
 #include "KestrovaApp/viewer/RichTextBuilder.h"
 #include "KestrovaApp/viewer/ViewerFileAccess.h"
@@ -76,7 +77,7 @@ private:
     QTextDocument* document() const;
     void update();
     void load(const kestrova::Document& document);
-    void publish(std::uint64_t generation, std::optional<PreparedRichText> source);
+    void publish(std::optional<PreparedRichText> source);
     void applyHighlight(const CitationRequest& request);
     void clearHighlight();
     void scheduleScroll(Range range);
@@ -85,7 +86,7 @@ private:
     QPointer<QQuickTextDocument> m_textDocument;
     std::optional<std::string> m_currentDocumentId;
     ViewerFileAccess m_access;
-    std::uint64_t m_loadGeneration = 0;
+    RequestSeries m_loads;
     bool m_isLoading = false;
     bool m_hasText = false;
     CitationMemory m_memory;

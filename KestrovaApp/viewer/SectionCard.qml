@@ -15,14 +15,20 @@ Rectangle {
     // The chunk as a record: id, chunkIndex, textContent and badgeTitle.
     property var chunk: ({})
     property bool cited: false
+    // The current card of a list that has the keyboard focus.
+    property bool focused: false
 
     objectName: cited ? "citedSectionCard" : "sectionCard"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (chunk.badgeTitle ? chunk.badgeTitle + ", " : "")
+                     + "Section " + ((chunk.chunkIndex || 0) + 1) + (cited ? ", Cited Source" : "")
+    Accessible.description: chunk.textContent || ""
     implicitHeight: card.height + 28
     radius: 10
     color: cited ? Qt.rgba(1, 0.92, 0.2, 0.14) : Theme.controlBackground
-    border.color: cited ? Theme.accent
+    border.color: cited || focused ? Theme.accent
                         : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.15)
-    border.width: cited ? 2 : 1
+    border.width: cited || focused ? 2 : 1
 
     Column {
         id: card
@@ -76,6 +82,9 @@ Rectangle {
         TextEdit {
             objectName: "sectionText"
             width: parent.width
+            Accessible.role: Accessible.EditableText
+            Accessible.readOnly: true
+            Accessible.name: "Section " + ((cardFrame.chunk.chunkIndex || 0) + 1) + " text"
             readOnly: true
             selectByMouse: true
             textFormat: TextEdit.PlainText

@@ -11,18 +11,40 @@ Item {
     required property DocumentPaneController controller
     readonly property alias sectionList: list
 
-    function centreCitedCard() {
+    // Set from a request to centre the cited card until it is centred in a list that has its
+    // size, or the user scrolls: the list may get its rows or its height only after the
+    // request (a pane shown for the first time is laid out a frame later), and a card centred
+    // in a list of height 0 ended up out of view.
+    property bool centrePending: false
+
+    function citedRow() {
         const chunks = controller.chunks
         for (let i = 0; i < chunks.length; ++i) {
             if (chunks[i].id === controller.citedChunkId) {
-                // Row 0 is the PDF banner when there is one. Once more after the rows on the
-                // way are built, since their heights were only estimates before.
-                const row = i + (controller.isPDF ? 1 : 0)
-                list.positionViewAtIndex(row, ListView.Center)
-                Qt.callLater(() => list.positionViewAtIndex(row, ListView.Center))
-                return
+                // Row 0 is the PDF banner when there is one.
+                return i + (controller.isPDF ? 1 : 0)
             }
         }
+        return -1
+    }
+    function centreCitedCard() {
+        centrePending = citedRow() >= 0
+        placeCitedCard()
+    }
+    function placeCitedCard() {
+        const row = citedRow()
+        if (!centrePending || row < 0 || row >= list.count || list.height <= 0) {
+            return
+        }
+        // Once more after the rows on the way are built, since their heights were only
+        // estimates before.
+        list.positionViewAtIndex(row, ListView.Center)
+        Qt.callLater(() => {
+            if (centrePending && row < list.count) {
+                list.positionViewAtIndex(row, ListView.Center)
+                centrePending = list.height <= 0
+            }
+        })
     }
 
     Component.onCompleted: Qt.callLater(centreCitedCard)
@@ -30,6 +52,12 @@ Item {
         target: viewer.controller
         function onContentLoaded() { Qt.callLater(viewer.centreCitedCard) }
         function onCitedChunkScrollRequested() { viewer.centreCitedCard() }
+    }
+    Connections {
+        target: list
+        function onHeightChanged() { viewer.placeCitedCard() }
+        function onCountChanged() { viewer.placeCitedCard() }
+        function onMovementStarted() { viewer.centrePending = false }
     }
 
     ColumnLayout {
@@ -94,6 +122,7 @@ Item {
             Layout.fillHeight: true
             TextArea {
                 objectName: "rawText"
+                Accessible.name: "File text"
                 readOnly: true
                 selectByMouse: true
                 textFormat: TextEdit.PlainText
@@ -116,6 +145,12 @@ Item {
         spacing: 14
         topMargin: 16
         bottomMargin: 16
+        // One Tab stop; the arrows walk the cards, the current one outlined while focused.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        highlightFollowsCurrentItem: false
+        Accessible.role: Accessible.List
+        Accessible.name: "Document sections"
         model: visible ? (viewer.controller.isPDF ? [null].concat(viewer.controller.chunks)
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
@@ -164,6 +199,7 @@ Item {
                     width: row.width
                     chunk: row.modelData
                     cited: row.modelData.id === viewer.controller.citedChunkId
+                    focused: row.ListView.isCurrentItem && list.activeFocus
                 }
             }
         }

@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <thread>
 
 #include "KestrovaEngine/storage/FullTextReaders.h"
 #include "KestrovaEngine/storage/Schema.h"
@@ -81,92 +83,73 @@ FullTextRowMap::~FullTextRowMap() = default; // stops and joins the read ahead
 
 void FullTextRowMap::prefetch() {
     const char* file = sqlite3_db_filename(m_database.rawHandle(), "main");
-    if (!file || !*file || m_prefetch.joinable()) {
+    if (!file || !*file || m_readAhead) {
         return;
     }
-    m_prefetch = std::jthread([this, path = std::string(file)](std::stop_token stop) {
-        m_prefetched = readAhead(path, stop);
-    });
+    // Half the cores, at most four: the reading is spread without crowding out the machine.
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+    m_readAhead = std::make_unique<FullTextRowPieces>(file, readers);
 }
 
-std::optional<FullTextRowMap::Prefetched> FullTextRowMap::readAhead(const std::string& path,
-                                                                    std::stop_token stop) {
-    std::optional<Prefetched> rows;
-    readAside(path, nullptr, [&](sqlite3* connection, std::string indexState) {
-        Prefetched read;
-        read.indexState = std::move(indexState);
-        const bool whole = forEachRow(
-            connection, "SELECT id, c0, c1 FROM main.chunks_fts_content;", [&](sqlite3_stmt* s) {
-                // Only text is copied as it stands; a file holding other values is read by the
-                // rebuild itself, which keeps every value's type.
-                if (stop.stop_requested() || sqlite3_column_type(s, 1) != SQLITE_TEXT ||
-                    sqlite3_column_type(s, 2) != SQLITE_TEXT) {
-                    return false;
-                }
-                read.rowids.push_back(sqlite3_column_int64(s, 0));
-                for (int column = 1; column <= 2; ++column) {
-                    read.ids.append(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                                    static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
-                    read.ends.push_back(read.ids.size());
-                }
-                return true;
-            });
-        if (whole) {
-            rows = std::move(read);
-        }
-    });
-    return rows;
-}
-
-bool FullTextRowMap::fillFromPrefetched() {
-    if (m_prefetch.joinable()) {
-        m_prefetch.join(); // the read ahead takes no lock: waiting for it under ours is safe
+std::optional<std::vector<FullTextRowPieces::Rows>> FullTextRowMap::takePrefetched() {
+    const std::unique_ptr<FullTextRowPieces> readAhead = std::move(m_readAhead);
+    if (!readAhead || !contentTableIsKnown(m_database)) {
+        return std::nullopt;
     }
-    std::optional<Prefetched> rows = std::move(m_prefetched);
-    m_prefetched.reset();
-    if (!rows || !contentTableIsKnown(m_database) ||
-        fullTextIndexState(m_database.rawHandle()) != rows->indexState) {
-        return false; // the table changed since (or was never read): read it now
-    }
-    SQLiteDatabase::Statement insert = rows::prepareOrThrow(
-        m_database,
-        "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) VALUES (?, ?, ?);",
-        rebuildOp);
-    std::size_t start = 0;
-    for (std::size_t row = 0; row < rows->rowids.size(); ++row) {
-        sqlite3_stmt* s = insert.handle();
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, rows->rowids[row]);
-        for (int column = 0; column < 2; ++column) {
-            const std::size_t end = rows->ends[2 * row + static_cast<std::size_t>(column)];
-            sqlite3_bind_text64(s, 2 + column, rows->ids.data() + start, end - start, SQLITE_STATIC,
-                                SQLITE_UTF8);
-            start = end;
-        }
-        rows::stepWrite(m_database, s, rebuildOp);
-    }
-    return true;
+    const std::optional<std::string> state = fullTextIndexState(m_database.rawHandle());
+    // The read ahead takes no lock: sharing its reading under ours is safe.
+    return state ? readAhead->finish(*state) : std::nullopt;
 }
 
 void FullTextRowMap::rebuild() {
+    m_held.reset();
+    if (std::optional<std::vector<FullTextRowPieces::Rows>> pieces = takePrefetched()) {
+        m_held = std::make_unique<FullTextHeldRows>(std::move(*pieces));
+        return;
+    }
+    // The table changed since the read ahead (or was never read): read it now.
     // Columns without a declared type keep every value exactly as chunks_fts holds it, so
     // comparisons against the map behave as comparisons against the full-text table. The chunk
     // index is built after the rows are in, much faster for a large library; the document index
     // only when a deletion first needs it (an import never does).
+    const std::string source = contentTableIsKnown(m_database)
+                                   ? "SELECT id, c0, c1 FROM main.chunks_fts_content;"
+                                   : "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;";
+    m_database.execute("DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
+                       "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, "
+                       "chunk_id, document_id);"
+                       "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, document_id) " +
+                       source +
+                       "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows "
+                       "(chunk_id);");
+}
+
+void FullTextRowMap::ensureTable() {
+    if (!m_held) {
+        return;
+    }
     m_database.execute("DROP TABLE IF EXISTS temp.kestrova_fts_rows;"
                        "CREATE TEMP TABLE kestrova_fts_rows (fts_rowid INTEGER PRIMARY KEY, "
                        "chunk_id, document_id);");
-    if (!fillFromPrefetched()) {
-        const std::string source =
-            contentTableIsKnown(m_database)
-                ? "SELECT id, c0, c1 FROM main.chunks_fts_content;"
-                : "SELECT rowid, chunk_id, document_id FROM main.chunks_fts;";
-        m_database.execute("INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, "
-                           "document_id) " +
-                           source);
+    {
+        SQLiteDatabase::Statement insert =
+            rows::prepareOrThrow(m_database,
+                                 "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, "
+                                 "document_id) VALUES (?, ?, ?);",
+                                 rebuildOp);
+        m_held->forEach([&](std::int64_t rowid, std::string_view chunk, std::string_view document) {
+            sqlite3_stmt* s = insert.handle();
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, rowid);
+            sqlite3_bind_text64(s, 2, chunk.data(), chunk.size(), SQLITE_STATIC, SQLITE_UTF8);
+            sqlite3_bind_text64(s, 3, document.data(), document.size(), SQLITE_STATIC,
+                                SQLITE_UTF8);
+            rows::stepWrite(m_database, s, rebuildOp);
+        });
     }
     m_database.execute(
         "CREATE INDEX temp.kestrova_fts_rows_chunk ON kestrova_fts_rows (chunk_id);");
+    m_held.reset();
 }
 
 bool FullTextRowMap::tableIsKnown(SQLiteDatabase& database) {
@@ -189,24 +172,38 @@ bool FullTextRowMap::fileTriggersAreKnown() {
 }
 
 FullTextRowMap::Writer::Writer(FullTextRowMap& map)
-    : m_database(map.m_database),
-      m_selectByChunk(rows::prepareOrThrow(
-          m_database, "SELECT fts_rowid FROM temp.kestrova_fts_rows WHERE chunk_id = ?;",
-          rebuildOp)),
+    : m_map(map), m_database(map.m_database),
       m_deleteFullText(rows::prepareOrThrow(
-          m_database, "DELETE FROM main.chunks_fts WHERE rowid = ?;", rebuildOp)),
-      m_deleteMapped(rows::prepareOrThrow(
-          m_database, "DELETE FROM temp.kestrova_fts_rows WHERE fts_rowid = ?;", rebuildOp)),
-      m_insertMapped(rows::prepareOrThrow(m_database,
-                                          "INSERT INTO temp.kestrova_fts_rows (fts_rowid, "
-                                          "chunk_id, document_id) VALUES (?, ?, ?);",
-                                          rebuildOp)) {
+          m_database, "DELETE FROM main.chunks_fts WHERE rowid = ?;", rebuildOp)) {
+}
+
+FullTextRowMap::Writer::TableStatements& FullTextRowMap::Writer::table() {
+    m_map.ensureTable();
+    if (!m_table) {
+        m_table.emplace(TableStatements{
+            rows::prepareOrThrow(m_database,
+                                 "SELECT fts_rowid FROM temp.kestrova_fts_rows WHERE chunk_id = ?;",
+                                 rebuildOp),
+            rows::prepareOrThrow(m_database,
+                                 "DELETE FROM temp.kestrova_fts_rows WHERE fts_rowid = ?;",
+                                 rebuildOp),
+            rows::prepareOrThrow(m_database,
+                                 "INSERT INTO temp.kestrova_fts_rows (fts_rowid, chunk_id, "
+                                 "document_id) VALUES (?, ?, ?);",
+                                 rebuildOp)});
+    }
+    return *m_table;
 }
 
 void FullTextRowMap::Writer::removeRows(const std::vector<std::int64_t>& rowids,
                                         const rows::Operation& op) {
+    // Held rows are forgotten by the caller; the table's go with the full-text rows.
+    sqlite3_stmt* deleteMapped = m_map.m_held ? nullptr : table().deleteMapped.handle();
     for (const std::int64_t rowid : rowids) {
-        for (sqlite3_stmt* s : {m_deleteFullText.handle(), m_deleteMapped.handle()}) {
+        for (sqlite3_stmt* s : {m_deleteFullText.handle(), deleteMapped}) {
+            if (!s) {
+                continue;
+            }
             sqlite3_reset(s);
             rows::Binder(s).int64(rowid).check(m_database, op);
             rows::stepWrite(m_database, s, op);
@@ -217,25 +214,36 @@ void FullTextRowMap::Writer::removeRows(const std::vector<std::int64_t>& rowids,
 void FullTextRowMap::Writer::removeChunkRows(
     const std::string& chunkId, const rows::Operation& op,
     const std::function<void(std::int64_t)>& beforeRemoving) {
-    sqlite3_stmt* s = m_selectByChunk.handle();
-    sqlite3_reset(s);
-    rows::Binder(s).text(chunkId).check(m_database, op);
     std::vector<std::int64_t> rowids;
-    while (rows::stepRead(m_database, s, op)) {
-        rowids.push_back(sqlite3_column_int64(s, 0));
+    if (m_map.m_held) {
+        rowids = m_map.m_held->rowsOfChunk(chunkId);
+    } else {
+        sqlite3_stmt* s = table().selectByChunk.handle();
+        sqlite3_reset(s);
+        rows::Binder(s).text(chunkId).check(m_database, op);
+        while (rows::stepRead(m_database, s, op)) {
+            rowids.push_back(sqlite3_column_int64(s, 0));
+        }
+        sqlite3_reset(s);
     }
-    sqlite3_reset(s);
     if (beforeRemoving) {
         for (const std::int64_t rowid : rowids) {
             beforeRemoving(rowid);
         }
     }
     removeRows(rowids, op);
+    if (m_map.m_held) {
+        m_map.m_held->removeChunk(chunkId);
+    }
 }
 
 void FullTextRowMap::Writer::addRow(std::int64_t rowid, const std::string& chunkId,
                                     const std::string& documentId, const rows::Operation& op) {
-    sqlite3_stmt* s = m_insertMapped.handle();
+    if (m_map.m_held && m_map.m_held->changes() < heldChangesBound) {
+        m_map.m_held->add(rowid, chunkId, documentId);
+        return;
+    }
+    sqlite3_stmt* s = table().insertMapped.handle();
     sqlite3_reset(s);
     rows::Binder(s).int64(rowid).text(chunkId).text(documentId).check(m_database, op);
     rows::stepWrite(m_database, s, op);
@@ -243,6 +251,7 @@ void FullTextRowMap::Writer::addRow(std::int64_t rowid, const std::string& chunk
 
 void FullTextRowMap::Writer::removeSelected(const std::string& selectRowids,
                                             const std::string& value, const rows::Operation& op) {
+    table();
     m_database.execute("CREATE INDEX IF NOT EXISTS temp.kestrova_fts_rows_document ON "
                        "kestrova_fts_rows (document_id);");
     std::vector<std::int64_t> rowids;

@@ -4,18 +4,21 @@
 // table; with it the rows of a chunk or a document are found by index and deleted by rowid.
 // The map mirrors the file exactly: it is rebuilt from chunks_fts whenever the database may have
 // changed behind it, and the store writes it in the same transactions as the rows it mirrors.
+// The rows read ahead when the store opens stay in memory (FullTextHeldRows), where saves find
+// and change them, until SQL first needs the table; a rollback drops them.
 // Thread rules: use only while holding the database's lock.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/FullTextHeldRows.h"
+#include "KestrovaEngine/storage/FullTextRowPieces.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 
@@ -28,23 +31,33 @@ public:
     FullTextRowMap(const FullTextRowMap&) = delete;
     FullTextRowMap& operator=(const FullTextRowMap&) = delete;
 
-    // Starts reading the map's rows from the library file on a read-only connection of its
-    // own, off the caller's thread and without the database's lock: reading the content table
-    // of a large library (every chunk's text lies beside its ids) is most of a rebuild, and the
-    // first import or search would otherwise pay it. The first rebuild takes what was read when
-    // the table is still as it was then, and reads the table itself otherwise. Called by the
-    // store when it opens; does nothing for a database without a file.
+    // Starts reading the map's rows from the library file on read-only connections of its
+    // own, off the caller's thread and without the database's lock, in slices (see
+    // FullTextRowPieces): reading the content table of a large library is most of a rebuild,
+    // and the first import or search would otherwise pay it. The first rebuild takes what was
+    // read when the table is still as it was then, reading the slices nobody has begun itself,
+    // and reads the table itself otherwise. Called by the store when it opens; does nothing
+    // for a database without a file.
     void prefetch();
 
     // True when the map mirrors the file at `now`.
     bool isCurrent(const DatabaseVersion& now) const { return m_version.isCurrent(now); }
     // Reads the map anew from chunks_fts, inside the caller's transaction: from the content table
     // FTS5 keeps for it when the table is declared as the schema declares it, so that no chunk's
-    // text is copied.
+    // text is copied. The rows read ahead stay in memory (see FullTextHeldRows) until
+    // ensureTable(); rows read now go into the TEMP table.
     void rebuild();
+    // Makes the TEMP table hold the map, inside the caller's transaction: what SQL that reads
+    // the map (a search within documents, a deletion) needs first.
+    void ensureTable();
+    bool hasTable() const { return !m_held; }
     // After a transaction in which the store kept the map in step with chunks_fts.
     void markCurrent(const DatabaseVersion& now) { m_version.set(now); }
-    void invalidate() { m_version.invalidate(); }
+    // Rows held in memory may hold the changes of a transaction rolled back: they go too.
+    void invalidate() {
+        m_version.invalidate();
+        m_held.reset();
+    }
     // After a write that cannot touch chunks_fts.
     void advance(const DatabaseVersion& before, const DatabaseVersion& now) {
         m_version.advance(before, now);
@@ -75,12 +88,18 @@ public:
                             const rows::Operation& op);
 
     private:
+        // The statements on the TEMP table, compiled once the map is there.
+        struct TableStatements {
+            SQLiteDatabase::Statement selectByChunk;
+            SQLiteDatabase::Statement deleteMapped;
+            SQLiteDatabase::Statement insertMapped;
+        };
+        TableStatements& table();
         void removeRows(const std::vector<std::int64_t>& rowids, const rows::Operation& op);
+        FullTextRowMap& m_map;
         SQLiteDatabase& m_database;
-        SQLiteDatabase::Statement m_selectByChunk;
         SQLiteDatabase::Statement m_deleteFullText;
-        SQLiteDatabase::Statement m_deleteMapped;
-        SQLiteDatabase::Statement m_insertMapped;
+        std::optional<TableStatements> m_table;
     };
 
     // Map rowids of the rows that deleting a document removes: its own full-text rows and
@@ -103,23 +122,18 @@ public:
     };
 
 private:
-    // The rows read ahead: rowids, and each row's chunk id and document id, one after the other
-    // in `ids`, ending at `ends`; `indexState` is the full-text index they were read from.
-    struct Prefetched {
-        std::string indexState;
-        std::vector<std::int64_t> rowids;
-        std::string ids;
-        std::vector<std::size_t> ends;
-    };
-    static std::optional<Prefetched> readAhead(const std::string& path, std::stop_token stop);
-    // Fills the empty map from the rows read ahead when they are still the table's; false when
-    // they are not (or there are none) and the table must be read.
-    bool fillFromPrefetched();
+    // The rows read ahead when they are still the table's; none when they are not (or there are
+    // none) and the table must be read.
+    std::optional<std::vector<FullTextRowPieces::Rows>> takePrefetched();
+
+    // The rows saves change while they are held in memory before the map moves into the TEMP
+    // table: beyond this, memory would grow with a large import.
+    static constexpr std::size_t heldChangesBound = 4096;
 
     SQLiteDatabase& m_database;
     DerivedVersion m_version;
-    std::optional<Prefetched> m_prefetched; // written by m_prefetch, read after joining it
-    std::jthread m_prefetch;
+    std::unique_ptr<FullTextHeldRows> m_held; // the map, while the TEMP table does not hold it
+    std::unique_ptr<FullTextRowPieces> m_readAhead; // until the first rebuild takes its rows
 };
 
 } // namespace kestrova

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 #include "KestrovaEngine/storage/FullTextRanker.h"
 #include "KestrovaEngine/storage/FullTextRowLengths.h"
 #include "KestrovaEngine/storage/FullTextRowMap.h"
@@ -144,52 +145,65 @@ void runReused(SQLiteDatabase& database, SQLiteDatabase::Statement& statement, c
     sqlite3_clear_bindings(statement.handle());
 }
 
-// While one save writes more than this many bytes of chunks, the connection's page cache is cut
-// to a quarter: it would otherwise fill with the pages of the rows just written and hold them
-// beside the chunks themselves, up to a third of a large file's size again. The pages spill to
-// the log as the cache fills, as they must once it is full anyway. A setting of the
-// connection, no write: it is set with SQLite's own call, leaving the store's versions as they
-// are. The database's lock is held from the cut to the restore.
+// While one save writes more than this many bytes of chunks, the connection's page caches are
+// cut to a quarter: the main one would otherwise fill with the pages of the rows just written
+// and hold them beside the chunks themselves, up to a third of a large file's size again, and
+// the TEMP one with the full-text row map's pages, which grow with every chunk saved. The pages
+// spill to the log and to SQLite's temporary file as the caches fill, as they must once full
+// anyway. A setting of the connection, no write: it is set with SQLite's own call, leaving the
+// store's versions as they are. The database's lock is held from the cut to the restore.
 constexpr std::size_t largeSaveBytes = std::size_t{64} << 20;
 
 class PageCacheForSave final {
 public:
-    PageCacheForSave(SQLiteDatabase& database, const std::vector<DocumentChunk>& chunks)
+    // `spooledBytes`: the vectors the chunks will take from a spool as they are written.
+    PageCacheForSave(SQLiteDatabase& database, const std::vector<DocumentChunk>& chunks,
+                     std::size_t spooledBytes = 0)
         : m_database(database), m_guard(database.lock()) {
-        std::size_t bytes = 0;
+        std::size_t bytes = spooledBytes;
         for (const DocumentChunk& c : chunks) {
             bytes += c.textContent.size() + (c.embedding ? c.embedding->size() * sizeof(float) : 0);
         }
-        sqlite3_stmt* s = nullptr;
-        if (bytes <= largeSaveBytes ||
-            sqlite3_prepare_v2(raw(), "PRAGMA main.cache_size;", -1, &s, nullptr) != SQLITE_OK) {
+        if (bytes <= largeSaveBytes) {
             return;
         }
-        if (sqlite3_step(s) == SQLITE_ROW) {
-            m_setting = sqlite3_column_int64(s, 0);
-        }
-        sqlite3_finalize(s);
-        if (m_setting) {
-            apply(*m_setting / 4);
+        for (Cut& cut : m_cuts) {
+            sqlite3_stmt* s = nullptr;
+            const std::string sql = "PRAGMA " + std::string(cut.schema) + ".cache_size;";
+            if (sqlite3_prepare_v2(raw(), sql.c_str(), -1, &s, nullptr) == SQLITE_OK &&
+                sqlite3_step(s) == SQLITE_ROW) {
+                cut.setting = sqlite3_column_int64(s, 0);
+            }
+            sqlite3_finalize(s);
+            if (cut.setting) {
+                apply(cut.schema, *cut.setting / 4);
+            }
         }
     }
     ~PageCacheForSave() {
-        if (m_setting) {
-            apply(*m_setting);
+        for (const Cut& cut : m_cuts) {
+            if (cut.setting) {
+                apply(cut.schema, *cut.setting);
+            }
         }
     }
     PageCacheForSave(const PageCacheForSave&) = delete;
     PageCacheForSave& operator=(const PageCacheForSave&) = delete;
 
 private:
+    struct Cut {
+        const char* schema;
+        std::optional<std::int64_t> setting; // the cache size to restore, in SQLite's units
+    };
     sqlite3* raw() const { return m_database.rawHandle(); }
-    void apply(std::int64_t setting) const {
-        const std::string sql = "PRAGMA main.cache_size = " + std::to_string(setting) + ";";
+    void apply(const char* schema, std::int64_t setting) const {
+        const std::string sql =
+            "PRAGMA " + std::string(schema) + ".cache_size = " + std::to_string(setting) + ";";
         sqlite3_exec(raw(), sql.c_str(), nullptr, nullptr, nullptr);
     }
     SQLiteDatabase& m_database;
     std::unique_lock<std::recursive_mutex> m_guard;
-    std::optional<std::int64_t> m_setting; // the cache size to restore, in SQLite's units
+    Cut m_cuts[2] = {{"main", std::nullopt}, {"temp", std::nullopt}};
 };
 
 } // namespace
@@ -356,27 +370,40 @@ void VectorStore::saveChunks(const std::vector<DocumentChunk>& chunks) {
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          const std::vector<DocumentChunk>& chunks,
                                          const std::optional<std::string>& attachToSessionId) {
-    saveDocumentAndChunks(document, chunks, nullptr, attachToSessionId);
+    saveDocumentAndChunks(document, chunks, nullptr, nullptr, attachToSessionId);
 }
 
 void VectorStore::saveDocumentWithChunks(const Document& document,
                                          std::vector<DocumentChunk>&& chunks,
                                          const std::optional<std::string>& attachToSessionId) {
     std::vector<DocumentChunk> owned = std::move(chunks);
-    saveDocumentAndChunks(document, owned, &owned, attachToSessionId);
+    saveDocumentAndChunks(document, owned, &owned, nullptr, attachToSessionId);
+}
+
+void VectorStore::saveDocumentWithChunks(const Document& document,
+                                         std::vector<DocumentChunk>&& chunks,
+                                         const EmbeddingSpool& embeddings,
+                                         const std::optional<std::string>& attachToSessionId) {
+    std::vector<DocumentChunk> owned = std::move(chunks);
+    if (embeddings.size() < owned.size()) {
+        throw EngineError(std::string(errorDomain), chunkRowOp.code,
+                          "Failed to insert chunk: the embeddings have no room for every chunk");
+    }
+    saveDocumentAndChunks(document, owned, &owned, &embeddings, attachToSessionId);
 }
 
 void VectorStore::saveDocumentAndChunks(const Document& document,
                                         const std::vector<DocumentChunk>& chunks,
                                         std::vector<DocumentChunk>* release,
+                                        const EmbeddingSpool* embeddings,
                                         const std::optional<std::string>& attachToSessionId) {
     // As in saveChunks; the document's and the session's upserts touch no full-text row.
-    const PageCacheForSave pageCache(m_database, chunks);
+    const PageCacheForSave pageCache(m_database, chunks, embeddings ? embeddings->bytes() : 0);
     withFullTextRows(
         oldFtsRowOp,
         [&](bool) {
             writeDocumentRow(m_database, document);
-            writeChunkRows(chunks, release);
+            writeChunkRows(chunks, release, embeddings);
             if (attachToSessionId) {
                 attachDocumentRow(*attachToSessionId, document);
             }
@@ -406,7 +433,8 @@ void VectorStore::attachDocumentRow(const std::string& sessionId, const Document
 }
 
 void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
-                                 std::vector<DocumentChunk>* release) {
+                                 std::vector<DocumentChunk>* release,
+                                 const EmbeddingSpool* embeddings) {
     if (chunks.empty()) {
         return;
     }
@@ -439,6 +467,9 @@ void VectorStore::writeChunkRows(const std::vector<DocumentChunk>& chunks,
         }
     };
     for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (release && embeddings && !chunks[i].embedding) {
+            (*release)[i].embedding = embeddings->read(i); // released with the chunk below
+        }
         const DocumentChunk& chunk = chunks[i];
         runReused(m_database, insertChunk, chunkRowOp,
                   [&](Binder& b) { rows::bindChunk(b, chunk); });

@@ -25,6 +25,7 @@
 
 namespace kestrova {
 
+class EmbeddingSpool;
 class FullTextRanker;
 class FullTextRowLengths;
 class FullTextRowMap;
@@ -99,6 +100,13 @@ public:
     // that an import of a large file does not hold its chunks and SQLite's pages of them at
     // once. The chunks are gone afterwards, also when the save fails.
     void saveDocumentWithChunks(const Document& document, std::vector<DocumentChunk>&& chunks,
+                                const std::optional<std::string>& attachToSessionId = std::nullopt);
+    // The same, a chunk that holds no vector getting the one `embeddings` holds for its place in
+    // `chunks` (if any) just before its row is written: a large import keeps its vectors out of
+    // memory until they are stored. `embeddings` must have room for every chunk. The spool's
+    // failures keep their own domain.
+    void saveDocumentWithChunks(const Document& document, std::vector<DocumentChunk>&& chunks,
+                                const EmbeddingSpool& embeddings,
                                 const std::optional<std::string>& attachToSessionId = std::nullopt);
     // A document's chunks by chunk index. Code 20.
     std::vector<DocumentChunk> fetchChunks(const std::string& documentId);
@@ -219,13 +227,18 @@ private:
     // After the statement that deleted document rows: the purge has index segments to merge.
     void noteDeletedDocuments();
     // The document, its chunks and the session's attachment, inside one transaction.
+    // `release` and `embeddings` as writeChunkRows takes them.
     void saveDocumentAndChunks(const Document& document, const std::vector<DocumentChunk>& chunks,
                                std::vector<DocumentChunk>* release,
+                               const EmbeddingSpool* embeddings,
                                const std::optional<std::string>& attachToSessionId);
     // The chunk rows and their full-text rows, inside withFullTextRows' transaction.
-    // `release`: each chunk is emptied once written (see saveDocumentWithChunks).
+    // `release`: each chunk is emptied once written (see saveDocumentWithChunks); it is the
+    // same list as `chunks`. `embeddings` (only with `release`): where a chunk without a vector
+    // finds its own.
     void writeChunkRows(const std::vector<DocumentChunk>& chunks,
-                        std::vector<DocumentChunk>* release = nullptr);
+                        std::vector<DocumentChunk>* release = nullptr,
+                        const EmbeddingSpool* embeddings = nullptr);
     // The stored session's attachment of the document, inside saveDocumentWithChunks'.
     void attachDocumentRow(const std::string& sessionId, const Document& document);
 
@@ -238,8 +251,8 @@ private:
     // `version`. Under the database's lock.
     std::int64_t fullTextPhraseRows(const std::string& phrase, std::int64_t tableRows,
                                     const DatabaseVersion& version);
-    // The full-text row map at the current version, read anew when it is not; the map's own
-    // writes leave every other derived structure valid. Returns that version.
+    // The full-text row map at the current version and in its TEMP table, read anew when it is
+    // not; the map's own writes leave every other derived structure valid. Returns that version.
     DatabaseVersion currentFullTextRows(const rows::Operation& op);
 
     SQLiteDatabase& m_database;

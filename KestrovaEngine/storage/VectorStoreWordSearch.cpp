@@ -135,11 +135,18 @@ std::string VectorStore::fullTextWordsQuery(const std::vector<std::string>& word
 
 DatabaseVersion VectorStore::currentFullTextRows(const Operation& op) {
     const DatabaseVersion before = DatabaseVersion::current(m_database, op.code, op.prepareText);
-    if (m_fullTextRows->isCurrent(before)) {
+    const bool current = m_fullTextRows->isCurrent(before);
+    if (current && m_fullTextRows->hasTable()) {
         return before;
     }
     try {
-        m_database.inTransaction([&] { m_fullTextRows->rebuild(); });
+        // The searches read the map with SQL: rows held in memory go into its table.
+        m_database.inTransaction([&] {
+            if (!current) {
+                m_fullTextRows->rebuild();
+            }
+            m_fullTextRows->ensureTable();
+        });
     } catch (...) {
         m_fullTextRows->invalidate();
         throw;

@@ -12,6 +12,7 @@
 #include "KestrovaEngine/model/Matter.h"
 #include "KestrovaEngine/platform/Sha256.h"
 #include "KestrovaEngine/platform/Uuid.h"
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 #include "KestrovaEngine/storage/SecurityScopedURLResolver.h"
 #include "bench/common/BenchEmbeddingService.h"
 
@@ -58,6 +59,7 @@ LibraryImport::LibraryImport(const fs::path& database, std::string matterId,
       m_embedThreads(embedThreads > 0
                          ? embedThreads
                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))),
+      m_folder(fs::absolute(database).parent_path()),
       m_database(std::make_unique<SQLiteDatabase>(database.string())),
       m_store(std::make_unique<VectorStore>(*m_database)) {
     auto matters = m_store->fetchMatters();
@@ -77,7 +79,8 @@ std::string LibraryImport::newDocumentId() {
 
 // The chunks are shared out to the threads one at a time; the first failure stops the others
 // from taking more and is passed on, so a failing file stores nothing.
-void LibraryImport::embedAll(std::vector<DocumentChunk>& chunks, const std::string& model) {
+void LibraryImport::embedAll(std::vector<DocumentChunk>& chunks, const std::string& model,
+                             EmbeddingSpool& vectors) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::exception_ptr firstError;
@@ -85,7 +88,7 @@ void LibraryImport::embedAll(std::vector<DocumentChunk>& chunks, const std::stri
     auto work = [&] {
         for (std::size_t i = next++; i < chunks.size() && !failed; i = next++) {
             try {
-                chunks[i].embedding = m_embeddingService.generateEmbedding(chunks[i].textContent);
+                vectors.put(i, m_embeddingService.generateEmbedding(chunks[i].textContent));
                 chunks[i].embeddingModel = model;
             } catch (...) {
                 std::lock_guard lock(errorMutex);
@@ -132,13 +135,14 @@ ImportTimings LibraryImport::store(const Document& document, std::vector<Documen
     ImportTimings timings;
     timings.documentId = document.id;
     auto embedStart = Clock::now();
-    embedAll(chunks, embeddingModelOf(m_embeddingService));
+    EmbeddingSpool vectors(m_folder, chunks.size());
+    embedAll(chunks, embeddingModelOf(m_embeddingService), vectors);
     timings.embedMs = millisecondsSince(embedStart);
 
-    // The document and its chunks in one transaction, each chunk released once written, as
-    // the application's import stores them.
+    // The document and its chunks in one transaction, each chunk taking its vector from the
+    // spool as it is written and released once written.
     auto storeStart = Clock::now();
-    m_store->saveDocumentWithChunks(document, std::move(chunks));
+    m_store->saveDocumentWithChunks(document, std::move(chunks), vectors);
     timings.storeMs = millisecondsSince(storeStart);
     return timings;
 }

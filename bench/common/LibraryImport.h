@@ -1,6 +1,8 @@
 // Imports parsed files into a library as the application's import does: the SHA-256 of the
 // file's bytes, the Document record, every chunk embedded by the embedding service, then the
 // document and its chunks saved through the VectorStore in one Matter (created when missing).
+// The vectors wait for the save in an EmbeddingSpool beside the library, as an import of a large
+// file keeps them out of memory.
 // Thread rules: one thread calls importFile() at a time; the embedding inside it may use several.
 #pragma once
 
@@ -14,6 +16,7 @@
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/model/Document.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 
@@ -53,11 +56,13 @@ public:
     const std::string& matterId() const { return m_matterId; }
 
 private:
-    void embedAll(std::vector<DocumentChunk>& chunks, const std::string& model);
+    void embedAll(std::vector<DocumentChunk>& chunks, const std::string& model,
+                  EmbeddingSpool& vectors);
 
     std::string m_matterId;
     InferenceService& m_embeddingService;
     int m_embedThreads;
+    std::filesystem::path m_folder; // the library's, where the vectors are spooled
     std::unique_ptr<SQLiteDatabase> m_database;
     std::unique_ptr<VectorStore> m_store;
 };

@@ -4,7 +4,8 @@
 #   1. plain text, Markdown and CSV of 200 MB each, made from the corpus contracts: one line
 #      with spaces, one line of letters alone, text without white space, Markdown under
 #      headings, CSV rows; each parsed alone, then imported into an empty library (parsed,
-#      every chunk embedded one after another as the application's import embeds, stored);
+#      every chunk embedded one after another as the application's import embeds, the
+#      vectors spooled to a file beside the library, stored in one transaction);
 #      each figure is also given as a multiple of the file's size;
 #   2. a PDF of 12 scanned pages near the page-size bound (the corpus scan linn.pdf on
 #      4390 x 5680-point pages), recognised with the default workers and with 1 worker.

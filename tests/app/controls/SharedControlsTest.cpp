@@ -34,22 +34,27 @@ class SharedControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QAccessible::setActive(true); }
-
     void captionShowsAsWrittenAndNamesTheButton_data() {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("captionProperty");
         QTest::addColumn<int>("role");
-        QTest::newRow("icon and caption") << "IconCaptionButton.qml" << int(QAccessible::Button);
-        QTest::newRow("prominent") << "ProminentButton.qml" << int(QAccessible::Button);
-        QTest::newRow("destructive") << "DestructiveButton.qml" << int(QAccessible::Button);
-        QTest::newRow("list row") << "ListRow.qml" << int(QAccessible::ListItem);
+        QTest::newRow("icon and caption") << "IconCaptionButton.qml"
+                                          << "text" << int(QAccessible::Button);
+        QTest::newRow("prominent") << "ProminentButton.qml"
+                                   << "text" << int(QAccessible::Button);
+        QTest::newRow("destructive") << "DestructiveButton.qml"
+                                     << "text" << int(QAccessible::Button);
+        QTest::newRow("list row") << "ListRow.qml"
+                                  << "title" << int(QAccessible::ListItem);
     }
     void captionShowsAsWrittenAndNamesTheButton() {
         QFETCH(QString, file);
+        QFETCH(QString, captionProperty);
         QFETCH(int, role);
         const QString caption = QStringLiteral("Skip Thinking & Run");
         Scene scene;
-        QObject* control = scene.make(file, {{"text", caption}, {"iconName", "doc.on.doc"}});
+        QObject* control =
+            scene.make(file, {{captionProperty, caption}, {"iconName", "doc.on.doc"}});
         QVERIFY(control);
 
         // The style's own label takes "&" for a shortcut mark and draws "Skip Thinking _Run";
@@ -67,8 +72,8 @@ private slots:
 
     void iconButtonTextIsItsToolTipAndName() {
         Scene scene;
-        QObject* button = scene.make("IconButton.qml",
-                                     {{"text", "Open in New Window"}, {"iconName", "macwindow.badge.plus"}});
+        QObject* button = scene.make("IconButton.qml", {{"text", "Open in New Window"},
+                                                        {"iconName", "macwindow.badge.plus"}});
         QVERIFY(button);
         QCOMPARE(accessibleName(button), QStringLiteral("Open in New Window"));
         QCOMPARE(int(accessibleRole(button)), int(QAccessible::Button));
@@ -101,7 +106,7 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, opensMenu);
         Scene scene;
-        auto* row = qobject_cast<QQuickItem*>(scene.make("ListRow.qml", {{"text", "Lease"}}));
+        auto* row = qobject_cast<QQuickItem*>(scene.make("ListRow.qml", {{"title", "Lease"}}));
         QVERIFY(row);
         row->setSize(QSizeF(200, 30));
         QSignalSpy clicked(row, SIGNAL(clicked()));
@@ -112,6 +117,21 @@ private slots:
         const bool plainF10 = key == Qt::Key_F10 && modifiers == Qt::NoModifier;
         QCOMPARE(menu.count(), opensMenu ? 1 : 0);
         QCOMPARE(clicked.count(), opensMenu || plainF10 ? 0 : 1);
+    }
+
+    // A row's title comes from outside (a chat or a file); its "&" must not make a shortcut
+    // that opens the row from anywhere in the window.
+    void listRowTitleMakesNoShortcut() {
+        Scene scene;
+        auto* row = qobject_cast<QQuickItem*>(scene.make("ListRow.qml", {{"title", "R&D budget"}}));
+        QVERIFY(row);
+        row->setSize(QSizeF(200, 30));
+        QVERIFY(QTest::qWaitForWindowExposed(scene.window.get()));
+        QSignalSpy clicked(row, SIGNAL(clicked()));
+        QTest::keyClick(scene.window.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(clicked.count(), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->text(QAccessible::Name),
+                 QStringLiteral("R&D budget"));
     }
 
     void buttonLooksDisabledExactlyWhenItIs_data() {
@@ -169,7 +189,11 @@ private:
             harness.reset();
         }
         QObject* make(const QString& file, const QVariantMap& properties) {
-            return harness->create(file, properties, window->contentItem());
+            QObject* made = harness->create(file, properties, window->contentItem());
+            // Controls give their names to the tree once a reader asks for it, as a screen
+            // reader does when it starts; offscreen, nothing else asks.
+            QAccessible::setActive(true);
+            return made;
         }
     };
 };

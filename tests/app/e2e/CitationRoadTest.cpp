@@ -5,7 +5,6 @@
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/viewer/PdfViewerController.h"
 #include "KestrovaApp/viewer/RichTextViewerController.h"
-#include "KestrovaEngine/storage/VectorStore.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
@@ -115,15 +114,9 @@ private slots:
             {1, contract.id, contract.title, kestrova::SemanticAnchor::page(2), kPdfSnippet},
             {2, scan.id, scan.title, kestrova::SemanticAnchor::page(3), "the third scanned page"},
             {3, memo.id, memo.title, kestrova::SemanticAnchor::heading("Timeline"), kMemoSnippet}};
-        const auto now = kestrova::Date::now();
-        state->vectorStore().saveChatMessage(kestrova::ChatMessage(
-            "question", session.toStdString(), kestrova::ChatMessage::Role::user,
-            "When does the funding stop?", std::nullopt, {}, now));
-        state->vectorStore().saveChatMessage(kestrova::ChatMessage(
-            "answer", session.toStdString(), kestrova::ChatMessage::Role::assistant,
-            "Funding stops within thirty days [1]; see the scan [2] and the memo [3].", std::nullopt,
-            citations, now));
-        state->waitForPendingWrites();
+        test::storeAnsweredQuestion(
+            *state, session, "When does the funding stop?",
+            "Funding stops within thirty days [1]; see the scan [2] and the memo [3].", citations);
         state = &scripted.build();
 
         QmlHarness harness(*state);

@@ -300,8 +300,10 @@ private slots:
                  QStringList{"Reached " + locale.toString(8192) + "-token output limit"});
         QQuickItem* button = QmlHarness::shownItem(w.window, "retryButton");
         QVERIFY(button);
-        QCOMPARE(shownTexts(w.window, "retryButtonLabel"),
-                 QStringList{"Increase Limit & Retry (" + locale.toString(16384) + ")"});
+        QQuickItem* caption = QmlHarness::item(button, "caption");
+        QVERIFY(caption && caption->isVisible());
+        QCOMPARE(caption->property("text").toString(),
+                 "Increase Limit & Retry (" + locale.toString(16384) + ")");
         QVERIFY(button->isEnabled());
         saveScreenshot(w.window, "retry-offer");
 

@@ -6,7 +6,9 @@
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 
+#include <QAccessible>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vantorel;
@@ -123,6 +125,115 @@ private slots:
             }
             delete card;
         }
+    }
+
+    // The run buttons look as they act: faded exactly while Strict Local Mode blocks the
+    // request, for a cloud and a local request alike; "Skip Thinking & Run" shows its "&".
+    void runButtonsLookAsTheyAct_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("cloud, blocked") << true << true;
+        QTest::newRow("cloud, allowed") << true << false;
+        QTest::newRow("local") << false << false;
+    }
+    void runButtonsLookAsTheyAct() {
+        QFETCH(bool, cloud);
+        QFETCH(bool, blocked);
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        test::QmlHarness harness(state);
+        QQuickWindow window;
+        window.resize(720, 400);
+        auto* card = qobject_cast<QQuickItem*>(harness.create(
+            "PreflightCard.qml",
+            {{"pending", QVariant::fromValue(heldRequest(cloud, true, autoElastic, 8192))},
+             {"isBlockedByStrictLocalMode", blocked}},
+            window.contentItem()));
+        QVERIFY(card);
+        card->setWidth(700);
+        for (const char* name : {"runButton", "skipThinkingButton"}) {
+            QQuickItem* button = test::QmlHarness::item(card, name);
+            QVERIFY2(button, name);
+            QCOMPARE(button->isEnabled(), !blocked);
+            auto* background = button->property("background").value<QQuickItem*>();
+            auto* content = button->property("contentItem").value<QQuickItem*>();
+            QVERIFY(background && content);
+            const bool faded = std::min(background->opacity(), content->opacity()) < 0.9;
+            QVERIFY2(faded == blocked, name);
+        }
+        QQuickItem* caption =
+            test::QmlHarness::item(test::QmlHarness::item(card, "skipThinkingButton"), "caption");
+        QVERIFY(caption);
+        QCOMPARE(caption->property("text").toString(), QString("Skip Thinking & Run"));
+        QCOMPARE(caption->property("textFormat").toInt(), 0 /* Text.PlainText */);
+        delete card;
+    }
+
+    // The card is made empty and filled in the step that shows it, as the chat pane does: the
+    // header is laid out for the request at once. Title and badge side by side, the model
+    // identifier whole or cut in the middle with its whole text at hand; at the pane's least
+    // width and at a roomy one.
+    void headerIsLaidOutForTheRequestAtOnce_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<int>("width");
+        QTest::newRow("cloud, least width") << true << 376;
+        QTest::newRow("cloud, roomy") << true << 700;
+        QTest::newRow("local, least width") << false << 376;
+    }
+    void headerIsLaidOutForTheRequestAtOnce() {
+        QFETCH(bool, cloud);
+        QFETCH(int, width);
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        test::QmlHarness harness(state);
+        QQuickWindow window;
+        window.resize(width + 20, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* card = qobject_cast<QQuickItem*>(
+            harness.create("PreflightCard.qml", {}, window.contentItem()));
+        QVERIFY(card);
+        card->setWidth(width);
+        card->setVisible(false);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        PendingPreflightRecord pending = heldRequest(cloud, true, autoElastic, 8192);
+        pending.modelIdentifier = "anthropic/claude-3-5-sonnet-20241022 (OpenRouter)";
+        card->setProperty("pending", QVariant::fromValue(pending));
+        card->setVisible(true);
+        // One frame: what the user first sees.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.requestUpdate();
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        QVERIFY(swapped.wait());
+
+        QQuickItem* title = test::QmlHarness::item(card, "cardTitle");
+        QQuickItem* badge = test::QmlHarness::item(card, "complexityBadgeCapsule");
+        QQuickItem* model = test::QmlHarness::item(card, "cardModelIdentifier");
+        QVERIFY(title && badge && model);
+        const QRectF titleBox = title->mapRectToItem(card, title->boundingRect());
+        const QRectF badgeBox = badge->mapRectToItem(card, badge->boundingRect());
+        const QRectF modelBox = model->mapRectToItem(card, model->boundingRect());
+        QVERIFY2(titleBox.right() <= badgeBox.left(), "the badge is drawn over the title");
+        QVERIFY2(!title->property("truncated").toBool(), "the title is cut");
+        QVERIFY2(!modelBox.intersects(titleBox) && !modelBox.intersects(badgeBox),
+                 "the model identifier is drawn over the title or the badge");
+        QVERIFY2(modelBox.right() <= card->width(), "the model identifier runs off the card");
+        // Whole, or a stretch long enough to read (in a line of its own when the header's row
+        // has no such room).
+        QVERIFY2(modelBox.width() >= std::min(model->implicitWidth(), 120.0),
+                 "the model identifier is hidden");
+        QCOMPARE(model->property("text").toString(), pending.modelIdentifier);
+        if (model->property("truncated").toBool()) {
+            // Cut in the middle: the whole of it is its hover text and its accessible name.
+            QCOMPARE(model->property("elide").toInt(), int(Qt::ElideMiddle));
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(model);
+            QVERIFY(face);
+            QCOMPARE(face->text(QAccessible::Name), pending.modelIdentifier);
+        }
+        test::saveScreenshot(&window, QStringLiteral("preflight-header-%1-%2")
+                                          .arg(cloud ? "cloud" : "local").arg(width));
+        delete card;
     }
 };
 

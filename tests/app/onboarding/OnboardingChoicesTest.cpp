@@ -2,6 +2,7 @@
 // model tag picked from the installed ones, and the first Matter renamed or created.
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
@@ -89,7 +90,7 @@ private slots:
     void cloudChoiceTurnsStrictLocalModeOffAndLiftsTheBlock() {
         test::AppStateFixture fixture;
         AppState& state = fixture.build();
-        state.setIsSetupBlockedByStrictLocal(true);
+        state.setup().setIsBlockedByStrictLocal(true);
         OnboardingController flow(state);
         flow.chooseEngine(EngineChoice::cloud);
         flow.setAcknowledgeCloudExposure(true);
@@ -105,7 +106,7 @@ private slots:
 
         QCOMPARE(state.selectedEngine(), EngineType::cloud);
         QVERIFY(!state.isStrictLocalMode());
-        QVERIFY(!state.isSetupBlockedByStrictLocal());
+        QVERIFY(!state.setup().isBlockedByStrictLocal());
     }
 
     void summaryTilesShowTheChoiceToBeApplied_data() {

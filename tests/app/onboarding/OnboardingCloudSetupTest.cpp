@@ -22,12 +22,12 @@ private slots:
         flow.chooseEngine(EngineChoice::cloud);
 
         flow.selectCloudProvider("Groq");
-        QCOMPARE(state.selectedCloudProviderText(), QString("Groq"));
+        QCOMPARE(state.cloud().providerText(), QString("Groq"));
         QCOMPARE(flow.inferenceModeText(), QString("Cloud · Groq"));
         QCOMPARE(flow.apiKeyPlaceholder(), QString("gsk_..."));
 
         flow.editCloudModelId("llama-3.3-70b-versatile");
-        QCOMPARE(state.cloudModelId(), QString("llama-3.3-70b-versatile"));
+        QCOMPARE(state.cloud().modelIdText(), QString("llama-3.3-70b-versatile"));
     }
 
     void applyingTheCloudChoiceSavesTheTrimmedKey_data() {
@@ -44,7 +44,7 @@ private slots:
         OnboardingController flow(state);
         flow.chooseEngine(EngineChoice::cloud);
         flow.selectCloudProvider("Groq");
-        state.setCloudAPIKeyInput(typed);
+        state.cloud().setApiKeyInput(typed);
 
         flow.applyEngineConfigurationChoice();
 
@@ -66,14 +66,14 @@ private slots:
         OnboardingController flow(state);
         flow.chooseEngine(EngineChoice::cloud);
         flow.selectCloudProvider("Groq");
-        state.setCloudAPIKeyInput("gsk_live_123");
+        state.cloud().setApiKeyInput("gsk_live_123");
         flow.setAcknowledgeCloudExposure(true);
         state.setIsShowingOnboarding(true);
         while (flow.currentStep() < OnboardingSteps::setupStep + 1) {
             flow.advanceOrFinish();
         }
         // The user reads the summary while the key is stored.
-        QTRY_COMPARE(state.cloudStatusMessage(),
+        QTRY_COMPARE(state.cloud().statusMessage(),
                      QString("API key saved to the system keyring for Groq."));
         flow.advanceOrFinish();
         KeyringWorker::call<bool>([] { return true; }); // every keyring call asked so far has run

@@ -83,6 +83,8 @@ private slots:
         QFETCH(bool, disabled);
         test::AppStateFixture fixture;
         AppState& state = fixture.build();
+        // With the model in place, the local step offers no download for Return to press.
+        state.setInstalledOllamaModels({"qwen3:8b-q4_K_M"});
         OnboardingController flow(state);
         walkTo(flow, step);
         flow.chooseEngine(choice);

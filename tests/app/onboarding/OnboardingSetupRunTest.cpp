@@ -3,6 +3,7 @@
 // in the middle of a download.
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/SetupPeers.h"
@@ -103,8 +104,8 @@ private slots:
 
         // While the run goes, the card shows it and the footer holds both buttons.
         bool runningShown = false;
-        connect(&state, &AppState::setupStateChanged, this, [&] {
-            if (state.isSettingUpOllama() && flow.downloadCardState() == "running") {
+        connect(&state.setup(), &SetupState::changed, this, [&] {
+            if (state.setup().isSettingUpOllama() && flow.downloadCardState() == "running") {
                 runningShown = runningShown || (flow.isNextDisabled() && flow.isBackDisabled());
             }
         });
@@ -114,7 +115,7 @@ private slots:
             QCOMPARE(flow.downloadProgress(), 0.42);
             flow.cancelModelDownload();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(runningShown && !state.isSettingUpOllama(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(runningShown && !state.setup().isSettingUpOllama(), 30000);
 
         QTEST(flow.downloadCardState(), "card");
         QTEST(!flow.setupErrorText().isEmpty(), "errorShown");
@@ -154,7 +155,7 @@ private slots:
         }
         QVERIFY(repeater);
         QSignalSpy madeRows(repeater, SIGNAL(itemAdded(int, QQuickItem*)));
-        QSignalSpy reports(&state, &AppState::setupStateChanged);
+        QSignalSpy reports(&state.setup(), &SetupState::changed);
         // Whatever the rows' property announces its changes with: each announcement has the
         // step read all rows again and its Repeater compare them with the ones it shows.
         const QMetaProperty rowsProperty =
@@ -171,7 +172,7 @@ private slots:
             QVERIFY(!row->isEnabled());
         }
         flow->cancelModelDownload();
-        QTRY_VERIFY(!state.isSettingUpOllama());
+        QTRY_VERIFY(!state.setup().isSettingUpOllama());
     }
 
     // The sheet during a download: rows, precision, Back and Continue held, Skip free; skipping
@@ -195,6 +196,11 @@ private slots:
         QVERIFY(QmlHarness::shownItem(window, "skipButton")->isEnabled());
         QTRY_COMPARE(QmlHarness::shownItem(window, "downloadStatusText")->property("text").toString(),
                      QString("pulling 1234"));
+        // The small spinner turns at its size, not as the dot its style's padding left of it.
+        QQuickItem* spinner = QmlHarness::shownItem(window, "downloadSpinner");
+        QVERIFY(spinner);
+        const auto* wheel = spinner->property("contentItem").value<QQuickItem*>();
+        QVERIFY(wheel && wheel->width() >= 14 && wheel->height() >= 14);
         // Once the sheet has grown to hold the progress bar.
         QObject* sheet = window->findChild<QObject*>("onboardingSheet");
         QTRY_COMPARE(sheet->property("height").toDouble(), sheet->property("fittedHeight").toDouble());
@@ -205,9 +211,9 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(QmlHarness::shownItem(window, "skipButton"), "clicked"));
 
         QTRY_VERIFY(!state.isShowingOnboarding());
-        QTRY_VERIFY(!state.isSettingUpOllama());
+        QTRY_VERIFY(!state.setup().isSettingUpOllama());
         QVERIFY(m_peers->ollama().http().waitForDisconnects(1, std::chrono::seconds(10)));
-        QTRY_COMPARE(state.setupStatusMessage(), QString("Setup canceled."));
+        QTRY_COMPARE(state.setup().statusMessage(), QString("Setup canceled."));
         QCOMPARE(state.selectedEngineTypeText(), QString("LM Studio"));
         QTRY_VERIFY(!QmlHarness::shownItem(window, "primaryButton"));
     }
@@ -218,18 +224,18 @@ private slots:
         m_peers->setModels({}, {});
         m_peers->setSlowPull();
         AppState& state = build();
-        state.setAllowOneTimeSetupDownload(true);
+        state.setup().setAllowOneTimeDownload(true);
         state.beginOllamaSetup("qwen3:8b", "q4_K_M");
-        QTRY_VERIFY(state.isSettingUpOllama());
+        QTRY_VERIFY(state.setup().isSettingUpOllama());
         state.setIsShowingOnboarding(true);
         OnboardingController flow(state);
         flow.skip();
 
         QVERIFY(!state.isShowingOnboarding());
-        QVERIFY(state.isSettingUpOllama());
-        QTRY_COMPARE(state.setupStatusMessage(), QString("pulling 1234"));
+        QVERIFY(state.setup().isSettingUpOllama());
+        QTRY_COMPARE(state.setup().statusMessage(), QString("pulling 1234"));
         state.cancelOllamaSetup();
-        QTRY_VERIFY(!state.isSettingUpOllama());
+        QTRY_VERIFY(!state.setup().isSettingUpOllama());
     }
 };
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(ask("Question"));
         const auto answer = lastMessage();
         QCOMPARE(QString::fromStdString(answer.content), expected);
-        QCOMPARE(state.isRetryable(QString::fromStdString(answer.id)), retryable);
+        QCOMPARE(state.retryOffers().isRetryable(QString::fromStdString(answer.id)), retryable);
         QCOMPARE(state.errorMessage(), QString());
         QCOMPARE(QString::fromStdString(storedLastMessage().content), expected);
     }

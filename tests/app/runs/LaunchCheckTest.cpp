@@ -1,6 +1,7 @@
 // The launch check of the local engine through a real AppState, against a fake Ollama server
 // on the loopback interface and fake `ollama` executables: the banner, the engine and model
 // tag it leaves, and the sheet it opens.
+#include "KestrovaApp/state/SetupState.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QSignalSpy finished(&state, &AppState::reembeddingFinished);
         state.bootstrapLocalOllama();
         state.beginOllamaSetup("qwen3:8b", "q4_K_M");
-        QTRY_VERIFY(state.isSettingUpOllama());
+        QTRY_VERIFY(state.setup().isSettingUpOllama());
         state.cancelOllamaSetup();
         release.set_value();
         QVERIFY(finished.wait(30000));

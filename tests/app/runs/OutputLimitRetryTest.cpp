@@ -71,11 +71,11 @@ private Q_SLOTS:
             QVERIFY(ask(QString("Question %1").arg(i)));
             answers.push_back(QString::fromStdString(transcript().back().id));
         }
-        QVERIFY(!state.isRetryable(answers.front()));
+        QVERIFY(!state.retryOffers().isRetryable(answers.front()));
         const QStringList expected(answers.begin() + 1, answers.end());
-        QCOMPARE(state.retryableMessageIds(), expected);
-        QCOMPARE(state.truncatedMessageMaxTokens().size(), 20);
-        QCOMPARE(state.truncatedMessageMaxTokens().value(answers.back()), QVariant(2048));
+        QCOMPARE(state.retryOffers().messageIds(), expected);
+        QCOMPARE(state.retryOffers().truncatedMessageMaxTokens().size(), 20);
+        QCOMPARE(state.retryOffers().truncatedMessageMaxTokens().value(answers.back()), QVariant(2048));
     }
 
     void retryRunsInPlaceWithTheLimitDoubled_data() {
@@ -96,14 +96,14 @@ private Q_SLOTS:
         QVERIFY(ask("Summarise the agreement"));
         const ChatMessage first = transcript().back();
         const QString id = QString::fromStdString(first.id);
-        QCOMPARE(state.isRetryable(id), raised > 0);
-        QCOMPARE(state.retryOutputLimit(id), raised);
+        QCOMPARE(state.retryOffers().isRetryable(id), raised > 0);
+        QCOMPARE(state.retryOffers().retryOutputLimit(id), raised);
         if (raised == 0) {
             state.retryWithExpandedBudget(sid(), id);
             QCOMPARE(service().requestCount(), std::size_t(1));
             return;
         }
-        QCOMPARE(state.truncatedMessageMaxTokens().value(id), QVariant(used));
+        QCOMPARE(state.retryOffers().truncatedMessageMaxTokens().value(id), QVariant(used));
 
         service().enqueue(cutAnswer("A longer answer, cut again"));
         QVERIFY(retry(first));
@@ -114,9 +114,9 @@ private Q_SLOTS:
         QCOMPARE(shown.back().createdAt, first.createdAt);
         QCOMPARE(shown.back().content, std::string("A longer answer, cut again"));
         QCOMPARE(stored(), shown);
-        QCOMPARE(state.isRetryable(id), offeredAgain);
+        QCOMPARE(state.retryOffers().isRetryable(id), offeredAgain);
         if (offeredAgain) {
-            QCOMPARE(state.truncatedMessageMaxTokens().value(id), QVariant(raised));
+            QCOMPARE(state.retryOffers().truncatedMessageMaxTokens().value(id), QVariant(raised));
         }
     }
 
@@ -133,7 +133,7 @@ private Q_SLOTS:
         state.retryWithExpandedBudget(QString::fromStdString(other.id), answer);
         state.retryWithExpandedBudget(sid(), "no-such-message");
         QVERIFY(!state.pendingPreflight(other.id));
-        QVERIFY(state.isRetryable(answer));
+        QVERIFY(state.retryOffers().isRetryable(answer));
         QCOMPARE(service().requestCount(), std::size_t(1));
     }
 
@@ -157,12 +157,12 @@ private Q_SLOTS:
         // Cancelled, a held retry puts nothing back into the composer and keeps the offer.
         state.retryWithExpandedBudget(sid(), id);
         QVERIFY(!state.cancelPendingPreflight(sid()).isValid());
-        QVERIFY(state.isRetryable(id));
+        QVERIFY(state.retryOffers().isRetryable(id));
         state.retryWithExpandedBudget(sid(), id);
         const auto& held = state.pendingPreflight(sid().toStdString());
         QVERIFY(held);
         QVERIFY(held->estimate.isCloudRequest);
-        QVERIFY(state.isRetryable(id));
+        QVERIFY(state.retryOffers().isRetryable(id));
         QCOMPARE(transcript().back(), first);
 
         QSignalSpy ended(&state, &AppState::chatRunEnded);
@@ -224,9 +224,9 @@ private Q_SLOTS:
         QCOMPARE(shown.size(), std::size_t(2));
         QCOMPARE(shown.back() == first, kept);
         QCOMPARE(stored(), shown);
-        QCOMPARE(state.isRetryable(id), kept);
+        QCOMPARE(state.retryOffers().isRetryable(id), kept);
         if (kept) {
-            QCOMPARE(state.truncatedMessageMaxTokens().value(id), QVariant(2048));
+            QCOMPARE(state.retryOffers().truncatedMessageMaxTokens().value(id), QVariant(2048));
         } else {
             QCOMPARE(shown.back().content, std::string("Error: It broke."));
         }

@@ -2,6 +2,7 @@
 // `ollama` executables and an HTTPS fake release host: the final setup state of each way a run
 // can go, failures of the pull, cancellation in the readiness wait and in the pull, and a run
 // begun while another waits.
+#include "KestrovaApp/state/SetupState.h"
 #include "tests/app/setup/SetupPeers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -148,12 +149,12 @@ private Q_SLOTS:
 
         AppState& state = build();
         if (strict == "on + allowance") {
-            state.setAllowOneTimeSetupDownload(true);
+            state.setup().setAllowOneTimeDownload(true);
         }
         QStringList statuses;
-        connect(&state, &AppState::setupStateChanged, this, [&] {
-            if (statuses.isEmpty() || statuses.last() != state.setupStatusMessage()) {
-                statuses << state.setupStatusMessage();
+        connect(&state.setup(), &SetupState::changed, this, [&] {
+            if (statuses.isEmpty() || statuses.last() != state.setup().statusMessage()) {
+                statuses << state.setup().statusMessage();
             }
         });
         QVERIFY(waitUntilFinished(state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M)));
@@ -169,13 +170,13 @@ private Q_SLOTS:
                                           .replace("ADDR", QString::fromStdString(m_peers->ollama().baseURL()))
                                           .replace("LOG", QString::fromStdString(m_peers->logFile().string()))
                                           .replace("TAG", QString::fromStdString(kTag));
-        QCOMPARE(state.isSettingUpOllama(), false);
-        QCOMPARE(state.setupCompletedSuccessfully(), completed);
-        QCOMPARE(state.isSetupBlockedByStrictLocal(), blocked);
-        QVERIFY2(matchesWildcard(state.setupErrorMessage(), expectedError), qPrintable(state.setupErrorMessage()));
-        QCOMPARE(state.setupErrorMessage().isNull(), error.isEmpty());
-        QCOMPARE(state.setupStatusMessage(), status);
-        QCOMPARE(state.allowOneTimeSetupDownload(), allowanceAfter);
+        QCOMPARE(state.setup().isSettingUpOllama(), false);
+        QCOMPARE(state.setup().completedSuccessfully(), completed);
+        QCOMPARE(state.setup().isBlockedByStrictLocal(), blocked);
+        QVERIFY2(matchesWildcard(state.setup().errorMessage(), expectedError), qPrintable(state.setup().errorMessage()));
+        QCOMPARE(state.setup().errorMessage().isNull(), error.isEmpty());
+        QCOMPARE(state.setup().statusMessage(), status);
+        QCOMPARE(state.setup().allowOneTimeDownload(), allowanceAfter);
         QCOMPARE(m_peers->downloaded(), downloads == "engine" || downloads == "both");
         QCOMPARE(m_peers->pulled(), downloads == "model" || downloads == "both");
         QCOMPARE(m_peers->started(), !serverUp && executable != int(Executable::missing) ? true
@@ -213,9 +214,9 @@ private Q_SLOTS:
         m_app->fixture().userDefaults()->setBool(K::isStrictLocalMode, false);
         AppState& state = build();
         QVERIFY(waitUntilFinished(state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M)));
-        QCOMPARE(state.setupErrorMessage(), error);
-        QCOMPARE(state.isSetupBlockedByStrictLocal(), false);
-        QCOMPARE(state.setupCompletedSuccessfully(), false);
+        QCOMPARE(state.setup().errorMessage(), error);
+        QCOMPARE(state.setup().isBlockedByStrictLocal(), false);
+        QCOMPARE(state.setup().completedSuccessfully(), false);
         QCOMPARE(state.selectedEngineTypeText(), "LM Studio");
     }
 
@@ -226,9 +227,9 @@ private Q_SLOTS:
         m_app->fixture().userDefaults()->setBool(K::isStrictLocalMode, false);
         AppState& state = build();
         QVERIFY(waitUntilFinished(state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M)));
-        QVERIFY2(state.setupErrorMessage().startsWith("Failed to download Ollama: "), qPrintable(state.setupErrorMessage()));
+        QVERIFY2(state.setup().errorMessage().startsWith("Failed to download Ollama: "), qPrintable(state.setup().errorMessage()));
         QVERIFY(!m_peers->started());
-        QCOMPARE(state.isSettingUpOllama(), false);
+        QCOMPARE(state.setup().isSettingUpOllama(), false);
     }
 
     // Ending a run from outside during the readiness wait: the wait ends at once (far before its
@@ -247,10 +248,10 @@ private Q_SLOTS:
         m_app->fixture().environment().setupServerReadyTimeout = std::chrono::minutes(10);
         AppState& state = build();
         state.setIsShowingSetupWizard(true);
-        state.setAllowOneTimeSetupDownload(true);
+        state.setup().setAllowOneTimeDownload(true);
         QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
         QTRY_VERIFY(m_peers->started());
-        QCOMPARE(state.setupStatusMessage(), "Starting background Ollama service...");
+        QCOMPARE(state.setup().statusMessage(), "Starting background Ollama service...");
 
         if (how == "cancel") {
             state.cancelOllamaSetup();
@@ -259,14 +260,14 @@ private Q_SLOTS:
         } else {
             state.completeWelcomeOnboarding();
         }
-        QCOMPARE(state.isSettingUpOllama(), false);
-        QCOMPARE(state.setupStatusMessage(), statusAtOnce);
+        QCOMPARE(state.setup().isSettingUpOllama(), false);
+        QCOMPARE(state.setup().statusMessage(), statusAtOnce);
         QVERIFY(waitUntilFinished(run));
-        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
-        QCOMPARE(state.setupErrorMessage(), QString());
-        QCOMPARE(state.allowOneTimeSetupDownload(), false);
-        QCOMPARE(state.setupProgress(), QVariantMap());
-        QCOMPARE(state.setupCompletedSuccessfully(), false);
+        QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
+        QCOMPARE(state.setup().errorMessage(), QString());
+        QCOMPARE(state.setup().allowOneTimeDownload(), false);
+        QCOMPARE(state.setup().progress(), QVariantMap());
+        QCOMPARE(state.setup().completedSuccessfully(), false);
     }
 
     // Cancelling during the pull closes the connection, and later progress lines change nothing.
@@ -276,16 +277,16 @@ private Q_SLOTS:
         m_app->fixture().userDefaults()->setBool(K::isStrictLocalMode, false);
         AppState& state = build();
         QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
-        QTRY_COMPARE(state.setupStatusMessage(), "pulling 1234");
-        QCOMPARE(state.setupProgress().value("fractionCompleted").toDouble(), 0.42);
+        QTRY_COMPARE(state.setup().statusMessage(), "pulling 1234");
+        QCOMPARE(state.setup().progress().value("fractionCompleted").toDouble(), 0.42);
 
         state.cancelOllamaSetup();
         QVERIFY(waitUntilFinished(run));
         QVERIFY(m_peers->ollama().http().waitForDisconnects(1, std::chrono::seconds(10)));
         QCoreApplication::processEvents();
-        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
-        QCOMPARE(state.setupProgress(), QVariantMap());
-        QCOMPARE(state.isSettingUpOllama(), false);
+        QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
+        QCOMPARE(state.setup().progress(), QVariantMap());
+        QCOMPARE(state.setup().isSettingUpOllama(), false);
         QCOMPARE(state.selectedEngineTypeText(), "LM Studio");
     }
 
@@ -298,16 +299,16 @@ private Q_SLOTS:
         m_app->fixture().userDefaults()->setBool(K::isStrictLocalMode, false);
         AppState& state = build();
         QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
-        QTRY_COMPARE(state.setupStatusMessage(), "Downloading Ollama engine...");
-        QTRY_VERIFY(state.setupProgress().value("completed").toLongLong() > 0);
-        QCOMPARE(state.setupProgress().value("total").toLongLong(), 1'800'000'000);
+        QTRY_COMPARE(state.setup().statusMessage(), "Downloading Ollama engine...");
+        QTRY_VERIFY(state.setup().progress().value("completed").toLongLong() > 0);
+        QCOMPARE(state.setup().progress().value("total").toLongLong(), 1'800'000'000);
 
         state.cancelOllamaSetup();
         QVERIFY(waitUntilFinished(run));
         QCoreApplication::processEvents();
-        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
-        QCOMPARE(state.setupProgress(), QVariantMap());
-        QCOMPARE(state.setupErrorMessage(), QString());
+        QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
+        QCOMPARE(state.setup().progress(), QVariantMap());
+        QCOMPARE(state.setup().errorMessage(), QString());
         QVERIFY(!m_peers->started());
     }
 
@@ -322,8 +323,8 @@ private Q_SLOTS:
         QTRY_VERIFY(m_peers->started());
 
         QStringList statuses;
-        connect(&state, &AppState::setupStateChanged, this,
-                [&] { statuses << state.setupStatusMessage(); });
+        connect(&state.setup(), &SetupState::changed, this,
+                [&] { statuses << state.setup().statusMessage(); });
         // The server comes up as the second run begins: it finds it answering.
         m_peers->setServerUp(true);
         QFuture<void> second =
@@ -332,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(waitUntilFinished(second));
         QVERIFY2(!statuses.contains("Setup canceled."), qPrintable(statuses.join(" | ")));
         QCOMPARE(statuses.first(), "Checking Ollama server...");
-        QCOMPARE(state.setupCompletedSuccessfully(), true);
+        QCOMPARE(state.setup().completedSuccessfully(), true);
         QCOMPARE(state.activeOllamaModelTag(), "qwen3:14b-q8_0");
         QCOMPARE(state.selectedEngineTypeText(), "Ollama");
     }
@@ -354,10 +355,10 @@ private Q_SLOTS:
         m_peers->setServerUp(true);
         m_peers->setModels({"qwen3:8b-q8_0"}, {"qwen3:8b-q8_0"});
         AppState& state = build();
-        QSignalSpy changes(&state, &AppState::setupStateChanged);
+        QSignalSpy changes(&state.setup(), &SetupState::changed);
         state.beginOllamaSetup(model, precision);
         if (begins) {
-            QTRY_VERIFY(state.setupCompletedSuccessfully());
+            QTRY_VERIFY(state.setup().completedSuccessfully());
             QCOMPARE(state.activeOllamaModelTag(), "qwen3:8b-q8_0");
         } else {
             QCoreApplication::processEvents();
@@ -373,12 +374,12 @@ private Q_SLOTS:
         m_peers->setModels({kTag}, {kTag});
         AppState& state = build();
         QVERIFY(waitUntilFinished(state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M)));
-        QVERIFY(state.setupCompletedSuccessfully());
-        state.setAllowOneTimeSetupDownload(true);
+        QVERIFY(state.setup().completedSuccessfully());
+        state.setup().setAllowOneTimeDownload(true);
         state.cancelOllamaSetup();
-        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
-        QCOMPARE(state.allowOneTimeSetupDownload(), false);
-        QCOMPARE(state.setupCompletedSuccessfully(), true);
+        QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
+        QCOMPARE(state.setup().allowOneTimeDownload(), false);
+        QCOMPARE(state.setup().completedSuccessfully(), true);
     }
 };
 

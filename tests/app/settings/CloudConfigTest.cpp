@@ -67,18 +67,18 @@ private slots:
         AppState& state = build();
         // A refused address first, so that an accepted one shows it clears the message.
         state.updateCloudConfig(std::string("ftp://before"), std::nullopt);
-        QCOMPARE(state.cloudStatusMessage(), invalidText);
+        QCOMPARE(state.cloud().statusMessage(), invalidText);
         QSignalSpy rebuilds(&state, &AppState::engineConfigurationChanged);
         state.updateCloudConfig(typed.toStdString(), std::nullopt);
-        QCOMPARE(state.cloudBaseURL(), typed);
+        QCOMPARE(state.cloud().baseURLText(), typed);
         QCOMPARE(stored(K::cloudBaseURL), std::optional<std::string>(written.toStdString()));
         QCOMPARE(rebuilds.count(), rebuilt ? 1 : 0);
-        QCOMPARE(state.cloudStatusMessage(), status);
+        QCOMPARE(state.cloud().statusMessage(), status);
 
         // A model id always stores and rebuilds, the address left as it is.
         state.updateCloudConfig(std::nullopt, std::string("gpt-x"));
         QCOMPARE(rebuilds.count(), rebuilt ? 2 : 1);
-        QCOMPARE(state.cloudBaseURL(), typed);
+        QCOMPARE(state.cloud().baseURLText(), typed);
         QCOMPARE(stored(K::cloudModelId), std::optional<std::string>("gpt-x"));
         state.updateCloudConfig(QVariant(), QVariant());
         QCOMPARE(rebuilds.count(), rebuilt ? 2 : 1);
@@ -118,17 +118,17 @@ private slots:
         AppState& state = build();
         state.updateCloudConfig(peer.url("/v1"), std::string("kept-model"));
         state.fetchCloudModels();
-        QTRY_VERIFY(!state.isFetchingCloudModels());
+        QTRY_VERIFY(!state.cloud().isFetchingModels());
         peer.on("GET", "/v1/models",
                 status == 200 ? modelList(models) : FakeResponse::text(status, "no"));
         state.fetchCloudModels();
-        QVERIFY(state.isFetchingCloudModels());
-        QCOMPARE(state.cloudStatusMessage(), QString());
-        QTRY_VERIFY(!state.isFetchingCloudModels());
-        QCOMPARE(state.cloudStatusMessage(), message);
-        QCOMPARE(state.fetchedCloudModels(), listed);
+        QVERIFY(state.cloud().isFetchingModels());
+        QCOMPARE(state.cloud().statusMessage(), QString());
+        QTRY_VERIFY(!state.cloud().isFetchingModels());
+        QCOMPARE(state.cloud().statusMessage(), message);
+        QCOMPARE(state.cloud().fetchedModels(), listed);
         // A model id of its own is never replaced by a fetch.
-        QCOMPARE(state.cloudModelId(), QString("kept-model"));
+        QCOMPARE(state.cloud().modelIdText(), QString("kept-model"));
     }
 
     // Switching to the cloud engine reads the stored key only into an empty field, once per
@@ -136,22 +136,22 @@ private slots:
     void switchingToTheCloudKeepsATypedKey() {
         m_fixture->credentials()->saveAPIKey("sk-stored", "OpenAI");
         AppState& state = build("Ollama");
-        QCOMPARE(state.cloudAPIKeyInput(), QString());
+        QCOMPARE(state.cloud().apiKeyInput(), QString());
         state.setEngine(EngineType::cloud, std::nullopt);
-        QTRY_COMPARE(state.cloudAPIKeyInput(), QString("sk-stored"));
-        state.setCloudAPIKeyInput("sk-typed");
+        QTRY_COMPARE(state.cloud().apiKeyInput(), QString("sk-stored"));
+        state.cloud().setApiKeyInput("sk-typed");
         state.setEngine(EngineType::ollama, std::nullopt);
         state.setEngine(EngineType::cloud, std::nullopt);
-        QCOMPARE(state.cloudAPIKeyInput(), QString("sk-typed"));
+        QCOMPARE(state.cloud().apiKeyInput(), QString("sk-typed"));
         state.selectCloudProvider(kestrova::CloudProvider::custom);
-        QCOMPARE(state.cloudAPIKeyInput(), QString());
-        QCOMPARE(state.cloudBaseURL(), QString("https://api.openai.com/v1"));
+        QCOMPARE(state.cloud().apiKeyInput(), QString());
+        QCOMPARE(state.cloud().baseURLText(), QString("https://api.openai.com/v1"));
         // A custom server's model is the user's to name: none is stored for it.
-        QCOMPARE(state.cloudModelId(), QString());
+        QCOMPARE(state.cloud().modelIdText(), QString());
         state.waitForPendingWrites();
         QCOMPARE(m_fixture->userDefaults()->stringValue(K::cloudModelId),
                  std::optional<std::string>(""));
-        QCOMPARE(state.cloudStatusMessage(), QString());
+        QCOMPARE(state.cloud().statusMessage(), QString());
     }
 };
 

@@ -81,7 +81,7 @@ private slots:
         defaults->setInteger(K::preflightThreshold, -1);
         app.fixture().environment().credentialStore = keyring;
         AppState& state = app.build(false);
-        QCOMPARE(state.cloudAPIKeyInput(), QString::fromStdString(apiKey));
+        QCOMPARE(state.cloud().apiKeyInput(), QString::fromStdString(apiKey));
 
         const QString sessionId = app.sessionId();
         QVERIFY(!test::importAndWait(state, {QString::fromStdString(test::corpusFile(galeraFiling).string())},

@@ -92,25 +92,25 @@ private slots:
         AppState& state = build();
         state.updateCloudConfig(slow.url("/v1"), std::string());
         state.fetchCloudModels();
-        QVERIFY(state.isFetchingCloudModels());
+        QVERIFY(state.cloud().isFetchingModels());
         QVERIFY(slow.waitForRequests(1, std::chrono::seconds(30)));
 
         state.selectCloudProvider(CloudProvider::custom);
-        QCOMPARE(state.cloudBaseURL(), QString("https://api.openai.com/v1"));
-        QTRY_COMPARE(state.cloudAPIKeyInput(), QString("custom-token-2222"));
+        QCOMPARE(state.cloud().baseURLText(), QString("https://api.openai.com/v1"));
+        QTRY_COMPARE(state.cloud().apiKeyInput(), QString("custom-token-2222"));
         state.updateCloudConfig(fast.url("/v1"), std::string());
         state.fetchCloudModels();
-        QTRY_VERIFY(!state.isFetchingCloudModels());
-        QCOMPARE(state.cloudStatusMessage(), QString("Loaded 1 model."));
-        QCOMPARE(state.fetchedCloudModels(), QStringList{"b-model"});
-        QCOMPARE(state.cloudModelId(), QString("b-model"));
+        QTRY_VERIFY(!state.cloud().isFetchingModels());
+        QCOMPARE(state.cloud().statusMessage(), QString("Loaded 1 model."));
+        QCOMPARE(state.cloud().fetchedModels(), QStringList{"b-model"});
+        QCOMPARE(state.cloud().modelIdText(), QString("b-model"));
 
         release.set_value();
         settleWorkers();
-        QCOMPARE(state.fetchedCloudModels(), QStringList{"b-model"});
-        QCOMPARE(state.cloudModelId(), QString("b-model"));
-        QCOMPARE(state.cloudStatusMessage(), QString("Loaded 1 model."));
-        QVERIFY(!state.isFetchingCloudModels());
+        QCOMPARE(state.cloud().fetchedModels(), QStringList{"b-model"});
+        QCOMPARE(state.cloud().modelIdText(), QString("b-model"));
+        QCOMPARE(state.cloud().statusMessage(), QString("Loaded 1 model."));
+        QVERIFY(!state.cloud().isFetchingModels());
         state.waitForPendingWrites();
         QCOMPARE(m_fixture->userDefaults()->stringValue(K::cloudModelId), std::optional<std::string>("b-model"));
         QCOMPARE(m_fixture->userDefaults()->stringValue(K::selectedCloudProvider),
@@ -142,18 +142,18 @@ private slots:
             state.selectCloudProvider(CloudProvider::custom);
             state.updateCloudConfig(peer.url("/v1"), std::nullopt);
             state.fetchCloudModels();
-            QTRY_COMPARE(state.cloudStatusMessage(), QString("Loaded 1 model."));
+            QTRY_COMPARE(state.cloud().statusMessage(), QString("Loaded 1 model."));
             state.updateCloudConfig(address.toStdString(), std::nullopt);
-            QCOMPARE(state.cloudBaseURL(), address);
+            QCOMPARE(state.cloud().baseURLText(), address);
         }
         // Started again over the stored address, as after a relaunch.
         AppState& state = m_fixture->build();
-        QCOMPARE(state.cloudBaseURL().trimmed(), address.trimmed());
-        QCOMPARE(state.cloudAPIKeyInput(), QString("custom-token-3333"));
+        QCOMPARE(state.cloud().baseURLText().trimmed(), address.trimmed());
+        QCOMPARE(state.cloud().apiKeyInput(), QString("custom-token-3333"));
         state.fetchCloudModels();
-        QCOMPARE(state.cloudStatusMessage(),
+        QCOMPARE(state.cloud().statusMessage(),
                  QString("Invalid Base URL (use http:// or https:// with a valid host)."));
-        QVERIFY(!state.isFetchingCloudModels());
+        QVERIFY(!state.cloud().isFetchingModels());
 
         auto* runner = dynamic_cast<kestrova::LocalhostRunner*>(state.inferenceService().get());
         QVERIFY(runner);
@@ -168,20 +168,20 @@ private slots:
     void keySaveAndBlankKeyClearing() {
         AppState& state = build();
         state.saveCloudAPIKey("  sk-live-4444\n");
-        QVERIFY(state.isCloudKeyCallPending());
+        QVERIFY(state.cloud().isKeyCallPending());
         state.clearCloudAPIKey();
-        QTRY_VERIFY(!state.isCloudKeyCallPending());
-        QCOMPARE(state.cloudStatusMessage(), QString("API key saved to the system keyring for OpenAI."));
-        QCOMPARE(state.cloudAPIKeyInput(), QString("sk-live-4444"));
+        QTRY_VERIFY(!state.cloud().isKeyCallPending());
+        QCOMPARE(state.cloud().statusMessage(), QString("API key saved to the system keyring for OpenAI."));
+        QCOMPARE(state.cloud().apiKeyInput(), QString("sk-live-4444"));
         QCOMPARE(m_keyring->loadAPIKey("OpenAI"), std::optional<std::string>("sk-live-4444"));
         state.waitForPendingWrites();
         QVERIFY(test::filesContaining(m_fixture->folder(), "sk-live-4444").empty());
 
         state.saveCloudAPIKey(" \t ");
-        QTRY_VERIFY(!state.isCloudKeyCallPending());
-        QCOMPARE(state.cloudStatusMessage(),
+        QTRY_VERIFY(!state.cloud().isKeyCallPending());
+        QCOMPARE(state.cloud().statusMessage(),
                  QString("API key removed from the system keyring for OpenAI."));
-        QCOMPARE(state.cloudAPIKeyInput(), QString());
+        QCOMPARE(state.cloud().apiKeyInput(), QString());
         QCOMPARE(m_keyring->loadAPIKey("OpenAI"), std::nullopt);
     }
 
@@ -190,16 +190,16 @@ private slots:
     void keyResultForAProviderLeftIsDropped() {
         m_keyring->saveAPIKey("gsk-groq-5555", "Groq");
         AppState& state = build();
-        state.setCloudAPIKeyInput("sk-typed-6666");
-        state.saveCloudAPIKey(state.cloudAPIKeyInput());
+        state.cloud().setApiKeyInput("sk-typed-6666");
+        state.saveCloudAPIKey(state.cloud().apiKeyInput());
         state.selectCloudProvider(CloudProvider::groq);
-        QCOMPARE(state.cloudAPIKeyInput(), QString());
-        QTRY_VERIFY(!state.isCloudKeyCallPending());
+        QCOMPARE(state.cloud().apiKeyInput(), QString());
+        QTRY_VERIFY(!state.cloud().isKeyCallPending());
         settleWorkers();
-        QCOMPARE(state.cloudAPIKeyInput(), QString("gsk-groq-5555"));
-        QCOMPARE(state.cloudStatusMessage(), QString());
+        QCOMPARE(state.cloud().apiKeyInput(), QString("gsk-groq-5555"));
+        QCOMPARE(state.cloud().statusMessage(), QString());
         QCOMPARE(m_keyring->loadAPIKey("OpenAI"), std::optional<std::string>("sk-typed-6666"));
-        QCOMPARE(state.currentModelIdentifier(), QString("Groq: ") + state.cloudModelId());
+        QCOMPARE(state.currentModelIdentifier(), QString("Groq: ") + state.cloud().modelIdText());
     }
 };
 

@@ -50,15 +50,15 @@ private slots:
         fixture.userDefaults()->setString(K::selectedEngineType, "Cloud / API");
         fixture.environment().credentialStore = std::make_shared<kestrova::KeychainService>();
         AppState& state = fixture.build();
-        state.setCloudAPIKeyInput(QString::fromStdString(secret));
-        state.saveCloudAPIKey(state.cloudAPIKeyInput());
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isCloudKeyCallPending(), 60000);
-        QVERIFY2(state.cloudStatusMessage().startsWith(
+        state.cloud().setApiKeyInput(QString::fromStdString(secret));
+        state.saveCloudAPIKey(state.cloud().apiKeyInput());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.cloud().isKeyCallPending(), 60000);
+        QVERIFY2(state.cloud().statusMessage().startsWith(
                      "Failed to save API key: Failed to save API key in keyring ("),
-                 qPrintable(state.cloudStatusMessage()));
-        QVERIFY(!state.cloudStatusMessage().contains(QString::fromStdString(secret)));
+                 qPrintable(state.cloud().statusMessage()));
+        QVERIFY(!state.cloud().statusMessage().contains(QString::fromStdString(secret)));
         // Only the field still holds what was typed.
-        QCOMPARE(state.cloudAPIKeyInput(), QString::fromStdString(secret));
+        QCOMPARE(state.cloud().apiKeyInput(), QString::fromStdString(secret));
         fixture.destroy();
         QVERIFY(test::filesContaining(fixture.folder(), secret).empty());
         for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {

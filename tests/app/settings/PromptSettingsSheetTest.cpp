@@ -1,6 +1,7 @@
 // The "Inference & Prompt Settings" sheet in a real window over a real AppState: which parts
 // it shows per engine and mode, that its pickers act on the user's choice only, that fields
 // store on every keystroke, and where Return goes.
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/mainwindow/PromptSettingsOptions.h"
 #include "KestrovaApp/mainwindow/WindowViewState.h"
@@ -157,12 +158,12 @@ private slots:
         QCOMPARE(rebuilds.count(), 2);
         rebuilds.clear();
 
-        state.setIsSetupBlockedByStrictLocal(true);
+        state.setup().setIsBlockedByStrictLocal(true);
         QVERIFY(w.shown("strictLocalBlockBanner"));
         QVERIFY(!w.item("fetchModelsButton")->isEnabled());
         clickAtCentre(w.window, w.item("disableStrictLocalButton"));
         QVERIFY(!state.isStrictLocalMode());
-        QVERIFY(!state.isSetupBlockedByStrictLocal());
+        QVERIFY(!state.setup().isBlockedByStrictLocal());
         QCOMPARE(rebuilds.count(), 1);
         state.waitForPendingWrites();
         QCOMPARE(w.fixture.userDefaults()->boolValue(K::isStrictLocalMode), std::optional<bool>(false));
@@ -274,16 +275,16 @@ private slots:
         baseURL->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
         typeText(w.window, "ftp:");
-        QCOMPARE(state.cloudBaseURL(), QString("ftp:"));
-        QCOMPARE(state.cloudStatusMessage(),
+        QCOMPARE(state.cloud().baseURLText(), QString("ftp:"));
+        QCOMPARE(state.cloud().statusMessage(),
                  QString("Invalid Base URL (use http:// or https:// with a valid host)."));
         QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
         typeText(w.window, "http://127.0.0.1:9/v1");
-        QCOMPARE(state.cloudStatusMessage(), QString());
+        QCOMPARE(state.cloud().statusMessage(), QString());
         w.item("modelIdField")->forceActiveFocus();
         QTest::keyClick(w.window, Qt::Key_A, Qt::ControlModifier);
         typeText(w.window, "gpt-x");
-        QCOMPARE(state.cloudModelId(), QString("gpt-x"));
+        QCOMPARE(state.cloud().modelIdText(), QString("gpt-x"));
         state.waitForPendingWrites();
         QCOMPARE(w.fixture.userDefaults()->stringValue(K::cloudModelId), std::optional<std::string>("gpt-x"));
         QCOMPARE(w.fixture.userDefaults()->stringValue(K::cloudBaseURL),
@@ -292,10 +293,10 @@ private slots:
         // Return in the key field saves the key (here in the fixture's store), not "Done".
         w.item("apiKeyField")->forceActiveFocus();
         typeText(w.window, "sk-x");
-        QCOMPARE(state.cloudAPIKeyInput(), QString("sk-x"));
+        QCOMPARE(state.cloud().apiKeyInput(), QString("sk-x"));
         QTest::keyClick(w.window, Qt::Key_Return);
         QVERIFY(w.viewState->isShowingPromptSettings());
-        QTRY_COMPARE(state.cloudStatusMessage(), QString("API key saved to the system keyring for OpenAI."));
+        QTRY_COMPARE(state.cloud().statusMessage(), QString("API key saved to the system keyring for OpenAI."));
         QCOMPARE(w.fixture.credentials()->loadAPIKey("OpenAI"), std::optional<std::string>("sk-x"));
 
         QQuickItem* editor = w.item("systemPromptEditor");

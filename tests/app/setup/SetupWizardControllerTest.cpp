@@ -1,5 +1,6 @@
 // The setup wizard's logic over a real AppState and the fake peers of a setup run: the model
 // recommended by memory, the precision, the progress block, the buttons and the keys.
+#include "KestrovaApp/state/SetupState.h"
 #include "tests/app/setup/SetupPeers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -96,14 +97,14 @@ private Q_SLOTS:
             "Disk footprint: ~1.9 GB \u2022 Requires 8 GB+ RAM", "Disk footprint: ~3.3 GB \u2022 Requires 8 GB+ RAM",
             "Disk footprint: ~5.2 GB \u2022 Requires 16 GB+ RAM", "Disk footprint: ~6.6 GB \u2022 Requires 16 GB+ RAM",
             "Disk footprint: ~9.3 GB \u2022 Requires 24 GB+ RAM"};
-        QCOMPARE(column(m_wizard->modelRows(), "footprint"), fourBit);
+        QCOMPARE(column(m_wizard->modelRows(), "sizeLine"), fourBit);
         QCOMPARE(m_wizard->quantizationSummary(), "Optimal speed & memory footprint");
         QCOMPARE(column(m_wizard->quantizations(), "displayName"),
                  QStringList({"4-bit Balanced (q4_K_M)", "8-bit Precision (q8_0)"}));
 
         m_wizard->selectModel("qwen3.5:9b");
         m_wizard->setSelectedQuantization("q8_0");
-        QCOMPARE(column(m_wizard->modelRows(), "footprint"),
+        QCOMPARE(column(m_wizard->modelRows(), "sizeLine"),
                  QStringList({"Disk footprint: ~2.7 GB \u2022 Requires 8 GB+ RAM",
                               "Disk footprint: ~5.2 GB \u2022 Requires 8 GB+ RAM",
                               "Disk footprint: ~8.9 GB \u2022 Requires 16 GB+ RAM",
@@ -133,8 +134,8 @@ private Q_SLOTS:
         m_peers->setSlowPull(line.toStdString());
         AppState& state = build(false);
         m_wizard->install();
-        QTRY_COMPARE(state.setupStatusMessage(), "pulling a");
-        QCOMPARE(m_wizard->page(), "progress");
+        QTRY_COMPARE(state.setup().statusMessage(), "pulling a");
+        QCOMPARE(m_wizard->page(), SetupWizardController::Page::Progress);
         QCOMPARE(m_wizard->progressStatus(), "pulling a");
         QCOMPARE(m_wizard->hasProgressFraction(), bar);
         QCOMPARE(m_wizard->progressBytesText(), bytes);
@@ -142,12 +143,12 @@ private Q_SLOTS:
         // Return does nothing during a run; Escape ends it and the wizard stays open.
         state.setIsShowingSetupWizard(true);
         m_wizard->pressReturn();
-        QCOMPARE(state.isSettingUpOllama(), true);
+        QCOMPARE(state.setup().isSettingUpOllama(), true);
         m_wizard->pressEscape();
-        QCOMPARE(state.setupStatusMessage(), "Setup canceled.");
+        QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
         QCOMPARE(state.isShowingSetupWizard(), true);
-        QCOMPARE(m_wizard->page(), "modelSelection");
-        QCOMPARE(m_wizard->banner(), "status");
+        QCOMPARE(m_wizard->page(), SetupWizardController::Page::ModelSelection);
+        QCOMPARE(m_wizard->banner(), SetupWizardController::Banner::Status);
         QCOMPARE(m_wizard->sheetHeight(), 680);
     }
 
@@ -163,8 +164,8 @@ private Q_SLOTS:
         AppState& state = build();
         QSignalSpy reveals(m_wizard.get(), &SetupWizardController::errorBannerRevealRequested);
         m_wizard->pressReturn();
-        QTRY_VERIFY(!state.setupErrorMessage().isNull());
-        QCOMPARE(m_wizard->banner(), "error");
+        QTRY_VERIFY(!state.setup().errorMessage().isNull());
+        QCOMPARE(m_wizard->banner(), SetupWizardController::Banner::Error);
         QCOMPARE(m_wizard->isBlocked(), true);
         QCOMPARE(reveals.count(), 1);
 
@@ -174,10 +175,10 @@ private Q_SLOTS:
         state.setStrictLocalMode(true);
 
         m_wizard->allowDownloadsAndInstall();
-        QTRY_VERIFY(state.setupCompletedSuccessfully());
+        QTRY_VERIFY(state.setup().completedSuccessfully());
         // The change to no error revealed nothing.
         QCOMPARE(reveals.count(), 1);
-        QCOMPARE(m_wizard->page(), "success");
+        QCOMPARE(m_wizard->page(), SetupWizardController::Page::Success);
         QCOMPARE(m_wizard->successTitle(), "Qwen 3 8B (Balanced Reasoning) Installed!");
         QCOMPARE(m_wizard->sheetHeight(), 420);
     }
@@ -195,14 +196,14 @@ private Q_SLOTS:
         state.setIsShowingSetupWizard(true);
         if (succeedFirst) {
             m_wizard->install();
-            QTRY_VERIFY(state.setupCompletedSuccessfully());
+            QTRY_VERIFY(state.setup().completedSuccessfully());
             m_wizard->pressReturn();
         } else {
             m_wizard->pressEscape();
         }
         QCOMPARE(state.isShowingSetupWizard(), false);
-        QCOMPARE(state.setupCompletedSuccessfully(), false);
-        QCOMPARE(state.setupStatusMessage(), QString());
+        QCOMPARE(state.setup().completedSuccessfully(), false);
+        QCOMPARE(state.setup().statusMessage(), QString());
         if (succeedFirst) {
             // Closing keeps what the run selected.
             QCOMPARE(state.selectedEngineTypeText(), "Ollama");

@@ -3,6 +3,7 @@
 // Return and Escape keys, and a screenshot of each page for a person to look at.
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/setup/SetupPeers.h"
+#include "tests/app/setup/SheetRig.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/LayoutShape.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -125,6 +126,56 @@ private Q_SLOTS:
         QCOMPARE(wizard->property("selectedModelId").toString(), "qwen3:8b");
         QCOMPARE(wizard->property("selectedQuantization").toString(), "q4_K_M");
         harness.scene().closeAll();
+    }
+
+    // The badge keeps to the name's line at the sheet's width, whichever row carries it; a
+    // name too long beside it is cut (it used to wrap the badge under the name).
+    void recommendedBadgeKeepsToTheNameLine_data() {
+        QTest::addColumn<quint64>("gib");
+        QTest::newRow("8 GB") << quint64(8);
+        QTest::newRow("16 GB") << quint64(16);
+        QTest::newRow("32 GB") << quint64(32);
+    }
+    void recommendedBadgeKeepsToTheNameLine() {
+        QFETCH(quint64, gib);
+        SheetRig rig;
+        rig.app().fixture().environment().physicalMemoryBytes = gib << 30;
+        m_window = rig.open();
+        QVERIFY(m_window);
+        rig.state().setIsShowingSetupWizard(true);
+        QTRY_VERIFY(shown("recommendedBadge"));
+        QTRY_COMPARE(sheet()->property("height").toInt(), 590);
+        // A grab lays out what is still pending, so the rows are measured as they are drawn.
+        saveScreenshot(m_window, QString("wizard-recommended-%1gb").arg(gib));
+
+        QQuickItem* badge = QmlHarness::shownItem(m_window, "recommendedBadge");
+        QQuickItem* row = badge;
+        while (row && row->objectName() != "setupModelRow") {
+            row = row->parentItem();
+        }
+        QVERIFY(row);
+        // The text that shows the model's name.
+        const QString displayName = row->property("row").toMap().value("displayName").toString();
+        QQuickItem* name = nullptr;
+        QList<QQuickItem*> pending{row};
+        while (!pending.isEmpty() && !name) {
+            QQuickItem* item = pending.takeFirst();
+            if (item->inherits("QQuickText") && item->property("text").toString() == displayName) {
+                name = item;
+            }
+            pending.append(item->childItems());
+        }
+        QVERIFY(name);
+        const QRectF nameBox = name->mapRectToScene(name->boundingRect());
+        const QRectF badgeBox = badge->mapRectToScene(badge->boundingRect());
+        const QRectF rowBox = row->mapRectToScene(row->boundingRect());
+        QVERIFY2(qAbs(nameBox.center().y() - badgeBox.center().y()) < 2,
+                 qPrintable(QString("name at %1, badge at %2").arg(nameBox.center().y())
+                                .arg(badgeBox.center().y())));
+        QVERIFY(badgeBox.left() >= nameBox.right());
+        QVERIFY(badgeBox.right() <= rowBox.right());
+        QCOMPARE(row->implicitHeight(),
+                 QmlHarness::items(m_window->contentItem(), "setupModelRow").at(0)->implicitHeight());
     }
 };
 

@@ -33,8 +33,8 @@ QStringList namesIn(const std::filesystem::path& folder) {
 
 // Asks for the report and saves it where the panel would have been answered.
 void gatherAndSave(AppState& state, const std::filesystem::path& destination) {
-    QSignalSpy ready(&state, &AppState::diagnosticsReportReady);
-    QSignalSpy finished(&state, &AppState::diagnosticsExportFinished);
+    QSignalSpy ready(&state.maintenance(), &MaintenanceState::diagnosticsReportReady);
+    QSignalSpy finished(&state.maintenance(), &MaintenanceState::diagnosticsExportFinished);
     state.presentDiagnosticsSavePanel();
     QVERIFY(ready.wait(20000));
     state.saveDiagnosticsReport(QUrl::fromLocalFile(QString::fromStdString(destination.string())));
@@ -58,7 +58,7 @@ private slots:
         AppState& state = scripted.build();
         test::importAndWait(state, {QString::fromStdString(
                                        test::corpusFile(test::corpus::jointFiling).string())});
-        state.setCloudAPIKeyInput(QStringLiteral("sk-ant-secret-key-do-not-export"));
+        state.cloud().setApiKeyInput(QStringLiteral("sk-ant-secret-key-do-not-export"));
 
         const auto destination = scripted.fixture().folder() / "out" / "Vantorel-Diagnostics.txt";
         std::filesystem::create_directories(destination.parent_path());
@@ -123,7 +123,7 @@ private slots:
     void cancelledPanelLeavesTheBannersAlone() {
         test::ScriptedAppState scripted;
         AppState& state = scripted.build();
-        QSignalSpy ready(&state, &AppState::diagnosticsReportReady);
+        QSignalSpy ready(&state.maintenance(), &MaintenanceState::diagnosticsReportReady);
         state.presentDiagnosticsSavePanel();
         QVERIFY(ready.wait(20000));
         state.discardDiagnosticsReport();

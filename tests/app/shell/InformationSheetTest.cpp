@@ -166,11 +166,11 @@ private slots:
         QTRY_VERIFY(setup.shown("checkForUpdatesButton"));
         if (serve) {
             serve(setup.host);
-            QSignalSpy changed(&state, &AppState::updateStateChanged);
+            QSignalSpy changed(&state.maintenance(), &MaintenanceState::updateStateChanged);
             state.checkForUpdates(setup.feed());
-            QVERIFY(state.isCheckingForUpdates());
+            QVERIFY(state.maintenance().isCheckingForUpdates());
             if (waitsForEnd) {
-                QTRY_VERIFY_WITH_TIMEOUT(!state.isCheckingForUpdates(), 20000);
+                QTRY_VERIFY_WITH_TIMEOUT(!state.maintenance().isCheckingForUpdates(), 20000);
             } else {
                 QTRY_COMPARE(int(setup.host.requestedPaths().size()), 1);
             }
@@ -189,7 +189,7 @@ private slots:
         std::sort(shownParts.begin(), shownParts.end());
         QCOMPARE(shown, shownParts);
         QCOMPARE(setup.item("updateStatusText")->property("text").toString(), status);
-        QCOMPARE(setup.item("checkForUpdatesButton")->isEnabled(), !state.isCheckingForUpdates());
+        QCOMPARE(setup.item("checkForUpdatesButton")->isEnabled(), !state.maintenance().isCheckingForUpdates());
         QCOMPARE(int(setup.host.requestedPaths().size()), requests);
         QCOMPARE(setup.item("currentVersionText")->property("text").toString(),
                  QStringLiteral("Current version: v" VANTOREL_VERSION));
@@ -202,11 +202,11 @@ private slots:
         state.checkForUpdates(setup.feed());
         QTRY_COMPARE(int(setup.host.requestedPaths().size()), 1);
 
-        QSignalSpy changed(&state, &AppState::updateStateChanged);
+        QSignalSpy changed(&state.maintenance(), &MaintenanceState::updateStateChanged);
         state.checkForUpdates(setup.feed());
         state.checkForUpdates(QStringLiteral("http://example.org/feed.json"));
 
-        QVERIFY(state.isCheckingForUpdates());
+        QVERIFY(state.maintenance().isCheckingForUpdates());
         QCOMPARE(changed.count(), 0);
         QCOMPARE(int(setup.host.requestedPaths().size()), 1);
     }
@@ -224,9 +224,9 @@ private slots:
         // Strict Local Mode is on by default: the address is judged first.
         QVERIFY(state.isStrictLocalMode());
         state.checkForUpdates(feed);
-        QVERIFY(!state.isCheckingForUpdates());
-        QCOMPARE(state.updateStatusMessage(), QStringLiteral("Update feed URL must use HTTPS."));
-        QVERIFY(state.availableUpdateInfo().isEmpty());
+        QVERIFY(!state.maintenance().isCheckingForUpdates());
+        QCOMPARE(state.maintenance().updateStatusMessage(), QStringLiteral("Update feed URL must use HTTPS."));
+        QVERIFY(state.maintenance().availableUpdateInfo().isEmpty());
     }
 
     void helpMenuHoldsItsItemsInOrderAndChecksOnTheUpdatesTab() {
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(check);
         QVERIFY(QMetaObject::invokeMethod(check, "triggered"));
         QCOMPARE(state.activeCommercialSheet(), QStringLiteral("updates"));
-        QTRY_COMPARE(state.updateStatusMessage(),
+        QTRY_COMPARE(state.maintenance().updateStatusMessage(),
                      QStringLiteral("Update checks are blocked while Strict Local Mode is enabled."));
         QTRY_VERIFY(setup.shown("updateStatusBox"));
         QVERIFY(setup.host.requestedPaths().empty());
@@ -266,7 +266,7 @@ private slots:
         QObject* exportItem = SheetSetup::entry(menu, QStringLiteral("exportDiagnosticsItem"));
         QVERIFY(exportItem);
 
-        QSignalSpy ready(&state, &AppState::diagnosticsReportReady);
+        QSignalSpy ready(&state.maintenance(), &MaintenanceState::diagnosticsReportReady);
         QVERIFY(QMetaObject::invokeMethod(exportItem, "triggered"));
         // The menu's export opens no sheet, only its panel once the report is there.
         QVERIFY(ready.wait(20000));
@@ -284,7 +284,7 @@ private slots:
         QTRY_VERIFY(setup.shown("exportDiagnosticsButton"));
         auto* sheetDialog = setup.window->findChild<QObject*>(QStringLiteral("sheetSaveDialog"));
         QVERIFY(sheetDialog);
-        QSignalSpy finished(&state, &AppState::diagnosticsExportFinished);
+        QSignalSpy finished(&state.maintenance(), &MaintenanceState::diagnosticsExportFinished);
         const auto saveTyped = [&](const std::filesystem::path& typed) {
             QMetaObject::invokeMethod(setup.item("exportDiagnosticsButton"), "clicked");
             if (!QTest::qWaitFor([&] { return sheetDialog->property("opened").toBool(); })) {

@@ -99,7 +99,7 @@ private slots:
         QSignalSpy ended(&state, &AppState::chatRunEnded);
         state.enqueueMessageRun("Who files jointly?", qs(chat.id), false);
         QVERIFY(waitForArgument(ended, qs(chat.id)));
-        QCOMPARE(state.retryableMessageIds().size(), 1);
+        QCOMPARE(state.retryOffers().messageIds().size(), 1);
         state.setPreflightThreshold(kestrova::PreflightThresholdOption::always);
         QSignalSpy held(state.sessionState(qs(chat.id)), &SessionState::pendingPreflightChanged);
         state.enqueueMessageRun("And who signs?", qs(chat.id), false);
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(ss(state.activeMatterId()), std::string(kestrova::Matter::defaultId));
         QVERIFY(!state.session(chat.id));
         QVERIFY(!state.pendingPreflight(chat.id));
-        QVERIFY(state.retryableMessageIds().isEmpty());
+        QVERIFY(state.retryOffers().messageIds().isEmpty());
         QVERIFY(state.documentList().empty());
     }
 

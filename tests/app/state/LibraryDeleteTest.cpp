@@ -58,7 +58,7 @@ private Q_SLOTS:
         state.enqueueMessageRun("Who files jointly?", withDocument, false);
         QVERIFY(waitForArgument(ended, withDocument));
         const QString cutAnswer = QString::fromStdString(state.messages(withDocument.toStdString()).back().id);
-        QVERIFY(state.isRetryable(cutAnswer));
+        QVERIFY(state.retryOffers().isRetryable(cutAnswer));
 
         state.setPreflightThreshold(kestrova::PreflightThresholdOption::always);
         QSignalSpy held(state.sessionState(withDocument), &SessionState::pendingPreflightChanged);
@@ -69,14 +69,14 @@ private Q_SLOTS:
         QVERIFY(state.sessionState(without)->hasPendingPreflight());
 
         QSignalSpy deleted(&state, &AppState::documentDeleted);
-        QSignalSpy retryable(&state, &AppState::retryableMessagesChanged);
+        QSignalSpy retryable(&state.retryOffers(), &RetryOffers::changed);
         state.deleteDocument(documentId);
         QCOMPARE(retryable.count(), 1);
-        QVERIFY(state.retryableMessageIds().isEmpty());
+        QVERIFY(state.retryOffers().messageIds().isEmpty());
         QCOMPARE(deleted.count(), 1);
         QCOMPARE(deleted.front().at(0).toString(), documentId);
         QVERIFY(!state.sessionState(withDocument)->hasPendingPreflight());
-        QVERIFY(!state.isRetryable(cutAnswer));
+        QVERIFY(!state.retryOffers().isRetryable(cutAnswer));
         QVERIFY(state.sessionState(without)->hasPendingPreflight());
         QVERIFY(state.session(withDocument.toStdString())->documentIds.empty());
         QVERIFY(state.documentList().empty());

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "KestrovaApp/state/SessionState.h"
+#include "KestrovaEngine/storage/VectorStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -48,6 +49,20 @@ QString importAndWait(AppState& state, const QStringList& paths, const QString& 
         return QStringLiteral("<timed out>");
     }
     return finished.takeFirst().at(0).toString();
+}
+
+void storeAnsweredQuestion(AppState& state, const QString& sessionId, const std::string& question,
+                           const std::string& answer,
+                           const std::vector<kestrova::CitedAnchor>& citations) {
+    const auto now = kestrova::Date::now();
+    state.vectorStore().saveChatMessage(kestrova::ChatMessage("question", sessionId.toStdString(),
+                                                              kestrova::ChatMessage::Role::user,
+                                                              question, std::nullopt, {}, now));
+    state.vectorStore().saveChatMessage(
+        kestrova::ChatMessage("answer", sessionId.toStdString(),
+                              kestrova::ChatMessage::Role::assistant, answer, std::nullopt,
+                              citations, now));
+    state.waitForPendingWrites();
 }
 
 std::filesystem::path corpusFile(const std::string& relative) {

@@ -28,6 +28,12 @@ bool waitForArgument(QSignalSpy& spy, const QString& value,
 QString importAndWait(AppState& state, const QStringList& paths, const QString& sessionId = {},
                       std::chrono::milliseconds timeout = std::chrono::seconds(120));
 
+// Stores a question and its answer citing `citations` in the session, as a finished chat run
+// leaves them, and waits for the writes; a state built again over the folder reads them back.
+void storeAnsweredQuestion(AppState& state, const QString& sessionId, const std::string& question,
+                           const std::string& answer,
+                           const std::vector<kestrova::CitedAnchor>& citations);
+
 // The paths of the regular files under `folder` whose bytes contain `text` (for secrets that
 // must never reach the disk).
 std::vector<std::filesystem::path> filesContaining(const std::filesystem::path& folder,

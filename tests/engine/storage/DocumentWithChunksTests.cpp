@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KestrovaEngine/storage/EmbeddingSpool.h"
 #include "tests/engine/storage/StorageFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -115,4 +116,51 @@ TEST_F(DocumentWithChunksTest, HandedOverChunksAreStoredWholeAndNotKept) {
     EXPECT_EQ(store.fetchChunks("d1"), expected);
     EXPECT_EQ(queryRows(db, "SELECT text_content FROM chunks_fts ORDER BY rowid;"),
               (std::vector<std::string>{"indemnity clause", "governing law"}));
+}
+
+// Vectors kept in a spool until the save are stored exactly as vectors held in the chunks; a
+// chunk that holds its own keeps it, and a failure stores nothing.
+TEST_F(DocumentWithChunksTest, SpooledVectorsAreStoredAsHeldOnes) {
+    const std::vector<float> awkward = {-0.0f, 1.0e-40f, 3.4e38f, 0.1f};
+    const std::vector<DocumentChunk> held = {
+        makeChunk("d1", 0, "indemnity clause", awkward),
+        makeChunk("d1", 1, "governing law", std::vector<float>{0.5f, 0.25f}),
+        makeChunk("d1", 2, "no vector")};
+    store.saveDocumentWithChunks(makeDocument("d1"), std::vector<DocumentChunk>(held));
+    const std::vector<std::string> heldRows =
+        queryRows(db, "SELECT id, hex(embedding), embedding_model FROM document_chunks "
+                      "ORDER BY chunk_index;");
+
+    std::vector<DocumentChunk> spooled = held;
+    EmbeddingSpool vectors(dir.path(), spooled.size());
+    vectors.put(0, awkward);
+    spooled[0].embedding.reset();
+    vectors.put(1, {9.0f}); // the chunk's own vector wins
+    vectors.put(2, {});     // an empty vector is stored as none, as a held one is
+    store.saveDocumentWithChunks(makeDocument("d1"), std::move(spooled), vectors);
+    EXPECT_EQ(queryRows(db, "SELECT id, hex(embedding), embedding_model FROM document_chunks "
+                            "ORDER BY chunk_index;"),
+              heldRows);
+    EXPECT_EQ(store.fetchChunks("d1"), (std::vector<DocumentChunk>{
+                                           held[0], held[1], makeChunk("d1", 2, "no vector")}));
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM chunks_fts;"), 3);
+
+    DocumentChunk tooLarge = makeChunk("d2", 1, "large");
+    tooLarge.tokenCount = std::int64_t{1} << 31;
+    EmbeddingSpool failing(dir.path(), 2);
+    failing.put(0, awkward);
+    errorOf([&] {
+        store.saveDocumentWithChunks(makeDocument("d2"), {makeChunk("d2", 0, "good"), tooLarge},
+                                     failing);
+    });
+    EXPECT_FALSE(store.fetchDocument("d2"));
+    EXPECT_EQ(queryInt(db, "SELECT count(*) FROM document_chunks;"), 3);
+
+    EmbeddingSpool tooSmall(dir.path(), 1);
+    EngineError e = errorOf([&] {
+        store.saveDocumentWithChunks(makeDocument("d3"),
+                                     {makeChunk("d3", 0, "a"), makeChunk("d3", 1, "b")}, tooSmall);
+    });
+    EXPECT_EQ(e.domain(), "VectorStore");
+    EXPECT_FALSE(store.fetchDocument("d3"));
 }

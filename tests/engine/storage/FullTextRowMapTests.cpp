@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "KestrovaEngine/platform/EngineError.h"
@@ -26,8 +28,11 @@ protected:
         return queryRows(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY "
                              "type, name;");
     }
-    // The map must hold exactly the rows of the full-text table, whenever it is in use.
-    void expectMapMirrorsFile() {
+    // The map must hold exactly the rows of the full-text table, whenever it is in use; rows
+    // it holds in memory are put into its table first, as a search would.
+    void expectMapMirrorsFile() { expectMapMirrorsFile(db, store); }
+    static void expectMapMirrorsFile(SQLiteDatabase& db, VectorStore& store) {
+        store.prepareSearches(std::chrono::milliseconds(0));
         const std::vector<std::string> file =
             queryRows(db, "SELECT rowid, chunk_id, document_id FROM chunks_fts ORDER BY rowid;");
         const std::vector<std::string> map =
@@ -204,6 +209,7 @@ TEST_F(FullTextRowsTest, TheMapReadAheadAtOpeningServesOnlyTheTableItWasReadFrom
             store.saveChunks({makeChunk("d3", 2, "written meanwhile")});
         }
         later.saveChunks({makeChunk("d2", 0, "replaced by the later store")});
+        later.prepareSearches(std::chrono::milliseconds(0));
         EXPECT_EQ(queryRows(reopened, "SELECT fts_rowid, chunk_id, document_id FROM "
                                       "temp.kestrova_fts_rows ORDER BY fts_rowid;"),
                   queryRows(reopened, "SELECT rowid, chunk_id, document_id FROM chunks_fts ORDER "
@@ -212,5 +218,53 @@ TEST_F(FullTextRowsTest, TheMapReadAheadAtOpeningServesOnlyTheTableItWasReadFrom
         EXPECT_EQ(queryRows(reopened, "SELECT text_content FROM chunks_fts WHERE chunk_id = "
                                       "'d2_chunk_0';"),
                   (std::vector<std::string>{"replaced by the later store"}));
+    }
+}
+
+// A store opened on a library keeps the rows read ahead in memory, and its saves find and change
+// them there without writing the map's table; the table, once something needs it, holds exactly
+// the file's rows. A failed save drops what memory held; a save of many chunks moves the map
+// into its table on the way.
+TEST_F(FullTextRowsTest, SavesOnTheRowsReadAheadLeaveTheIndexAsTheTableWould) {
+    seed();
+    SQLiteDatabase reopened(path);
+    VectorStore later(reopened);
+    auto mapTables = [&] {
+        return queryInt(reopened,
+                        "SELECT count(*) FROM temp.sqlite_master WHERE name = 'kestrova_fts_rows';");
+    };
+    later.saveChunks({makeChunk("d1", 0, "zero again"), makeChunk("d1", 2, "two of d1")});
+    later.saveChunks({makeChunk("d1", 0, "zero a third time"), makeChunk("d1", 2, "two again")});
+    EXPECT_EQ(mapTables(), 0) << "the saves wrote no table";
+    EXPECT_EQ(queryRows(reopened, "SELECT chunk_id, text_content FROM chunks_fts WHERE "
+                                  "document_id = 'd1' ORDER BY chunk_id;"),
+              (std::vector<std::string>{"d1_chunk_0|zero a third time", "d1_chunk_1|one of d1",
+                                        "d1_chunk_2|two again"}));
+    expectMapMirrorsFile(reopened, later);
+
+    for (const bool failsFirst : {false, true}) {
+        SQLiteDatabase again(path);
+        VectorStore opened(again);
+        if (failsFirst) {
+            EXPECT_THROW(
+                opened.saveChunks({makeChunk("d2", 0, "lost"), makeChunk("missing", 0, "x")}),
+                EngineError);
+        }
+        std::vector<DocumentChunk> many;
+        for (int i = 0; i < 5000; ++i) {
+            many.push_back(makeChunk("d2", i, "row " + std::to_string(i)));
+        }
+        opened.saveChunks(many);
+        opened.saveChunks({makeChunk("d2", 4999, "the last, replaced")});
+        EXPECT_EQ(queryInt(again, "SELECT count(*) FROM chunks_fts WHERE document_id = 'd2';"),
+                  5000);
+        EXPECT_EQ(queryRows(again, "SELECT text_content FROM chunks_fts WHERE chunk_id IN "
+                                   "('d2_chunk_0', 'd2_chunk_4999') ORDER BY rowid;"),
+                  (std::vector<std::string>{"row 0", "the last, replaced"}));
+        expectMapMirrorsFile(again, opened);
+        opened.deleteDocument("d2");
+        EXPECT_EQ(queryInt(again, "SELECT count(*) FROM chunks_fts WHERE document_id = 'd2';"), 0);
+        expectMapMirrorsFile(again, opened);
+        seed();
     }
 }

@@ -1,0 +1,220 @@
+#include "KestrovaEngine/storage/FullTextRowPieces.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "KestrovaEngine/storage/FullTextReaders.h"
+
+namespace kestrova {
+
+FullTextRowPieces::FullTextRowPieces(std::string path, unsigned readers, std::int64_t sliceRowids)
+    : m_path(std::move(path)), m_sliceRowids(std::max<std::int64_t>(1, sliceRowids)) {
+    const unsigned count = std::max(1u, readers);
+    for (unsigned i = 0; i < count; ++i) {
+        m_readers.emplace_back([this, i](std::stop_token stop) { readerMain(stop, i == 0); });
+    }
+}
+
+FullTextRowPieces::~FullTextRowPieces() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_plan.ready = true; // wakes a reader still waiting for the plan
+        m_plan.failed = true;
+    }
+    m_changed.notify_all();
+    for (std::jthread& reader : m_readers) {
+        reader.request_stop();
+    }
+    m_readers.clear();
+}
+
+void FullTextRowPieces::readerMain(std::stop_token stop, bool plans) {
+    readAside(m_path, nullptr, [&](sqlite3* connection, std::string indexState) {
+        if (plans) {
+            plan(connection, indexState);
+        } else {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_plan.ready; });
+            // A reader whose snapshot shows the table in another state takes no part.
+            if (m_plan.failed || m_plan.indexState != indexState) {
+                return;
+            }
+        }
+        readOpenSlices(connection, &stop);
+    });
+    if (plans) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_plan.ready) {
+                m_plan.ready = true; // the file could not be read: no slices for anyone
+                m_plan.failed = true;
+            }
+        }
+        m_changed.notify_all();
+    }
+}
+
+void FullTextRowPieces::plan(sqlite3* connection, const std::string& indexState) {
+    std::vector<Slice> slices;
+    sqlite3_stmt* s = nullptr;
+    // Each bound in a query of its own: SQLite looks a lone min() or max() up in the table's
+    // b-tree, but scans every row for the two together.
+    bool known = sqlite3_prepare_v2(connection,
+                                    "SELECT (SELECT min(id) FROM main.chunks_fts_content), "
+                                    "(SELECT max(id) FROM main.chunks_fts_content);",
+                                    -1, &s, nullptr) == SQLITE_OK &&
+                 sqlite3_step(s) == SQLITE_ROW;
+    if (known && sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
+        const std::int64_t first = sqlite3_column_int64(s, 0);
+        const std::int64_t last = sqlite3_column_int64(s, 1);
+        for (std::int64_t from = first; from <= last;) {
+            const std::int64_t to =
+                last - from < m_sliceRowids ? last : from + m_sliceRowids - 1;
+            slices.push_back(Slice{from, to, SliceState::open, {}});
+            if (to == last) {
+                break;
+            }
+            from = to + 1;
+        }
+    }
+    sqlite3_finalize(s);
+    {
+        std::lock_guard lock(m_mutex);
+        m_plan.ready = true;
+        m_plan.failed = m_plan.failed || !known;
+        m_plan.indexState = indexState;
+        m_plan.slices = std::move(slices);
+    }
+    m_changed.notify_all();
+}
+
+bool FullTextRowPieces::readOpenSlices(sqlite3* connection, const std::stop_token* stop) {
+    for (;;) {
+        Slice* slice = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_plan.failed) {
+                return false;
+            }
+            for (Slice& candidate : m_plan.slices) {
+                if (candidate.state == SliceState::open) {
+                    candidate.state = SliceState::taken;
+                    slice = &candidate;
+                    break;
+                }
+            }
+        }
+        if (!slice) {
+            return true;
+        }
+        // The slice's bounds never change once planned; its rows are written under the lock.
+        Rows rows;
+        const bool read = readSlice(connection, *slice, rows, stop);
+        {
+            std::lock_guard lock(m_mutex);
+            if (read) {
+                slice->rows = std::move(rows);
+                slice->state = SliceState::read;
+            } else {
+                m_plan.failed = true;
+            }
+        }
+        m_changed.notify_all();
+        if (!read) {
+            return false;
+        }
+    }
+}
+
+bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
+                                  const std::stop_token* stop) {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(
+        connection, "SELECT id, c0, c1 FROM main.chunks_fts_content WHERE id BETWEEN ? AND ?;",
+        -1, &s, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(s, 1, slice.first);
+        sqlite3_bind_int64(s, 2, slice.last);
+    }
+    // The rows are held until the first save, beside whatever the import then holds: no room
+    // beyond their own. A slice has at most a row per rowid of its range.
+    const auto most = static_cast<std::size_t>(slice.last - slice.first + 1);
+    rows.rowids.reserve(most);
+    rows.ends.reserve(2 * most);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(s)) != SQLITE_ROW) {
+            break;
+        }
+        if ((stop && stop->stop_requested()) || sqlite3_column_type(s, 1) != SQLITE_TEXT ||
+            sqlite3_column_type(s, 2) != SQLITE_TEXT) {
+            break;
+        }
+        rows.rowids.push_back(sqlite3_column_int64(s, 0));
+        for (int column = 1; column <= 2; ++column) {
+            rows.ids.append(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+            rows.ends.push_back(rows.ids.size());
+        }
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) {
+        return false;
+    }
+    rows.rowids.shrink_to_fit();
+    rows.ends.shrink_to_fit();
+    rows.ids.shrink_to_fit();
+    const std::string_view ids(rows.ids);
+    rows.byChunk.reserve(rows.rowids.size());
+    std::size_t start = 0;
+    for (std::size_t row = 0; row < rows.rowids.size(); ++row) {
+        const std::size_t end = rows.ends[2 * row];
+        rows.byChunk.emplace_back(std::hash<std::string_view>()(ids.substr(start, end - start)),
+                                  static_cast<std::uint32_t>(row));
+        start = rows.ends[2 * row + 1];
+    }
+    std::sort(rows.byChunk.begin(), rows.byChunk.end());
+    return true;
+}
+
+std::optional<std::vector<FullTextRowPieces::Rows>>
+FullTextRowPieces::finish(const std::string& indexState) {
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_plan.ready; });
+        if (m_plan.failed || m_plan.indexState != indexState) {
+            m_plan.failed = true; // the readers stop after the slice at hand
+            return std::nullopt;
+        }
+    }
+    // The caller's share is read on a connection of its own too, with SQLite's small default
+    // cache: through the store's connection it would fill that page cache with pages of the
+    // content table that no search wants. The caller's transaction holds the write lock, so
+    // this connection sees the state the caller does, as the comparison confirms.
+    bool shared = false;
+    readAside(m_path, nullptr, [&](sqlite3* connection, const std::string& state) {
+        shared = state.compare(indexState) == 0 && readOpenSlices(connection, nullptr);
+    });
+    std::unique_lock lock(m_mutex);
+    if (!shared) {
+        m_plan.failed = true; // slices nobody reads would be waited for in vain
+        return std::nullopt;
+    }
+    m_changed.wait(lock, [&] {
+        return m_plan.failed ||
+               std::all_of(m_plan.slices.begin(), m_plan.slices.end(),
+                           [](const Slice& slice) { return slice.state == SliceState::read; });
+    });
+    if (m_plan.failed) {
+        return std::nullopt;
+    }
+    std::vector<Rows> rows;
+    rows.reserve(m_plan.slices.size());
+    for (Slice& slice : m_plan.slices) {
+        rows.push_back(std::move(slice.rows));
+    }
+    m_plan.failed = true; // taken: nothing is left for anyone
+    return rows;
+}
+
+} // namespace kestrova
