@@ -29,7 +29,7 @@ Rectangle {
             Text {
                 objectName: "sessionTitle"
                 Layout.fillWidth: true
-                text: header.controller.activeSession.title !== undefined
+                text: header.controller.activeSession.id !== ""
                       ? header.controller.activeSession.title : "Vantorel Chat"
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -41,12 +41,13 @@ Rectangle {
             Text {
                 objectName: "modelIdentifier"
                 Layout.fillWidth: true
-                // Re-read whenever the engine configuration changes.
+                // Re-read whenever the engine configuration changes. The settings are used, not
+                // only read: the compiled binding drops a read whose value goes nowhere, and
+                // with it the dependency.
                 text: {
-                    AppState.selectedEngineType;
-                    AppState.activeOllamaModelTag;
-                    AppState.cloud.modelId;
-                    return AppState.currentModelIdentifier();
+                    const watched = [AppState.selectedEngineType, AppState.activeOllamaModelTag,
+                                     AppState.cloud.modelId];
+                    return watched.length > 0 ? AppState.currentModelIdentifier() : "";
                 }
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -59,7 +60,7 @@ Rectangle {
             text: "Export"
             iconName: "square.and.arrow.up"
             help: "Export chat as Markdown (.md)"
-            enabled: header.controller.activeSession.id !== undefined && header.hasMessages
+            enabled: header.controller.activeSession.id !== "" && header.hasMessages
             onClicked: header.exportRequested()
         }
         IconCaptionButton {

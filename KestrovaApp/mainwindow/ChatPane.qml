@@ -94,7 +94,11 @@ Rectangle {
                 anchors.rightMargin: 12
                 anchors.topMargin: 10
                 anchors.bottomMargin: 10
-                pending: pane.hasPendingRequest ? pane.sessionState.pendingPreflight : ({})
+                // A window without a chat keeps the card's last (hidden) request.
+                Binding on pending {
+                    when: pane.sessionState !== null
+                    value: pane.sessionState.pendingPreflight
+                }
                 isBlockedByStrictLocalMode: pane.hasPendingRequest
                                             && pending.estimate.isCloudRequest
                                             && AppState.isActiveCloudEndpointBlockedByStrictLocalMode

@@ -3,6 +3,7 @@
 #include "KestrovaApp/mainwindow/DropFilter.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/RecordValues.h"
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 
@@ -108,7 +109,7 @@ MainWindowController::MainWindowController(AppState& appState, const QString& in
     m_shownSessionId = activeSessionId();
     m_documentChoice.refresh();
     m_shownSession = activeSessionRecord();
-    m_shownDocumentIds = m_shownSession.value(QStringLiteral("documentIds")).toStringList();
+    m_shownDocumentIds = m_shownSession.documentIds;
     m_shownGenerating = isGenerating();
     m_shownCanSubmit = canSubmit();
     m_shownPlaceholder = inputPlaceholder();
@@ -131,9 +132,9 @@ std::string MainWindowController::activeMatterId() const {
     return session ? session->matterId : ss(m_appState.activeMatterId());
 }
 
-QVariantMap MainWindowController::activeSessionRecord() const {
+ChatSessionRecord MainWindowController::activeSessionRecord() const {
     const auto session = activeSession();
-    return session ? toVariant(*session) : QVariantMap{};
+    return session ? toRecord(*session) : ChatSessionRecord{};
 }
 
 SessionState* MainWindowController::sessionState() const {
@@ -404,12 +405,11 @@ void MainWindowController::refresh() {
         emit inputTextChanged();
         m_shownSession = activeSessionRecord();
         emit activeSessionChanged();
-    } else if (const QVariantMap record = activeSessionRecord(); record != m_shownSession) {
+    } else if (const ChatSessionRecord record = activeSessionRecord(); record != m_shownSession) {
         m_shownSession = record;
         emit activeSessionChanged();
     }
-    if (QStringList ids = m_shownSession.value(QStringLiteral("documentIds")).toStringList();
-        ids != m_shownDocumentIds) {
+    if (QStringList ids = m_shownSession.documentIds; ids != m_shownDocumentIds) {
         m_shownDocumentIds = std::move(ids);
         emit activeDocumentIdsChanged();
     }

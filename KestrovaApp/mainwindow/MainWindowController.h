@@ -37,7 +37,8 @@ class MainWindowController final : public QObject {
     Q_PROPERTY(vantorel::WindowViewState* viewState READ viewState CONSTANT)
     Q_PROPERTY(vantorel::MatterAlerts* matterAlerts READ matterAlerts CONSTANT)
     Q_PROPERTY(QString activeSessionId READ activeSessionIdText NOTIFY activeSessionChanged)
-    Q_PROPERTY(QVariantMap activeSession READ activeSessionRecord NOTIFY activeSessionChanged)
+    Q_PROPERTY(vantorel::ChatSessionRecord activeSession READ activeSessionRecord NOTIFY
+                   activeSessionChanged)
     // The documents the window's chat reads; announced only when they change, not with every
     // change of the chat's title or dates.
     Q_PROPERTY(QStringList activeDocumentIds READ activeDocumentIds NOTIFY activeDocumentIdsChanged)
@@ -66,7 +67,7 @@ public:
     std::string activeSessionId() const;
     std::string activeMatterId() const;
     QString activeSessionIdText() const { return QString::fromStdString(activeSessionId()); }
-    QVariantMap activeSessionRecord() const;
+    ChatSessionRecord activeSessionRecord() const;
     QStringList activeDocumentIds() const { return m_shownDocumentIds; }
     QString activeMatterIdText() const { return QString::fromStdString(activeMatterId()); }
     SessionState* sessionState() const;
@@ -187,7 +188,7 @@ private:
     QTimer m_copiedReset;
     // What was last announced, so a change of the library emits only what moved.
     std::string m_shownSessionId;
-    QVariantMap m_shownSession;
+    ChatSessionRecord m_shownSession;
     QStringList m_shownDocumentIds;
     bool m_shownGenerating = false;
     bool m_shownCanSubmit = false;

@@ -8,19 +8,16 @@ namespace vantorel {
 
 namespace {
 
-QString thinkingState(const QVariantMap& pending) {
-    return pending.value(QStringLiteral("enableThinking")).toBool() ? QStringLiteral("Thinking ON")
-                                                                    : QStringLiteral("Thinking OFF");
+QString thinkingState(const PendingPreflightRecord& pending) {
+    return pending.enableThinking ? QStringLiteral("Thinking ON") : QStringLiteral("Thinking OFF");
 }
 
 } // namespace
 
-QString PreflightCardText::contextSummary(const QVariantMap& pending) {
-    const QVariantMap estimate = pending.value(QStringLiteral("estimate")).toMap();
-    const int inputTokens = estimate.value(QStringLiteral("inputTokens")).toInt();
-    const int chunks = estimate.value(QStringLiteral("chunkCount")).toInt();
-    const int documents = estimate.value(QStringLiteral("documentCount")).toInt();
-    const QString tokens = TokenPresetHelpers::grouped(inputTokens);
+QString PreflightCardText::contextSummary(const PendingPreflightRecord& pending) {
+    const int chunks = pending.estimate.chunkCount;
+    const int documents = pending.estimate.documentCount;
+    const QString tokens = TokenPresetHelpers::grouped(pending.estimate.inputTokens);
     if (chunks == 0 && documents == 0) {
         return QStringLiteral("Analyzing ~%1 input tokens (general chat) · %2")
             .arg(tokens, thinkingState(pending));
@@ -33,27 +30,23 @@ QString PreflightCardText::contextSummary(const QVariantMap& pending) {
              thinkingState(pending));
 }
 
-QString PreflightCardText::expectedOutput(const QVariantMap& pending) {
-    const QVariantMap e = pending.value(QStringLiteral("estimate")).toMap();
-    const auto number = [&e](const char* key) {
-        return TokenPresetHelpers::grouped(e.value(QLatin1String(key)).toInt());
-    };
+QString PreflightCardText::expectedOutput(const PendingPreflightRecord& pending) {
+    const PreflightEstimateRecord& e = pending.estimate;
     return QStringLiteral("Expected output ~%1–%2 tokens (max cap %3) · Est. %4")
-        .arg(number("expectedOutputMin"), number("expectedOutputMax"),
-             number("recommendedMaxTokens"),
-             TokenPresetHelpers::formatDurationRange(
-                 e.value(QStringLiteral("estimatedSecondsMin")).toInt(),
-                 e.value(QStringLiteral("estimatedSecondsMax")).toInt()));
+        .arg(TokenPresetHelpers::grouped(e.expectedOutputMin),
+             TokenPresetHelpers::grouped(e.expectedOutputMax),
+             TokenPresetHelpers::grouped(e.recommendedMaxTokens),
+             TokenPresetHelpers::formatDurationRange(e.estimatedSecondsMin, e.estimatedSecondsMax));
 }
 
-QString PreflightCardText::maskingLine(const QVariantMap& pending) {
-    if (!pending.value(QStringLiteral("estimate")).toMap().value(QStringLiteral("isCloudRequest")).toBool()) {
+QString PreflightCardText::maskingLine(const PendingPreflightRecord& pending) {
+    if (!pending.estimate.isCloudRequest) {
         return {};
     }
-    if (!pending.value(QStringLiteral("obfuscateCloudPII")).toBool()) {
+    if (!pending.obfuscateCloudPII) {
         return QStringLiteral("PII masking OFF — excerpts sent unmasked");
     }
-    const int count = pending.value(QStringLiteral("redactedPIIEntityCount")).toInt();
+    const int count = pending.redactedPIIEntityCount;
     if (count < 1) {
         return QStringLiteral("PII masking ON — 0 sensitive items detected in excerpts");
     }

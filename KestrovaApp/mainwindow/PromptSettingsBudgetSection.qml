@@ -9,7 +9,7 @@ ColumnLayout {
     id: section
     objectName: "budgetSection"
 
-    readonly property bool isManual: AppState.tokenBudgetMode === "Manual Cap"
+    readonly property bool isManual: AppState.tokenBudgetMode === Modes.ManualCap
 
     spacing: 10
 
@@ -31,9 +31,9 @@ ColumnLayout {
     PromptSettingsSegments {
         objectName: "budgetModePicker"
         title: "Token Budget Mode"
-        choices: ["Auto-Elastic", "Manual Cap"]
-        current: AppState.tokenBudgetMode
-        onPicked: choice => AppState.tokenBudgetMode = choice
+        choices: AppState.tokenBudgetModeLabels
+        current: AppState.tokenBudgetModeLabels[AppState.tokenBudgetMode]
+        onPicked: choice => AppState.tokenBudgetMode = AppState.tokenBudgetModeLabels.indexOf(choice)
     }
     PromptSettingsPicker {
         pickerName: "manualMaxOutputPicker"

@@ -10,7 +10,7 @@ ColumnLayout {
     objectName: "engineSection"
 
     required property WindowViewState viewState
-    readonly property string engine: AppState.selectedEngineType
+    readonly property string engine: AppState.engineTypes[AppState.selectedEngineType]
     readonly property var localModels: PromptSettingsOptions.localModelChoices(AppState.installedOllamaModels)
 
     spacing: 8
@@ -48,7 +48,7 @@ ColumnLayout {
             title: "Active Model"
             entries: section.localModels
             current: AppState.activeOllamaModelTag
-            onPicked: value => AppState.setEngine(AppState.selectedEngineType, value)
+            onPicked: value => AppState.setEngine(section.engine, value)
         }
         Button {
             objectName: "setupModelsButton"

@@ -12,7 +12,8 @@
 
 namespace vantorel {
 
-class SidebarLibraryFilter : public SidebarMatterFilter {
+// The base is named with its namespace: the QML tooling does not resolve it otherwise.
+class SidebarLibraryFilter : public vantorel::SidebarMatterFilter {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QStringList chatDocumentIds READ chatDocumentIds WRITE setChatDocumentIds NOTIFY

@@ -128,8 +128,8 @@ void WindowViewState::setCitation(std::optional<kestrova::SemanticAnchor> target
     emit activeCitationChanged();
 }
 
-QVariantMap WindowViewState::activeViewerDocumentRecord() const {
-    return m_activeViewerDocument ? toVariant(*m_activeViewerDocument) : QVariantMap{};
+DocumentRecord WindowViewState::activeViewerDocumentRecord() const {
+    return m_activeViewerDocument ? toRecord(*m_activeViewerDocument) : DocumentRecord{};
 }
 
 QVariantMap WindowViewState::activeCitationTargetRecord() const {

@@ -8,6 +8,8 @@
 // Thread rules: main thread only; it reads AppState and never changes it.
 #pragma once
 
+#include "KestrovaApp/state/RecordValues.h"
+
 #include "KestrovaEngine/model/CitedAnchor.h"
 #include "KestrovaEngine/model/Document.h"
 #include "KestrovaEngine/model/SemanticAnchor.h"
@@ -30,7 +32,8 @@ class WindowViewState final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Each window's controller owns one")
     Q_PROPERTY(QString activeSessionId READ activeSessionIdText NOTIFY activeSessionIdChanged)
-    Q_PROPERTY(QVariantMap activeViewerDocument READ activeViewerDocumentRecord NOTIFY
+    // An empty record (id "") while no document is shown.
+    Q_PROPERTY(vantorel::DocumentRecord activeViewerDocument READ activeViewerDocumentRecord NOTIFY
                    activeViewerDocumentChanged)
     Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY
                    activeCitationChanged)
@@ -77,7 +80,7 @@ public:
 
     // QML forms of the records ("" / empty map for none).
     QString activeSessionIdText() const { return QString::fromStdString(m_activeSessionId); }
-    QVariantMap activeViewerDocumentRecord() const;
+    DocumentRecord activeViewerDocumentRecord() const;
     QVariantMap activeCitationTargetRecord() const;
     QVariant activeCitationSnippetValue() const;
     QString citationTriggerIdText() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }

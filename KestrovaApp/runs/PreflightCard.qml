@@ -9,8 +9,9 @@ import Vantorel
 Rectangle {
     id: card
 
-    property var pending: ({})
+    property pendingPreflightRecord pending
     property bool isBlockedByStrictLocalMode: false
+    // mode: the label of the mode picked ("Auto-Elastic", "Manual Cap").
     signal changeMode(string mode)
     signal changeManualCap(int tokens)
     signal toggleThinking(bool enabled)
@@ -21,7 +22,7 @@ Rectangle {
     readonly property var estimate: pending.estimate || ({})
     readonly property bool isCloud: estimate.isCloudRequest === true
     readonly property color tint: isCloud ? Theme.orange : Theme.accent
-    readonly property bool isManual: pending.mode === "Manual Cap"
+    readonly property bool isManual: pending.mode === Modes.ManualCap
     readonly property bool thinkingOn: pending.enableThinking === true
     readonly property real oneRowWidth: modeButtons.implicitWidth + thinkingSwitch.implicitWidth
                                         + 8 + 24 + (isManual ? rowMaxOutput.implicitWidth + 12 : 0)
@@ -165,8 +166,8 @@ Rectangle {
                 Layout.preferredWidth: 170
                 ButtonGroup { id: modeGroup }
                 Repeater {
-                    model: [{ label: "Auto-Elastic", mode: "Auto-Elastic" },
-                            { label: "Manual", mode: "Manual Cap" }]
+                    model: [{ label: "Auto-Elastic", mode: Modes.AutoElastic },
+                            { label: "Manual", mode: Modes.ManualCap }]
                     Button {
                         required property var modelData
                         objectName: "mode " + modelData.label
@@ -176,7 +177,8 @@ Rectangle {
                         ButtonGroup.group: modeGroup
                         text: modelData.label
                         font.pixelSize: Theme.captionSize
-                        onClicked: if (card.pending.mode !== modelData.mode) card.changeMode(modelData.mode)
+                        onClicked: if (card.pending.mode !== modelData.mode)
+                                       card.changeMode(AppState.tokenBudgetModeLabels[modelData.mode])
                     }
                 }
             }

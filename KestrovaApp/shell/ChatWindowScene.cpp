@@ -3,6 +3,7 @@
 #include "KestrovaApp/controls/IconProvider.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/runs/HeapReleaseRun.h"
+#include "KestrovaApp/state/AppLog.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -119,14 +120,16 @@ QQuickWindow* ChatWindowScene::makeWindow(const QString& sessionId) {
     }
     QQmlComponent& component = waited ? *waited : *m_component;
     if (!component.isReady()) {
-        qWarning("The chat window could not be made: %s", qPrintable(component.errorString()));
+        qCWarning(appLog, "The chat window could not be made: %s",
+                  qPrintable(component.errorString()));
         return nullptr;
     }
     QObject* made = component.createWithInitialProperties(
         {{QStringLiteral("controller"), QVariant::fromValue(open->controller.get())}});
     auto* window = qobject_cast<QQuickWindow*>(made);
     if (!window) {
-        qWarning("The chat window could not be made: %s", qPrintable(component.errorString()));
+        qCWarning(appLog, "The chat window could not be made: %s",
+                  qPrintable(component.errorString()));
         delete made;
         return nullptr;
     }

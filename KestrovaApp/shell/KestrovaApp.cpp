@@ -66,7 +66,7 @@ int KestrovaApp::run(int argc, char** argv) {
     // Files named on the command line wait for the first window like any others.
     delegate.routeURLs(openedURLs);
 
-    auto appState = std::make_unique<AppState>();
+    auto appState = std::make_unique<AppState>(AppEnvironment{});
     registerAppStateSingleton(appState.get());
     auto engine = std::make_unique<QQmlEngine>();
     QrcOnlyNetworkAccess::install(*engine);

@@ -1,5 +1,7 @@
 #include "KestrovaApp/shell/QuitSignals.h"
 
+#include "KestrovaApp/state/AppLog.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -24,7 +26,8 @@ extern "C" void writeSignalToPipe(int signalNumber) {
 
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("Could not create the signal pipe; SIGTERM will end the process abruptly");
+        qCWarning(appLog,
+                  "Could not create the signal pipe; SIGTERM will end the process abruptly");
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);

@@ -1,5 +1,7 @@
 #include "KestrovaApp/shell/SingleInstance.h"
 
+#include "KestrovaApp/state/AppLog.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QJsonArray>
@@ -91,8 +93,8 @@ void SingleInstance::listen() {
     // one else owns it.
     QLocalServer::removeServer(m_socketPath);
     if (!m_server.listen(m_socketPath)) {
-        qWarning("Could not listen for later starts on %s: %s", qPrintable(m_socketPath),
-                 qPrintable(m_server.errorString()));
+        qCWarning(appLog, "Could not listen for later starts on %s: %s", qPrintable(m_socketPath),
+                  qPrintable(m_server.errorString()));
     }
 }
 

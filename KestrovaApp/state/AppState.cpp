@@ -1,6 +1,7 @@
 // Construction, teardown, the settings and their write rules, and the published-state helpers.
 #include "KestrovaApp/state/AppState.h"
 
+#include "KestrovaApp/state/AppLog.h"
 #include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/SetupRun.h"
@@ -363,6 +364,14 @@ QString AppState::tokenBudgetModeText() const {
     return qs(std::string(kestrova::rawValue(m_tokenBudgetMode)));
 }
 
+QStringList AppState::tokenBudgetModeLabels() const {
+    QStringList labels;
+    for (const auto mode : kestrova::allTokenBudgetModes) {
+        labels << qs(std::string(kestrova::rawValue(mode)));
+    }
+    return labels;
+}
+
 void AppState::setTokenBudgetModeText(const QString& label) {
     if (auto mode = kestrova::tokenBudgetModeFromRawValue(ss(label))) {
         setTokenBudgetMode(*mode);
@@ -508,15 +517,6 @@ void AppState::resetSetupState() {
 
 // --- published-state helpers ---
 
-QAbstractListModel* AppState::mattersModel() const {
-    return m_matters;
-}
-QAbstractListModel* AppState::documentsModel() const {
-    return m_documents;
-}
-QAbstractListModel* AppState::chatSessionsModel() const {
-    return m_chatSessions;
-}
 const std::vector<kestrova::Matter>& AppState::matterList() const {
     return m_matters->items();
 }
@@ -532,16 +532,16 @@ std::vector<kestrova::ChatMessage> AppState::messages(const std::string& session
     return state ? state->messages().items() : std::vector<kestrova::ChatMessage>{};
 }
 
-QVariantMap AppState::activeMatterRecord() const {
-    return toVariant(activeMatter());
+MatterRecord AppState::activeMatterRecord() const {
+    return toRecord(activeMatter());
 }
 
 QString AppState::selectedSessionId() const {
     return m_selectedSession ? qs(m_selectedSession->id) : QString();
 }
 
-QVariantMap AppState::selectedSessionRecord() const {
-    return m_selectedSession ? toVariant(*m_selectedSession) : QVariantMap();
+ChatSessionRecord AppState::selectedSessionRecord() const {
+    return m_selectedSession ? toRecord(*m_selectedSession) : ChatSessionRecord();
 }
 
 QStringList AppState::generatingSessionIdList() const {
@@ -552,8 +552,8 @@ QStringList AppState::generatingSessionIdList() const {
     return ids;
 }
 
-QVariantMap AppState::activeViewerDocumentRecord() const {
-    return m_activeViewerDocument ? toVariant(*m_activeViewerDocument) : QVariantMap();
+DocumentRecord AppState::activeViewerDocumentRecord() const {
+    return m_activeViewerDocument ? toRecord(*m_activeViewerDocument) : DocumentRecord();
 }
 
 QVariantMap AppState::activeCitationTargetRecord() const {
@@ -720,14 +720,34 @@ void qml_register_types_Vantorel();
 
 namespace vantorel {
 
+namespace {
+// The state QML engines get; a QPointer, so a destroyed state is never handed out.
+QPointer<AppState>& namedInstance() {
+    static QPointer<AppState> instance;
+    return instance;
+}
+} // namespace
+
+AppState* AppState::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
+    Q_UNUSED(qmlEngine);
+    AppState* state = namedInstance().data();
+    if (!state) {
+        qCWarning(appLog, "AppState is read by QML before registerAppStateSingleton named one");
+        return nullptr;
+    }
+    // C++ made it and C++ destroys it: no engine's collection or teardown may delete it.
+    jsEngine->setObjectOwnership(state, QJSEngine::CppOwnership);
+    return state;
+}
+
 void registerAppStateSingleton(AppState* state) {
     static const bool typesRegistered = [] {
         qml_register_types_Vantorel();
         return true;
     }();
     Q_UNUSED(typesRegistered);
-    QQmlEngine::setObjectOwnership(state, QQmlEngine::CppOwnership);
-    qmlRegisterSingletonInstance<AppState>("Vantorel", 1, 0, "AppState", state);
+    QJSEngine::setObjectOwnership(state, QJSEngine::CppOwnership);
+    namedInstance() = state;
 }
 
 } // namespace vantorel

@@ -2,9 +2,12 @@
 // engine services and the chat and import runs, published to QML as properties and list models.
 //
 // Created once on the main thread by the shell (or a test) and handed to QML as the singleton
-// "AppState" of the module "Vantorel" (registerAppStateSingleton). Every published member is a
-// Q_PROPERTY with a NOTIFY signal; lists are QAbstractListModels that change by rows. Operations
-// never throw: failures become banner texts (errorMessage, statusMessage) or answer texts.
+// "AppState" of the module "Vantorel": registerAppStateSingleton names the instance, and every
+// QML engine that reads AppState gets that one object (create()), never owning it. Every
+// published member is a Q_PROPERTY with a NOTIFY signal; lists are list models that change by
+// rows; records are the typed values of RecordValues.h, modes the enums of RecordModes.h.
+// Operations never throw: failures become banner texts (errorMessage, statusMessage) or answer
+// texts.
 //
 // What a window uses:
 // - Lists: `matters`, `documents`, `chatSessions` (models with the roles of their records). The
@@ -43,6 +46,9 @@
 #include "KestrovaApp/state/CloudSettings.h"
 #include "KestrovaApp/state/EngineType.h"
 #include "KestrovaApp/state/MaintenanceState.h"
+#include "KestrovaApp/state/RecordLists.h"
+#include "KestrovaApp/state/RecordModes.h"
+#include "KestrovaApp/state/RecordValues.h"
 #include "KestrovaApp/state/RetryOffers.h"
 #include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
@@ -61,6 +67,7 @@
 
 #include <QAbstractListModel>
 #include <QFuture>
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -91,13 +98,13 @@ class PIIRedactionSession;
 struct DocumentChunk;
 } // namespace kestrova
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace vantorel {
 
 struct LocalEngineProbe;
 
-class ChatSessionListModel;
-class DocumentListModel;
-class MatterListModel;
 class SessionState;
 class StoreWriter;
 class ChatRun;
@@ -108,17 +115,21 @@ struct LibraryRecords;
 
 class AppState final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_MOC_INCLUDE("KestrovaApp/state/SessionState.h")
     // Records and lists (5.101 rows 1-11)
-    Q_PROPERTY(QAbstractListModel* matters READ mattersModel CONSTANT)
+    Q_PROPERTY(vantorel::MatterListModel* matters READ mattersModel CONSTANT)
     Q_PROPERTY(QString activeMatterId READ activeMatterId NOTIFY activeMatterIdChanged)
-    Q_PROPERTY(QVariantMap activeMatter READ activeMatterRecord NOTIFY activeMatterChanged)
-    Q_PROPERTY(QAbstractListModel* documents READ documentsModel CONSTANT)
-    Q_PROPERTY(QAbstractListModel* chatSessions READ chatSessionsModel CONSTANT)
+    Q_PROPERTY(vantorel::MatterRecord activeMatter READ activeMatterRecord NOTIFY activeMatterChanged)
+    Q_PROPERTY(vantorel::DocumentListModel* documents READ documentsModel CONSTANT)
+    Q_PROPERTY(vantorel::ChatSessionListModel* chatSessions READ chatSessionsModel CONSTANT)
     Q_PROPERTY(QString selectedSessionId READ selectedSessionId NOTIFY selectedSessionChanged)
-    Q_PROPERTY(QVariantMap selectedSession READ selectedSessionRecord NOTIFY selectedSessionChanged)
+    // An empty record (id "") while no session is selected; the same for the viewer's document.
+    Q_PROPERTY(vantorel::ChatSessionRecord selectedSession READ selectedSessionRecord NOTIFY selectedSessionChanged)
     Q_PROPERTY(QStringList generatingSessionIds READ generatingSessionIdList NOTIFY generatingSessionIdsChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingSessionIdsChanged)
-    Q_PROPERTY(QVariantMap activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
+    Q_PROPERTY(vantorel::DocumentRecord activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
     Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
     Q_PROPERTY(QString activeCitationSnippet READ activeCitationSnippetText NOTIFY activeCitationChanged)
     Q_PROPERTY(QString citationTriggerId READ citationTriggerId NOTIFY activeCitationChanged)
@@ -128,7 +139,8 @@ class AppState final : public QObject {
     Q_PROPERTY(double hardwareRAM READ hardwareRAM CONSTANT)
     Q_PROPERTY(QString errorMessage READ errorMessage WRITE setErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage WRITE setStatusMessage NOTIFY statusMessageChanged)
-    Q_PROPERTY(QString selectedEngineType READ selectedEngineTypeText NOTIFY selectedEngineTypeChanged)
+    Q_PROPERTY(vantorel::Modes::Engine selectedEngineType READ selectedEngineTypeValue NOTIFY selectedEngineTypeChanged)
+    // The engines' labels, indexed by Modes::Engine.
     Q_PROPERTY(QStringList engineTypes READ engineTypeTexts CONSTANT)
     Q_PROPERTY(QString customSystemPrompt READ customSystemPrompt WRITE setCustomSystemPrompt NOTIFY customSystemPromptChanged)
     // Setup state (10.101)
@@ -138,7 +150,9 @@ class AppState final : public QObject {
     // Engine and request settings
     Q_PROPERTY(QString activeOllamaModelTag READ activeOllamaModelTag NOTIFY activeOllamaModelTagChanged)
     Q_PROPERTY(bool enableThinking READ enableThinking WRITE setEnableThinking NOTIFY enableThinkingChanged)
-    Q_PROPERTY(QString tokenBudgetMode READ tokenBudgetModeText WRITE setTokenBudgetModeText NOTIFY tokenBudgetModeChanged)
+    Q_PROPERTY(vantorel::Modes::BudgetMode tokenBudgetMode READ tokenBudgetModeValue WRITE setTokenBudgetModeValue NOTIFY tokenBudgetModeChanged)
+    // The budget modes' labels ("Auto-Elastic", "Manual Cap"), indexed by Modes::BudgetMode.
+    Q_PROPERTY(QStringList tokenBudgetModeLabels READ tokenBudgetModeLabels CONSTANT)
     Q_PROPERTY(int elasticCeilingTokens READ elasticCeilingTokens WRITE setElasticCeilingTokens NOTIFY elasticCeilingTokensChanged)
     Q_PROPERTY(int manualMaxOutputTokens READ manualMaxOutputTokens WRITE setManualMaxOutputTokens NOTIFY manualMaxOutputTokensChanged)
     Q_PROPERTY(int preflightThreshold READ preflightThresholdValue WRITE setPreflightThresholdValue NOTIFY preflightThresholdChanged)
@@ -158,10 +172,15 @@ class AppState final : public QObject {
 public:
     // Builds every collaborator the environment leaves out, reads the settings, opens the
     // database and loads the library (the whole start-up of the application state).
-    explicit AppState(AppEnvironment environment = {}, QObject* parent = nullptr);
+    // No default: a default-constructible singleton type is built by each QML engine itself,
+    // and create() below would never be asked.
+    explicit AppState(AppEnvironment environment, QObject* parent = nullptr);
     ~AppState() override;
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
+    // The QML engine's factory of the singleton: the instance registerAppStateSingleton named,
+    // the same for every engine and owned by C++ (no engine deletes it); null before that.
+    static AppState* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // --- Records for C++ callers (controllers, runs, tests) ---
     const std::vector<kestrova::Matter>& matterList() const;
@@ -217,16 +236,16 @@ public:
     RetryOffers* retryOffersObject() const { return m_retryOffers; }
 
     // --- QML: records and lists ---
-    QAbstractListModel* mattersModel() const;
-    QAbstractListModel* documentsModel() const;
-    QAbstractListModel* chatSessionsModel() const;
+    MatterListModel* mattersModel() const { return m_matters; }
+    DocumentListModel* documentsModel() const { return m_documents; }
+    ChatSessionListModel* chatSessionsModel() const { return m_chatSessions; }
     QString activeMatterId() const { return QString::fromStdString(m_activeMatterId); }
-    QVariantMap activeMatterRecord() const;
+    MatterRecord activeMatterRecord() const;
     QString selectedSessionId() const;
-    QVariantMap selectedSessionRecord() const;
+    ChatSessionRecord selectedSessionRecord() const;
     QStringList generatingSessionIdList() const;
     bool isGenerating() const { return !m_generatingSessionIds.empty(); }
-    QVariantMap activeViewerDocumentRecord() const;
+    DocumentRecord activeViewerDocumentRecord() const;
     QVariantMap activeCitationTargetRecord() const;
     QString activeCitationSnippetText() const;
     QString citationTriggerId() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
@@ -246,6 +265,7 @@ public:
     QString statusMessage() const { return m_statusMessage; }
     void setStatusMessage(const QString& text);
     QString selectedEngineTypeText() const { return rawValueText(m_selectedEngineType); }
+    Modes::Engine selectedEngineTypeValue() const { return Modes::toQml(m_selectedEngineType); }
     QStringList engineTypeTexts() const;
     QString customSystemPrompt() const { return m_customSystemPrompt; }
     void setCustomSystemPrompt(const QString& text);
@@ -254,6 +274,9 @@ public:
     void setEnableThinking(bool value);
     QString tokenBudgetModeText() const;
     void setTokenBudgetModeText(const QString& label);
+    Modes::BudgetMode tokenBudgetModeValue() const { return Modes::toQml(m_tokenBudgetMode); }
+    void setTokenBudgetModeValue(Modes::BudgetMode mode) { setTokenBudgetMode(Modes::fromQml(mode)); }
+    QStringList tokenBudgetModeLabels() const;
     int elasticCeilingTokens() const { return m_elasticCeilingTokens; }
     void setElasticCeilingTokens(int value);
     int manualMaxOutputTokens() const { return m_manualMaxOutputTokens; }
@@ -310,13 +333,18 @@ public:
     Q_INVOKABLE void completeWelcomeOnboarding(bool endRunningSetup = true);
 
     // --- Matters, sessions and the library ---
-    Q_INVOKABLE QVariantMap createMatter(const QString& name, bool select);
-    Q_INVOKABLE QVariantMap selectMatter(const QString& id);
+    // The records these return and list are the values of RecordValues.h (lists: one record
+    // value per element).
+    Q_INVOKABLE vantorel::MatterRecord createMatter(const QString& name, bool select);
+    // The session the Matter's selection lands on.
+    Q_INVOKABLE vantorel::ChatSessionRecord selectMatter(const QString& id);
     Q_INVOKABLE void renameMatter(const QString& id, const QString& newName);
     Q_INVOKABLE void deleteMatter(const QString& id);
     // An empty matterId means the active Matter.
-    Q_INVOKABLE QVariantMap createSession(const QString& title, const QStringList& documentIds,
-                                          const QString& matterId, bool selectInMainState);
+    Q_INVOKABLE vantorel::ChatSessionRecord createSession(const QString& title,
+                                                          const QStringList& documentIds,
+                                                          const QString& matterId,
+                                                          bool selectInMainState);
     Q_INVOKABLE void deleteSession(const QString& id);
     Q_INVOKABLE void selectSession(const QString& id);
     Q_INVOKABLE void toggleDocument(const QString& documentId, const QString& inSession);
@@ -326,7 +354,8 @@ public:
     Q_INVOKABLE void selectDocument(const QString& documentId);
     Q_INVOKABLE QVariantList documentsInMatter(const QString& matterId) const;
     Q_INVOKABLE QVariantList sessionsInMatter(const QString& matterId) const;
-    Q_INVOKABLE QVariantMap sessionRecord(const QString& sessionId) const;
+    // An empty record (id "") for an unknown session.
+    Q_INVOKABLE vantorel::ChatSessionRecord sessionRecord(const QString& sessionId) const;
     Q_INVOKABLE QVariantList documentsForSession(const QString& sessionId) const;
     Q_INVOKABLE bool isSessionGenerating(const QString& sessionId) const;
     kestrova::Matter createMatter(const std::string& name, bool select);
@@ -636,7 +665,8 @@ private:
 };
 
 // Registers the C++ types of the module "Vantorel" and makes `state` its singleton "AppState"
-// for every engine. Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
+// for every engine made from now on (until another state is named or `state` is destroyed).
+// Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
 void registerAppStateSingleton(AppState* state);
 
 } // namespace vantorel

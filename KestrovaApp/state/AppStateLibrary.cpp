@@ -23,10 +23,10 @@ std::string trimmed(const std::string& text) {
     return ss(qs(text).trimmed());
 }
 
-template <typename Records> QVariantList toVariantList(const Records& records) {
+template <typename Records> QVariantList recordList(const Records& records) {
     QVariantList list;
     for (const auto& record : records) {
-        list.append(toVariant(record));
+        list.append(QVariant::fromValue(toRecord(record)));
     }
     return list;
 }
@@ -95,20 +95,20 @@ bool AppState::isGenerating(const std::string& sessionId) const {
 }
 
 QVariantList AppState::documentsInMatter(const QString& matterId) const {
-    return toVariantList(documents(ss(matterId)));
+    return recordList(documents(ss(matterId)));
 }
 
 QVariantList AppState::sessionsInMatter(const QString& matterId) const {
-    return toVariantList(sessions(ss(matterId)));
+    return recordList(sessions(ss(matterId)));
 }
 
-QVariantMap AppState::sessionRecord(const QString& sessionId) const {
+ChatSessionRecord AppState::sessionRecord(const QString& sessionId) const {
     const auto s = session(ss(sessionId));
-    return s ? toVariant(*s) : QVariantMap();
+    return s ? toRecord(*s) : ChatSessionRecord();
 }
 
 QVariantList AppState::documentsForSession(const QString& sessionId) const {
-    return toVariantList(documentsFor(ss(sessionId)));
+    return recordList(documentsFor(ss(sessionId)));
 }
 
 bool AppState::isSessionGenerating(const QString& sessionId) const {
@@ -117,8 +117,8 @@ bool AppState::isSessionGenerating(const QString& sessionId) const {
 
 // --- Matters ---
 
-QVariantMap AppState::createMatter(const QString& name, bool select) {
-    return toVariant(createMatter(ss(name), select));
+MatterRecord AppState::createMatter(const QString& name, bool select) {
+    return toRecord(createMatter(ss(name), select));
 }
 
 kestrova::Matter AppState::createMatter(const std::string& name, bool select) {
@@ -136,8 +136,8 @@ kestrova::Matter AppState::createMatter(const std::string& name, bool select) {
     return matter;
 }
 
-QVariantMap AppState::selectMatter(const QString& id) {
-    return toVariant(selectMatter(ss(id)));
+ChatSessionRecord AppState::selectMatter(const QString& id) {
+    return toRecord(selectMatter(ss(id)));
 }
 
 kestrova::ChatSession AppState::selectMatter(const std::string& id) {
@@ -209,12 +209,12 @@ void AppState::deleteMatter(const QString& qid) {
 
 // --- sessions ---
 
-QVariantMap AppState::createSession(const QString& title, const QStringList& documentIds,
-                                    const QString& matterId, bool selectInMainState) {
-    return toVariant(createSession(ss(title), toStdStrings(documentIds),
-                                   matterId.isEmpty() ? std::nullopt
-                                                      : std::optional<std::string>(ss(matterId)),
-                                   selectInMainState));
+ChatSessionRecord AppState::createSession(const QString& title, const QStringList& documentIds,
+                                          const QString& matterId, bool selectInMainState) {
+    return toRecord(
+        createSession(ss(title), toStdStrings(documentIds),
+                      matterId.isEmpty() ? std::nullopt : std::optional<std::string>(ss(matterId)),
+                      selectInMainState));
 }
 
 kestrova::ChatSession AppState::createSession(const std::string& title,

@@ -1,6 +1,7 @@
 // A list model over a vector of engine records: every change goes by rows (insert, remove,
-// dataChanged), never by a reset, so views keep their scroll position and selection. The
-// concrete lists name their roles and say how each is read from a record.
+// dataChanged), never by a reset, so views keep their scroll position and selection. A list
+// names its roles with a reader each, which takes one field from the record (no per-read
+// conversion of the whole record); the role "record" is the whole record as QML reads it.
 // Thread rules: main thread only.
 #pragma once
 
@@ -8,31 +9,59 @@
 #include <QByteArray>
 #include <QHash>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantorel {
 
-template <typename Record> class RecordListModel : public QAbstractListModel {
+// What QML reads of every record list: `count` (QML cannot call rowCount) and get(row).
+class RecordListBase : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
+    int count() const { return rowCount(); }
+    // The whole record at `row`; undefined outside the list.
+    Q_INVOKABLE QVariant get(int row) const;
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    explicit RecordListBase(QObject* parent);
+    virtual QVariant recordAt(int row) const = 0;
+};
+
+// One role of a record list: its name and how its value is read from a record.
+template <typename Record> struct RecordRole {
+    QByteArray name;
+    QVariant (*read)(const Record&);
+};
+
+template <typename Record> class RecordListModel : public RecordListBase {
+public:
+    using Role = RecordRole<Record>;
+
     const std::vector<Record>& items() const { return m_items; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_items.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() < 0 || index.row() >= rowCount() ||
-            role < Qt::UserRole || role >= Qt::UserRole + static_cast<int>(m_roleNames.size())) {
+            role < Qt::UserRole || role >= Qt::UserRole + static_cast<int>(m_roles.size())) {
             return {};
         }
-        return roleValue(m_items[static_cast<std::size_t>(index.row())], role - Qt::UserRole);
+        return m_roles[static_cast<std::size_t>(role - Qt::UserRole)].read(
+            m_items[static_cast<std::size_t>(index.row())]);
     }
     QHash<int, QByteArray> roleNames() const override {
         QHash<int, QByteArray> names;
-        for (std::size_t i = 0; i < m_roleNames.size(); ++i) {
-            names.insert(Qt::UserRole + static_cast<int>(i), m_roleNames[i]);
+        for (std::size_t i = 0; i < m_roles.size(); ++i) {
+            names.insert(Qt::UserRole + static_cast<int>(i), m_roles[i].name);
         }
         return names;
     }
@@ -96,8 +125,8 @@ public:
         Q_EMIT dataChanged(at, at, roles);
     }
     int roleFor(const QByteArray& name) const {
-        for (std::size_t i = 0; i < m_roleNames.size(); ++i) {
-            if (m_roleNames[i] == name) {
+        for (std::size_t i = 0; i < m_roles.size(); ++i) {
+            if (m_roles[i].name == name) {
                 return Qt::UserRole + static_cast<int>(i);
             }
         }
@@ -105,13 +134,20 @@ public:
     }
 
 protected:
-    explicit RecordListModel(std::vector<QByteArray> roleNames, QObject* parent)
-        : QAbstractListModel(parent), m_roleNames(std::move(roleNames)) {}
-    // The value of the role at `roleIndex` of the list given to the constructor.
-    virtual QVariant roleValue(const Record& record, int roleIndex) const = 0;
+    // The roles in order (the first is Qt::UserRole), then "record" read by `whole`.
+    RecordListModel(std::vector<Role> roles, QVariant (*whole)(const Record&), QObject* parent)
+        : RecordListBase(parent), m_roles(std::move(roles)) {
+        m_roles.push_back({"record", whole});
+    }
+    QVariant recordAt(int row) const override {
+        if (row < 0 || row >= rowCount()) {
+            return {};
+        }
+        return m_roles.back().read(m_items[static_cast<std::size_t>(row)]);
+    }
 
 private:
-    std::vector<QByteArray> m_roleNames;
+    std::vector<Role> m_roles;
     std::vector<Record> m_items;
 };
 

@@ -1,119 +1,98 @@
 #include "KestrovaApp/state/RecordLists.h"
 
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/RecordValues.h"
+
+#include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 
 namespace vantorel {
 
 namespace {
 
-// Each list announces its count whenever rows come or go.
-template <typename Model> void announceCount(Model* model) {
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, model, &Model::countChanged);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, &Model::countChanged);
+// The whole record as QML reads it.
+template <typename Record> QVariant wholeRecord(const Record& record) {
+    return QVariant::fromValue(toRecord(record));
 }
 
-template <typename Model> QVariantMap recordAt(const Model& model, int row) {
-    if (row < 0 || row >= model.rowCount()) {
-        return {};
-    }
-    return toVariant(model.items()[static_cast<std::size_t>(row)]);
+// The roles of each list, in the order of the record's fields (the names of RecordValues.h).
+std::vector<RecordRole<kestrova::Matter>> matterRoles() {
+    using M = kestrova::Matter;
+    return {{"id", [](const M& m) -> QVariant { return qs(m.id); }},
+            {"name", [](const M& m) -> QVariant { return qs(m.name); }},
+            {"createdAt", [](const M& m) -> QVariant { return toDateTime(m.createdAt); }},
+            {"updatedAt", [](const M& m) -> QVariant { return toDateTime(m.updatedAt); }}};
 }
 
-// The role names of a list: the record's map keys in a fixed order, then "record".
-std::vector<QByteArray> roleNamesOf(const QVariantMap& sample, const std::vector<QByteArray>& order) {
-    std::vector<QByteArray> names;
-    for (const auto& name : order) {
-        if (sample.contains(QString::fromUtf8(name))) {
-            names.push_back(name);
-        }
-    }
-    names.push_back("record");
-    return names;
+std::vector<RecordRole<kestrova::Document>> documentRoles() {
+    using D = kestrova::Document;
+    return {{"id", [](const D& d) -> QVariant { return qs(d.id); }},
+            {"title", [](const D& d) -> QVariant { return qs(d.title); }},
+            {"filePath", [](const D& d) -> QVariant { return qs(d.filePath); }},
+            {"fileType", [](const D& d) -> QVariant { return qs(d.fileType); }},
+            {"symbolName",
+             [](const D& d) -> QVariant {
+                 return qs(kestrova::DocumentImportSupport::sfSymbolName(d.fileType));
+             }},
+            {"fileSizeBytes",
+             [](const D& d) -> QVariant { return static_cast<qlonglong>(d.fileSizeBytes); }},
+            {"contentHash", [](const D& d) -> QVariant { return qs(d.contentHash); }},
+            {"totalPagesOrSections",
+             [](const D& d) -> QVariant { return static_cast<qlonglong>(d.totalPagesOrSections); }},
+            {"matterId", [](const D& d) -> QVariant { return qs(d.matterId); }},
+            {"createdAt", [](const D& d) -> QVariant { return toDateTime(d.createdAt); }},
+            {"updatedAt", [](const D& d) -> QVariant { return toDateTime(d.updatedAt); }}};
 }
 
-template <typename Record>
-QVariant mapRole(const Record& record, int roleIndex, const std::vector<QByteArray>& names) {
-    // The sidebar's filters read these two of every row of the library; the whole record's map
-    // is not needed for them.
-    const QByteArray& name = names[static_cast<std::size_t>(roleIndex)];
-    if (name == "id") {
-        return qs(record.id);
-    }
-    if constexpr (requires { record.matterId; }) {
-        if (name == "matterId") {
-            return qs(record.matterId);
-        }
-    }
-    const QVariantMap map = toVariant(record);
-    if (roleIndex == static_cast<int>(names.size()) - 1) {
-        return map;
-    }
-    return map.value(QString::fromUtf8(names[static_cast<std::size_t>(roleIndex)]));
+std::vector<RecordRole<kestrova::ChatSession>> sessionRoles() {
+    using S = kestrova::ChatSession;
+    return {{"id", [](const S& s) -> QVariant { return qs(s.id); }},
+            {"title", [](const S& s) -> QVariant { return qs(s.title); }},
+            {"documentIds", [](const S& s) -> QVariant { return toStringList(s.documentIds); }},
+            {"modelIdentifier", [](const S& s) -> QVariant { return qs(s.modelIdentifier); }},
+            {"isLocalModeOnly", [](const S& s) -> QVariant { return s.isLocalModeOnly; }},
+            {"matterId", [](const S& s) -> QVariant { return qs(s.matterId); }},
+            {"createdAt", [](const S& s) -> QVariant { return toDateTime(s.createdAt); }},
+            {"updatedAt", [](const S& s) -> QVariant { return toDateTime(s.updatedAt); }}};
 }
 
-// Built on first use: the record maps read tables of the engine that static initialisation
-// cannot rely on.
-const std::vector<QByteArray>& matterRoles() {
-    static const auto names =
-        roleNamesOf(toVariant(kestrova::Matter()), {"id", "name", "createdAt", "updatedAt"});
-    return names;
-}
-const std::vector<QByteArray>& documentRoles() {
-    static const auto names = roleNamesOf(
-        toVariant(kestrova::Document()),
-        {"id", "title", "filePath", "fileType", "symbolName", "fileSizeBytes", "contentHash",
-         "totalPagesOrSections", "matterId", "createdAt", "updatedAt"});
-    return names;
-}
-const std::vector<QByteArray>& sessionRoles() {
-    static const auto names = roleNamesOf(
-        toVariant(kestrova::ChatSession()),
-        {"id", "title", "documentIds", "modelIdentifier", "isLocalModeOnly", "matterId",
-         "createdAt", "updatedAt"});
-    return names;
+// In the order of MessageListModel::Roles.
+std::vector<RecordRole<kestrova::ChatMessage>> messageRoles() {
+    using C = kestrova::ChatMessage;
+    return {{"id", [](const C& m) -> QVariant { return qs(m.id); }},
+            {"sessionId", [](const C& m) -> QVariant { return qs(m.sessionId); }},
+            {"role",
+             [](const C& m) -> QVariant {
+                 return qs(std::string(kestrova::ChatMessage::rawValue(m.role)));
+             }},
+            {"content", [](const C& m) -> QVariant { return qs(m.content); }},
+            {"thinkingContent",
+             [](const C& m) -> QVariant {
+                 return m.thinkingContent ? qs(*m.thinkingContent) : QString();
+             }},
+            {"hasThinking", [](const C& m) -> QVariant { return m.thinkingContent.has_value(); }},
+            {"citations", [](const C& m) -> QVariant { return toVariantList(m.citations); }},
+            {"createdAt", [](const C& m) -> QVariant { return toDateTime(m.createdAt); }}};
 }
 
 } // namespace
 
-MatterListModel::MatterListModel(QObject* parent) : RecordListModel(matterRoles(), parent) {
-    announceCount(this);
-}
-QVariantMap MatterListModel::get(int row) const {
-    return recordAt(*this, row);
-}
-QVariant MatterListModel::roleValue(const kestrova::Matter& record, int roleIndex) const {
-    return mapRole(record, roleIndex, matterRoles());
+MatterListModel::MatterListModel(QObject* parent)
+    : RecordListModel(matterRoles(), &wholeRecord<kestrova::Matter>, parent) {
 }
 
-DocumentListModel::DocumentListModel(QObject* parent) : RecordListModel(documentRoles(), parent) {
-    announceCount(this);
-}
-QVariantMap DocumentListModel::get(int row) const {
-    return recordAt(*this, row);
-}
-QVariant DocumentListModel::roleValue(const kestrova::Document& record, int roleIndex) const {
-    return mapRole(record, roleIndex, documentRoles());
+DocumentListModel::DocumentListModel(QObject* parent)
+    : RecordListModel(documentRoles(), &wholeRecord<kestrova::Document>, parent) {
 }
 
-ChatSessionListModel::ChatSessionListModel(QObject* parent) : RecordListModel(sessionRoles(), parent) {
-    announceCount(this);
-}
-QVariantMap ChatSessionListModel::get(int row) const {
-    return recordAt(*this, row);
-}
-QVariant ChatSessionListModel::roleValue(const kestrova::ChatSession& record, int roleIndex) const {
-    return mapRole(record, roleIndex, sessionRoles());
+ChatSessionListModel::ChatSessionListModel(QObject* parent)
+    : RecordListModel(sessionRoles(), &wholeRecord<kestrova::ChatSession>, parent) {
 }
 
 MessageListModel::MessageListModel(QObject* parent)
-    : RecordListModel({"id", "sessionId", "role", "content", "thinkingContent", "hasThinking",
-                       "citations", "createdAt", "record"},
-                      parent) {
-    announceCount(this);
-}
-
-QVariantMap MessageListModel::get(int row) const {
-    return recordAt(*this, row);
+    : RecordListModel(
+          messageRoles(),
+          [](const kestrova::ChatMessage& message) -> QVariant { return toVariant(message); },
+          parent) {
 }
 
 int MessageListModel::rowOf(const QString& messageId) const {
@@ -149,31 +128,6 @@ bool MessageListModel::update(const std::string& messageId,
     }
     replace(*row, std::move(message), roles);
     return true;
-}
-
-QVariant MessageListModel::roleValue(const kestrova::ChatMessage& record, int roleIndex) const {
-    switch (roleIndex + Qt::UserRole) {
-    case idRole:
-        return qs(record.id);
-    case sessionIdRole:
-        return qs(record.sessionId);
-    case roleRole:
-        return qs(std::string(kestrova::ChatMessage::rawValue(record.role)));
-    case contentRole:
-        return qs(record.content);
-    case thinkingContentRole:
-        return record.thinkingContent ? qs(*record.thinkingContent) : QString();
-    case hasThinkingRole:
-        return record.thinkingContent.has_value();
-    case citationsRole:
-        return toVariantList(record.citations);
-    case createdAtRole:
-        return toDateTime(record.createdAt);
-    case recordRole:
-        return toVariant(record);
-    default:
-        return {};
-    }
 }
 
 } // namespace vantorel

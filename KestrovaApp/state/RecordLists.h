@@ -1,6 +1,7 @@
 // The published lists: Matters, the document library, chat sessions and one session's
-// transcript. Each role is a field of the record (see RecordMaps.h for the names); `record`
-// is the whole record as a map. `count` and get(row) serve QML, which cannot call rowCount.
+// transcript. Each role is a field of the record under its name (RecordValues.h for Matters,
+// documents and sessions, RecordMaps.h for messages); `record` and get(row) are the whole
+// record.
 #pragma once
 
 #include "KestrovaApp/state/RecordListModel.h"
@@ -10,72 +11,72 @@
 #include "KestrovaEngine/model/Document.h"
 #include "KestrovaEngine/model/Matter.h"
 
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <string>
 
 namespace vantorel {
 
-class MatterListModel final : public RecordListModel<kestrova::Matter> {
+// Each list shows moc (and through it the QML tooling) RecordListBase as its base: moc cannot
+// name the template, and without a known base qmllint would see neither `count`, get() nor the
+// item model. The meta-object is the same either way: the template adds none of its own. Not
+// final: the QML registration of a default-constructible type derives from it.
+#ifdef Q_MOC_RUN
+class MatterListModel : public vantorel::RecordListBase {
+#else
+class MatterListModel : public RecordListModel<kestrova::Matter> {
+#endif
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("AppState owns the list")
 public:
     explicit MatterListModel(QObject* parent = nullptr);
-    int count() const { return rowCount(); }
-    Q_INVOKABLE QVariantMap get(int row) const;
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    QVariant roleValue(const kestrova::Matter& record, int roleIndex) const override;
 };
 
-class DocumentListModel final : public RecordListModel<kestrova::Document> {
+#ifdef Q_MOC_RUN
+class DocumentListModel : public vantorel::RecordListBase {
+#else
+class DocumentListModel : public RecordListModel<kestrova::Document> {
+#endif
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("AppState owns the list")
 public:
     explicit DocumentListModel(QObject* parent = nullptr);
-    int count() const { return rowCount(); }
-    Q_INVOKABLE QVariantMap get(int row) const;
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    QVariant roleValue(const kestrova::Document& record, int roleIndex) const override;
 };
 
-class ChatSessionListModel final : public RecordListModel<kestrova::ChatSession> {
+#ifdef Q_MOC_RUN
+class ChatSessionListModel : public vantorel::RecordListBase {
+#else
+class ChatSessionListModel : public RecordListModel<kestrova::ChatSession> {
+#endif
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("AppState owns the list")
 public:
     explicit ChatSessionListModel(QObject* parent = nullptr);
-    int count() const { return rowCount(); }
-    Q_INVOKABLE QVariantMap get(int row) const;
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    QVariant roleValue(const kestrova::ChatSession& record, int roleIndex) const override;
 };
 
 // One session's messages, oldest first. A streamed answer is one row inserted once, then
 // changed in place (content and thinking roles only) for every piece.
-class MessageListModel final : public RecordListModel<kestrova::ChatMessage> {
+#ifdef Q_MOC_RUN
+class MessageListModel : public vantorel::RecordListBase {
+#else
+class MessageListModel : public RecordListModel<kestrova::ChatMessage> {
+#endif
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("Each session's state owns its transcript")
 public:
     enum Roles { idRole = Qt::UserRole, sessionIdRole, roleRole, contentRole, thinkingContentRole,
                  hasThinkingRole, citationsRole, createdAtRole, recordRole };
     explicit MessageListModel(QObject* parent = nullptr);
-    int count() const { return rowCount(); }
-    Q_INVOKABLE QVariantMap get(int row) const;
     // The row of the message, -1 when it is not in the list (the transcript scrolls to it).
     Q_INVOKABLE int rowOf(const QString& messageId) const;
     // Applies `change` to the message in place; false when it is not in the list.
-    bool update(const std::string& messageId, const std::function<void(kestrova::ChatMessage&)>& change);
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    QVariant roleValue(const kestrova::ChatMessage& record, int roleIndex) const override;
+    bool update(const std::string& messageId,
+                const std::function<void(kestrova::ChatMessage&)>& change);
 };
 
 } // namespace vantorel

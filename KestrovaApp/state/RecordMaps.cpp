@@ -1,7 +1,5 @@
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaEngine/ingestion/DocumentImportSupport.h"
-
 #include <cmath>
 
 namespace vantorel {
@@ -27,38 +25,6 @@ std::vector<std::string> toStdStrings(const QStringList& texts) {
 QDateTime toDateTime(kestrova::Date date) {
     return QDateTime::fromMSecsSinceEpoch(
         static_cast<qint64>(std::llround(date.secondsSince1970 * 1000.0)), Qt::UTC);
-}
-
-QVariantMap toVariant(const kestrova::Matter& matter) {
-    return {{"id", qs(matter.id)},
-            {"name", qs(matter.name)},
-            {"createdAt", toDateTime(matter.createdAt)},
-            {"updatedAt", toDateTime(matter.updatedAt)}};
-}
-
-QVariantMap toVariant(const kestrova::Document& document) {
-    return {{"id", qs(document.id)},
-            {"title", qs(document.title)},
-            {"filePath", qs(document.filePath)},
-            {"fileType", qs(document.fileType)},
-            {"symbolName", qs(kestrova::DocumentImportSupport::sfSymbolName(document.fileType))},
-            {"fileSizeBytes", static_cast<qlonglong>(document.fileSizeBytes)},
-            {"contentHash", qs(document.contentHash)},
-            {"totalPagesOrSections", static_cast<qlonglong>(document.totalPagesOrSections)},
-            {"matterId", qs(document.matterId)},
-            {"createdAt", toDateTime(document.createdAt)},
-            {"updatedAt", toDateTime(document.updatedAt)}};
-}
-
-QVariantMap toVariant(const kestrova::ChatSession& session) {
-    return {{"id", qs(session.id)},
-            {"title", qs(session.title)},
-            {"documentIds", toStringList(session.documentIds)},
-            {"modelIdentifier", qs(session.modelIdentifier)},
-            {"isLocalModeOnly", session.isLocalModeOnly},
-            {"matterId", qs(session.matterId)},
-            {"createdAt", toDateTime(session.createdAt)},
-            {"updatedAt", toDateTime(session.updatedAt)}};
 }
 
 QVariantMap toVariant(const kestrova::ChatMessage& message) {

@@ -1,5 +1,6 @@
-// The engine's records as QML values (maps with the records' field names), and the text
-// conversions between the engine's UTF-8 strings and Qt's strings.
+// The engine's records QML still reads as maps (a message, a citation, an anchor), with the
+// records' field names, and the text conversions between the engine's UTF-8 strings and Qt's
+// strings. Matters, documents and sessions are typed values (RecordValues.h).
 #pragma once
 
 #include "KestrovaEngine/model/ChatMessage.h"
@@ -30,9 +31,6 @@ QStringList toStringList(const std::vector<std::string>& texts);
 std::vector<std::string> toStdStrings(const QStringList& texts);
 QDateTime toDateTime(kestrova::Date date);
 
-QVariantMap toVariant(const kestrova::Matter& matter);
-QVariantMap toVariant(const kestrova::Document& document);
-QVariantMap toVariant(const kestrova::ChatSession& session);
 QVariantMap toVariant(const kestrova::ChatMessage& message);
 // kind ("page", "heading", "sheetRow"), badgeTitle, and the case's fields.
 QVariantMap toVariant(const kestrova::SemanticAnchor& anchor);

@@ -1,7 +1,5 @@
 #include "KestrovaApp/state/SessionState.h"
 
-#include "KestrovaApp/state/RecordMaps.h"
-
 namespace vantorel {
 
 SessionState::SessionState(std::string sessionId, QObject* parent)
@@ -20,35 +18,8 @@ void SessionState::setPendingPreflight(std::optional<PendingPreflightRequest> re
     Q_EMIT pendingPreflightChanged();
 }
 
-QVariantMap SessionState::pendingPreflightRecord() const {
-    if (!m_pending) {
-        return {};
-    }
-    const auto& r = *m_pending;
-    const auto& e = r.estimate;
-    const QVariantMap estimate{
-        {"inputTokens", e.inputTokens},
-        {"chunkCount", e.chunkCount},
-        {"documentCount", e.documentCount},
-        {"complexity", qs(std::string(kestrova::rawValue(e.complexity)))},
-        {"recommendedMaxTokens", e.recommendedMaxTokens},
-        {"expectedOutputMin", e.expectedOutputMin},
-        {"expectedOutputMax", e.expectedOutputMax},
-        {"estimatedSecondsMin", e.estimatedSecondsMin},
-        {"estimatedSecondsMax", e.estimatedSecondsMax},
-        {"isCloudRequest", e.isCloudRequest}};
-    return {{"id", qs(r.id)},
-            {"sessionId", qs(r.sessionId)},
-            {"userQuery", qs(r.userQuery)},
-            {"modelIdentifier", qs(r.modelIdentifier)},
-            {"mode", qs(std::string(kestrova::rawValue(r.mode)))},
-            {"manualCapTokens", r.manualCapTokens},
-            {"elasticCeilingTokens", r.elasticCeilingTokens},
-            {"enableThinking", r.enableThinking},
-            {"obfuscateCloudPII", r.obfuscateCloudPII},
-            {"redactedPIIEntityCount", r.redactedPIIEntityCount},
-            {"citedAnchors", toVariantList(r.citedAnchors)},
-            {"estimate", estimate}};
+PendingPreflightRecord SessionState::pendingPreflightRecord() const {
+    return m_pending ? toRecord(*m_pending) : PendingPreflightRecord();
 }
 
 } // namespace vantorel

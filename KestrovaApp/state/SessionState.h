@@ -7,10 +7,11 @@
 
 #include "KestrovaApp/runs/PendingPreflightRequest.h"
 #include "KestrovaApp/state/RecordLists.h"
+#include "KestrovaApp/state/RecordValues.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <string>
@@ -19,15 +20,15 @@ namespace vantorel {
 
 class SessionState final : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("AppState.sessionState(id) hands out each session's one")
     Q_PROPERTY(QString sessionId READ sessionId CONSTANT)
-    Q_PROPERTY(QAbstractListModel* messages READ messagesModel CONSTANT)
+    Q_PROPERTY(vantorel::MessageListModel* messages READ messagesModel CONSTANT)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY isGeneratingChanged)
     Q_PROPERTY(bool hasPendingPreflight READ hasPendingPreflight NOTIFY pendingPreflightChanged)
-    // The held request for the confirmation card: userQuery, mode, manualCapTokens,
-    // elasticCeilingTokens, enableThinking, modelIdentifier, obfuscateCloudPII,
-    // redactedPIIEntityCount, and estimate (inputTokens, chunkCount, documentCount, complexity,
-    // recommendedMaxTokens, expectedOutputMin/Max, estimatedSecondsMin/Max, isCloudRequest).
-    Q_PROPERTY(QVariantMap pendingPreflight READ pendingPreflightRecord NOTIFY pendingPreflightChanged)
+    // The held request for the confirmation card; an empty record (id "") while none is held.
+    Q_PROPERTY(vantorel::PendingPreflightRecord pendingPreflight READ pendingPreflightRecord NOTIFY
+                   pendingPreflightChanged)
 
 public:
     SessionState(std::string sessionId, QObject* parent);
@@ -35,13 +36,13 @@ public:
     const std::string& id() const { return m_sessionId; }
     MessageListModel& messages() { return *m_messages; }
     const MessageListModel& messages() const { return *m_messages; }
-    QAbstractListModel* messagesModel() const { return m_messages; }
+    MessageListModel* messagesModel() const { return m_messages; }
     bool isGenerating() const { return m_isGenerating; }
     void setGenerating(bool generating);
     bool hasPendingPreflight() const { return m_pending.has_value(); }
     const std::optional<PendingPreflightRequest>& pendingPreflight() const { return m_pending; }
     void setPendingPreflight(std::optional<PendingPreflightRequest> request);
-    QVariantMap pendingPreflightRecord() const;
+    PendingPreflightRecord pendingPreflightRecord() const;
 
 Q_SIGNALS:
     void isGeneratingChanged();

@@ -1,6 +1,7 @@
 // The held-request card: its texts, and which controls it shows for a request.
 #include "KestrovaApp/mainwindow/PreflightCardText.h"
 #include "KestrovaApp/mainwindow/TokenPresetHelpers.h"
+#include "KestrovaApp/state/RecordValues.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
@@ -14,22 +15,32 @@ using namespace vantorel;
 
 namespace {
 
-QVariantMap heldRequest(bool cloud, bool thinking, const QString& mode, int cap) {
-    return {{"id", "r1"},
-            {"sessionId", "s1"},
-            {"userQuery", "Which party may terminate for convenience?"},
-            {"modelIdentifier", "qwen2.5:7b-instruct-q4_K_M"},
-            {"mode", mode},
-            {"manualCapTokens", cap},
-            {"enableThinking", thinking},
-            {"obfuscateCloudPII", true},
-            {"redactedPIIEntityCount", 3},
-            {"estimate", QVariantMap{{"inputTokens", 4321}, {"chunkCount", 5}, {"documentCount", 2},
-                                     {"complexity", "Deep Analysis"}, {"recommendedMaxTokens", 8192},
-                                     {"expectedOutputMin", 1200}, {"expectedOutputMax", 2400},
-                                     {"estimatedSecondsMin", 20}, {"estimatedSecondsMax", 65},
-                                     {"isCloudRequest", cloud}}}};
+// The held request as the card receives it.
+PendingPreflightRecord heldRequest(bool cloud, bool thinking, kestrova::TokenBudgetMode mode,
+                                   int cap) {
+    PendingPreflightRequest request;
+    request.id = "r1";
+    request.sessionId = "s1";
+    request.userQuery = "Which party may terminate for convenience?";
+    request.modelIdentifier = "qwen2.5:7b-instruct-q4_K_M";
+    request.mode = mode;
+    request.manualCapTokens = cap;
+    request.enableThinking = thinking;
+    request.obfuscateCloudPII = true;
+    request.redactedPIIEntityCount = 3;
+    request.estimate = {.inputTokens = 4321,
+                        .chunkCount = 5,
+                        .documentCount = 2,
+                        .complexity = kestrova::QueryComplexity::broadAnalysis,
+                        .recommendedMaxTokens = 8192,
+                        .expectedOutputMin = 1200,
+                        .expectedOutputMax = 2400,
+                        .estimatedSecondsMin = 20,
+                        .estimatedSecondsMax = 65,
+                        .isCloudRequest = cloud};
+    return toRecord(request);
 }
+constexpr auto autoElastic = kestrova::TokenBudgetMode::autoElastic;
 
 } // namespace
 
@@ -53,28 +64,25 @@ private slots:
     }
 
     void summaryTexts() {
-        QVariantMap general = heldRequest(false, false, "Auto-Elastic", 8192);
-        QVariantMap estimate = general["estimate"].toMap();
-        estimate["inputTokens"] = 1234;
-        estimate["chunkCount"] = 0;
-        estimate["documentCount"] = 0;
-        general["estimate"] = estimate;
+        PendingPreflightRecord general = heldRequest(false, false, autoElastic, 8192);
+        general.estimate.inputTokens = 1234;
+        general.estimate.chunkCount = 0;
+        general.estimate.documentCount = 0;
         QCOMPARE(PreflightCardText::contextSummary(general),
                  QString("Analyzing ~1,234 input tokens (general chat) · Thinking OFF"));
 
-        estimate["chunkCount"] = 1;
-        estimate["documentCount"] = 1;
-        general["estimate"] = estimate;
+        general.estimate.chunkCount = 1;
+        general.estimate.documentCount = 1;
         QVERIFY(PreflightCardText::contextSummary(general).contains("across 1 section from 1 doc ·"));
 
-        const QVariantMap heavy = heldRequest(true, true, "Auto-Elastic", 8192);
+        const PendingPreflightRecord heavy = heldRequest(true, true, autoElastic, 8192);
         QCOMPARE(PreflightCardText::contextSummary(heavy),
                  QString("Analyzing ~4,321 input tokens across 5 sections from 2 docs · Thinking ON"));
         QCOMPARE(PreflightCardText::expectedOutput(heavy),
                  QString("Expected output ~1,200–2,400 tokens (max cap 8,192) · Est. 20s–1m 5s"));
         QCOMPARE(PreflightCardText::maskingLine(heavy),
                  QString("3 sensitive item(s) masked locally before upload"));
-        QCOMPARE(PreflightCardText::maskingLine(heldRequest(false, true, "Auto-Elastic", 8192)),
+        QCOMPARE(PreflightCardText::maskingLine(heldRequest(false, true, autoElastic, 8192)),
                  QString());
     }
 
@@ -87,18 +95,21 @@ private slots:
 
         struct Case {
             const char* name;
-            QVariantMap pending;
+            PendingPreflightRecord pending;
             bool skipThinking;
             bool maxOutput;
             bool maskingLine;
         };
         const Case cases[] = {
-            {"local, thinking off, auto", heldRequest(false, false, "Auto-Elastic", 8192), false, false, false},
-            {"cloud, thinking on, manual", heldRequest(true, true, "Manual Cap", 1500), true, true, true},
+            {"local, thinking off, auto", heldRequest(false, false, autoElastic, 8192), false,
+             false, false},
+            {"cloud, thinking on, manual",
+             heldRequest(true, true, kestrova::TokenBudgetMode::manual, 1500), true, true, true},
         };
         for (const Case& c : cases) {
-            QObject* card = harness.create("PreflightCard.qml", {{"pending", c.pending}},
-                                           window.contentItem());
+            QObject* card =
+                harness.create("PreflightCard.qml", {{"pending", QVariant::fromValue(c.pending)}},
+                               window.contentItem());
             QVERIFY2(card, c.name);
             auto* item = qobject_cast<QQuickItem*>(card);
             item->setWidth(700);
@@ -135,7 +146,7 @@ private slots:
         window.resize(720, 400);
         auto* card = qobject_cast<QQuickItem*>(harness.create(
             "PreflightCard.qml",
-            {{"pending", heldRequest(cloud, true, "Auto-Elastic", 8192)},
+            {{"pending", QVariant::fromValue(heldRequest(cloud, true, autoElastic, 8192))},
              {"isBlockedByStrictLocalMode", blocked}},
             window.contentItem()));
         QVERIFY(card);
@@ -186,9 +197,9 @@ private slots:
         card->setVisible(false);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-        QVariantMap pending = heldRequest(cloud, true, "Auto-Elastic", 8192);
-        pending["modelIdentifier"] = "anthropic/claude-3-5-sonnet-20241022 (OpenRouter)";
-        card->setProperty("pending", pending);
+        PendingPreflightRecord pending = heldRequest(cloud, true, autoElastic, 8192);
+        pending.modelIdentifier = "anthropic/claude-3-5-sonnet-20241022 (OpenRouter)";
+        card->setProperty("pending", QVariant::fromValue(pending));
         card->setVisible(true);
         // One frame: what the user first sees.
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -212,13 +223,13 @@ private slots:
         // has no such room).
         QVERIFY2(modelBox.width() >= std::min(model->implicitWidth(), 120.0),
                  "the model identifier is hidden");
-        QCOMPARE(model->property("text").toString(), pending["modelIdentifier"].toString());
+        QCOMPARE(model->property("text").toString(), pending.modelIdentifier);
         if (model->property("truncated").toBool()) {
             // Cut in the middle: the whole of it is its hover text and its accessible name.
             QCOMPARE(model->property("elide").toInt(), int(Qt::ElideMiddle));
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(model);
             QVERIFY(face);
-            QCOMPARE(face->text(QAccessible::Name), pending["modelIdentifier"].toString());
+            QCOMPARE(face->text(QAccessible::Name), pending.modelIdentifier);
         }
         test::saveScreenshot(&window, QStringLiteral("preflight-header-%1-%2")
                                           .arg(cloud ? "cloud" : "local").arg(width));

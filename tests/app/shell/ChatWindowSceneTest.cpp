@@ -66,9 +66,8 @@ private slots:
         QQuickWindow* first = scene.openWindow({});
         QVERIFY(first);
         const QString firstSession = scene.controller(0)->activeSessionIdText();
-        const QString other = state.createSession(QStringLiteral("Other"), QStringList{}, QString{}, false)
-                                  .value("id")
-                                  .toString();
+        const QString other =
+            state.createSession(QStringLiteral("Other"), QStringList{}, QString{}, false).id;
 
         QQuickWindow* second = scene.openWindow(other);
         QVERIFY(second && second != first);

@@ -1,0 +1,75 @@
+#include "KestrovaApp/state/RecordValues.h"
+
+#include "KestrovaApp/state/RecordMaps.h"
+
+#include "KestrovaEngine/ingestion/DocumentImportSupport.h"
+
+namespace vantorel {
+
+MatterRecord toRecord(const kestrova::Matter& matter) {
+    return {qs(matter.id), qs(matter.name), toDateTime(matter.createdAt),
+            toDateTime(matter.updatedAt)};
+}
+
+DocumentRecord toRecord(const kestrova::Document& document) {
+    DocumentRecord record;
+    record.id = qs(document.id);
+    record.title = qs(document.title);
+    record.filePath = qs(document.filePath);
+    record.fileType = qs(document.fileType);
+    record.symbolName = qs(kestrova::DocumentImportSupport::sfSymbolName(document.fileType));
+    record.fileSizeBytes = static_cast<qlonglong>(document.fileSizeBytes);
+    record.contentHash = qs(document.contentHash);
+    record.totalPagesOrSections = static_cast<qlonglong>(document.totalPagesOrSections);
+    record.matterId = qs(document.matterId);
+    record.createdAt = toDateTime(document.createdAt);
+    record.updatedAt = toDateTime(document.updatedAt);
+    return record;
+}
+
+ChatSessionRecord toRecord(const kestrova::ChatSession& session) {
+    ChatSessionRecord record;
+    record.id = qs(session.id);
+    record.title = qs(session.title);
+    record.documentIds = toStringList(session.documentIds);
+    record.modelIdentifier = qs(session.modelIdentifier);
+    record.isLocalModeOnly = session.isLocalModeOnly;
+    record.matterId = qs(session.matterId);
+    record.createdAt = toDateTime(session.createdAt);
+    record.updatedAt = toDateTime(session.updatedAt);
+    return record;
+}
+
+PreflightEstimateRecord toRecord(const kestrova::PreflightEstimate& e) {
+    PreflightEstimateRecord record;
+    record.inputTokens = e.inputTokens;
+    record.chunkCount = e.chunkCount;
+    record.documentCount = e.documentCount;
+    record.complexity = qs(std::string(kestrova::rawValue(e.complexity)));
+    record.recommendedMaxTokens = e.recommendedMaxTokens;
+    record.expectedOutputMin = e.expectedOutputMin;
+    record.expectedOutputMax = e.expectedOutputMax;
+    record.estimatedSecondsMin = e.estimatedSecondsMin;
+    record.estimatedSecondsMax = e.estimatedSecondsMax;
+    record.isCloudRequest = e.isCloudRequest;
+    return record;
+}
+
+PendingPreflightRecord toRecord(const PendingPreflightRequest& request) {
+    PendingPreflightRecord record;
+    record.id = qs(request.id);
+    record.sessionId = qs(request.sessionId);
+    record.userQuery = qs(request.userQuery);
+    record.modelIdentifier = qs(request.modelIdentifier);
+    record.mode = Modes::toQml(request.mode);
+    record.manualCapTokens = request.manualCapTokens;
+    record.elasticCeilingTokens = request.elasticCeilingTokens;
+    record.enableThinking = request.enableThinking;
+    record.obfuscateCloudPII = request.obfuscateCloudPII;
+    record.redactedPIIEntityCount = request.redactedPIIEntityCount;
+    record.citedAnchors = toVariantList(request.citedAnchors);
+    record.estimate = toRecord(request.estimate);
+    return record;
+}
+
+} // namespace vantorel
