@@ -9,7 +9,22 @@ Rectangle {
     id: bar
 
     required property MainWindowController controller
-    function focusInput() { field.forceActiveFocus() }
+    // The field takes the keys only while no sheet or dialog shows over the window: forcing
+    // the focus under a modal sheet would send the user's typing behind it.
+    function focusInput() {
+        if (!sheetShowing())
+            field.forceActiveFocus()
+    }
+    function sheetShowing() {
+        const overlay = bar.Overlay.overlay
+        if (!overlay)
+            return false
+        for (let i = 0; i < overlay.children.length; ++i) {
+            if (overlay.children[i].visible)
+                return true
+        }
+        return false
+    }
 
     implicitHeight: row.implicitHeight + 24
     color: Theme.controlBackground
@@ -45,7 +60,9 @@ Rectangle {
                 border.width: field.activeFocus ? 1.5 : 1
             }
             onAccepted: if (bar.controller.canSubmit) bar.controller.submitMessage()
-            Component.onCompleted: forceActiveFocus()
+            // The window's columns are made in slices, so a sheet may have opened (and taken
+            // the keys) before this field exists: it then keeps them.
+            Component.onCompleted: bar.focusInput()
 
             // The field's own placeholder may render markup, and this one carries a file's
             // title: plain text instead.

@@ -174,6 +174,24 @@ private slots:
         typeText(window, "What changed?");
         QCOMPARE(controller->inputText(), QString("What changed?"));
     }
+
+    // A sheet over the window keeps the keys: a new chat begun meanwhile (the first window's
+    // own, made while the first-run sheet shows) never sends the typing behind the sheet.
+    void aSheetKeepsTheKeysWhenAChatBegins() {
+        ShownWindow shown;
+        QVERIFY(shown.open());
+        QQuickWindow* window = shown.window;
+        MainWindowController* controller = shown.controller;
+        controller->showNewMatterAlert();
+        QTRY_COMPARE(focusedName(window), QString("alertNameField"));
+        const QString before = controller->activeSessionIdText();
+        controller->startNewChat();
+        QTRY_VERIFY(controller->activeSessionIdText() != before);
+        QCoreApplication::processEvents();
+        QCOMPARE(focusedName(window), QString("alertNameField"));
+        typeText(window, "Smith");
+        QCOMPARE(controller->inputText(), QString());
+    }
 };
 
 VANTOREL_APP_TEST(SidebarKeyboardTest)
