@@ -26,6 +26,20 @@ Rectangle {
         return false
     }
 
+    // The launch sheets may open before the field exists; once they close, the keys come to
+    // the field, as they would have had it been there first.
+    Connections {
+        target: AppState
+        function onIsShowingOnboardingChanged() {
+            if (!AppState.isShowingOnboarding)
+                Qt.callLater(bar.focusInput)
+        }
+        function onIsShowingSetupWizardChanged() {
+            if (!AppState.isShowingSetupWizard)
+                Qt.callLater(bar.focusInput)
+        }
+    }
+
     implicitHeight: row.implicitHeight + 24
     color: Theme.controlBackground
 

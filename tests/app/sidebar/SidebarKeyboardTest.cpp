@@ -191,6 +191,15 @@ private slots:
         QCOMPARE(focusedName(window), QString("alertNameField"));
         typeText(window, "Smith");
         QCOMPARE(controller->inputText(), QString());
+
+        // The first-run sheet: once it closes, the question field has the keys.
+        QTest::keyClick(window, Qt::Key_Escape);
+        shown.state->setIsShowingOnboarding(true);
+        QTRY_VERIFY(focusedName(window) != QString("inputField"));
+        typeText(window, "Smith");
+        QCOMPARE(controller->inputText(), QString());
+        shown.state->setIsShowingOnboarding(false);
+        QTRY_COMPARE(focusedName(window), QString("inputField"));
     }
 };
 
