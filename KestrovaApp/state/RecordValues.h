@@ -4,7 +4,7 @@
 // let a misspelt field pass as undefined. Copies: changing one in QML changes nothing here.
 #pragma once
 
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/PendingPreflightRequest.h"
 #include "KestrovaApp/state/RecordModes.h"
 
 #include "KestrovaEngine/model/ChatSession.h"
