@@ -556,8 +556,8 @@ DocumentRecord AppState::activeViewerDocumentRecord() const {
     return m_activeViewerDocument ? toRecord(*m_activeViewerDocument) : DocumentRecord();
 }
 
-QVariantMap AppState::activeCitationTargetRecord() const {
-    return m_activeCitationTarget ? toVariant(*m_activeCitationTarget) : QVariantMap();
+CitationTargetRecord AppState::activeCitationTargetRecord() const {
+    return m_activeCitationTarget ? toRecord(*m_activeCitationTarget) : CitationTargetRecord{};
 }
 
 QString AppState::activeCitationSnippetText() const {

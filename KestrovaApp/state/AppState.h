@@ -128,7 +128,7 @@ class AppState final : public QObject {
     Q_PROPERTY(QStringList generatingSessionIds READ generatingSessionIdList NOTIFY generatingSessionIdsChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingSessionIdsChanged)
     Q_PROPERTY(vantorel::DocumentRecord activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
-    Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
+    Q_PROPERTY(vantorel::CitationTargetRecord activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
     Q_PROPERTY(QString activeCitationSnippet READ activeCitationSnippetText NOTIFY activeCitationChanged)
     Q_PROPERTY(QString citationTriggerId READ citationTriggerId NOTIFY activeCitationChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
@@ -244,7 +244,7 @@ public:
     QStringList generatingSessionIdList() const;
     bool isGenerating() const { return !m_generatingSessionIds.empty(); }
     DocumentRecord activeViewerDocumentRecord() const;
-    QVariantMap activeCitationTargetRecord() const;
+    CitationTargetRecord activeCitationTargetRecord() const;
     QString activeCitationSnippetText() const;
     QString citationTriggerId() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
     bool isIngesting() const { return m_isIngesting; }
