@@ -39,8 +39,8 @@ QFuture<void> AppState::startOllamaSetup(const kestrova::OllamaModelOption& mode
     if (m_activeSetupTask) {
         m_activeSetupTask->cancel();
     }
-    auto run = makeSetupRun(*this, SetupTask::Settings{m_setupArchiveURL, m_setupServerReadyTimeout},
-                            model, quantization, m_importStop.get_token());
+    const SetupTask::Settings settings{m_setupArchiveURL, m_setupServerReadyTimeout};
+    auto run = makeSetupRun(*this, settings, model, quantization, m_importStop.get_token());
     // From here an earlier run no longer owns the setup state.
     m_setup->setOwnerRunId(run->runId());
     writeSetting(K::hasCompletedOnboardingPrompt, true);
