@@ -132,8 +132,8 @@ DocumentRecord WindowViewState::activeViewerDocumentRecord() const {
     return m_activeViewerDocument ? toRecord(*m_activeViewerDocument) : DocumentRecord{};
 }
 
-QVariantMap WindowViewState::activeCitationTargetRecord() const {
-    return m_activeCitationTarget ? toVariant(*m_activeCitationTarget) : QVariantMap{};
+CitationTargetRecord WindowViewState::activeCitationTargetRecord() const {
+    return m_activeCitationTarget ? toRecord(*m_activeCitationTarget) : CitationTargetRecord{};
 }
 
 QVariant WindowViewState::activeCitationSnippetValue() const {

@@ -35,7 +35,7 @@ class WindowViewState final : public QObject {
     // An empty record (id "") while no document is shown.
     Q_PROPERTY(vantorel::DocumentRecord activeViewerDocument READ activeViewerDocumentRecord NOTIFY
                    activeViewerDocumentChanged)
-    Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY
+    Q_PROPERTY(vantorel::CitationTargetRecord activeCitationTarget READ activeCitationTargetRecord NOTIFY
                    activeCitationChanged)
     Q_PROPERTY(QVariant activeCitationSnippet READ activeCitationSnippetValue NOTIFY
                    activeCitationChanged)
@@ -81,7 +81,7 @@ public:
     // QML forms of the records ("" / empty map for none).
     QString activeSessionIdText() const { return QString::fromStdString(m_activeSessionId); }
     DocumentRecord activeViewerDocumentRecord() const;
-    QVariantMap activeCitationTargetRecord() const;
+    CitationTargetRecord activeCitationTargetRecord() const;
     QVariant activeCitationSnippetValue() const;
     QString citationTriggerIdText() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
 

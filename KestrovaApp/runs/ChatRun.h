@@ -5,8 +5,7 @@
 // Thread rules: main thread only; the stream itself is drained on a pool thread.
 #pragma once
 
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
-#include "KestrovaApp/state/EngineType.h"
+#include "KestrovaApp/state/ChatRunStart.h"
 
 #include "KestrovaEngine/inference/InferenceTypes.h"
 #include "KestrovaEngine/model/ChatMessage.h"
@@ -23,31 +22,16 @@
 
 namespace kestrova {
 class InferenceService;
-class PIIStreamRestorer;
 } // namespace kestrova
 
 namespace vantorel {
 
 class AppState;
-class RunToken;
 
 class ChatRun final : public QObject {
     Q_OBJECT
 public:
-    struct Start {
-        PendingPreflightRequest request;
-        std::shared_ptr<RunToken> run;
-        kestrova::ChatMessage assistantMessage;
-        // The answer this run replaces, as shown before it; restored when the run fails or is
-        // stopped before any new text.
-        std::optional<kestrova::ChatMessage> replacedMessage;
-        int outputLimit = 0;
-        // The engine and model tag the stream was asked of: failures are classified by these.
-        EngineType engine = EngineType::ollama;
-        std::string modelTag;
-        std::unique_ptr<kestrova::PIIStreamRestorer> answerRestorer;
-        std::unique_ptr<kestrova::PIIStreamRestorer> thinkingRestorer;
-    };
+    using Start = ChatRunStart;
     // How often the growing answer is shown at most while pieces stream in.
     static constexpr std::chrono::milliseconds publishInterval{33};
     // How often the growing answer is stored at most while pieces stream in: a crash loses at

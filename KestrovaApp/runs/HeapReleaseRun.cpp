@@ -1,10 +1,11 @@
 #include "KestrovaApp/runs/HeapReleaseRun.h"
 
+#include "KestrovaApp/state/BackgroundWork.h"
+
 #include "KestrovaEngine/platform/HeapRelease.h"
 
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QThreadPool>
 
 #include <mutex>
 
@@ -15,7 +16,8 @@
 namespace vantorel {
 
 void releaseFreeHeapOnWorker() {
-    QThreadPool::globalInstance()->start([] { kestrova::releaseFreeHeap(); });
+    // Nothing comes back to deliver: the pool's worker alone, without runInBackground's delivery.
+    Worker::pool().run([] { kestrova::releaseFreeHeap(); });
 }
 
 void keepFreedHeapReturnable() {

@@ -14,33 +14,10 @@
 #include "KestrovaEngine/platform/EngineError.h"
 #include "KestrovaEngine/platform/SecurityScope.h"
 
-#include <QUrl>
-
 #include <algorithm>
 #include <map>
 
 namespace vantorel {
-
-namespace {
-
-// Only local absolute paths, as text or as file: URLs; anything else is ignored.
-std::optional<std::filesystem::path> localPath(const QString& item) {
-    QString path = item;
-    if (item.startsWith("file:", Qt::CaseInsensitive)) {
-        const QUrl url(item);
-        if (!url.isLocalFile()) {
-            return std::nullopt;
-        }
-        path = url.toLocalFile();
-    }
-    const std::filesystem::path p = path.toStdString();
-    if (path.isEmpty() || !p.is_absolute()) {
-        return std::nullopt;
-    }
-    return p;
-}
-
-} // namespace
 
 ImportRun::ImportRun(AppState& state, std::vector<std::filesystem::path> items,
                      std::optional<std::string> attachToSessionId, bool selectedSessionWhenNone,
@@ -288,51 +265,6 @@ void ImportRun::finish() {
     }
     Q_EMIT m_state.importFinished(qs(m_lastDocumentId), m_importId);
     deleteLater();
-}
-
-} // namespace vantorel
-
-namespace vantorel {
-
-namespace {
-
-std::vector<std::filesystem::path> localPaths(const QStringList& paths) {
-    std::vector<std::filesystem::path> items;
-    for (const auto& path : paths) {
-        if (auto local = localPath(path)) {
-            items.push_back(std::move(*local));
-        }
-    }
-    return items;
-}
-
-std::optional<std::string> sessionIdOrNone(const QString& sessionId) {
-    return sessionId.isEmpty() ? std::nullopt : std::optional<std::string>(ss(sessionId));
-}
-
-} // namespace
-
-int AppState::importDocuments(const QStringList& paths, const QString& attachToSessionId) {
-    return runImport(localPaths(paths), sessionIdOrNone(attachToSessionId), true);
-}
-
-void AppState::addDocuments(const QStringList& paths, const QString& attachToSessionId) {
-    // Files opened with the application belong to the library, not to whichever chat happens
-    // to be selected.
-    runImport(localPaths(paths), sessionIdOrNone(attachToSessionId), false);
-}
-
-int AppState::runImport(std::vector<std::filesystem::path> paths,
-                        std::optional<std::string> attachToSessionId,
-                        bool selectedSessionWhenNone) {
-    if (m_isShutDown) {
-        return 0;
-    }
-    const int importId = ++m_lastImportId;
-    auto* run = new ImportRun(*this, std::move(paths), std::move(attachToSessionId),
-                              selectedSessionWhenNone, importId, m_importStop.get_token());
-    run->start();
-    return importId;
 }
 
 } // namespace vantorel

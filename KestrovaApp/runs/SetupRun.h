@@ -12,10 +12,11 @@
 // last reference may be dropped by a worker (the destructor touches no AppState).
 #pragma once
 
+#include "KestrovaApp/state/SetupTask.h"
+
 #include "KestrovaEngine/localengine/OllamaModelOption.h"
 #include "KestrovaEngine/localengine/OllamaPullProgress.h"
 #include "KestrovaEngine/localengine/QuantizationTier.h"
-#include "KestrovaEngine/platform/WebAddress.h"
 
 #include <QFuture>
 #include <QPromise>
@@ -39,27 +40,19 @@ namespace vantorel {
 class AppState;
 class SetupState;
 
-class SetupRun final : public std::enable_shared_from_this<SetupRun> {
+class SetupRun final : public SetupTask, public std::enable_shared_from_this<SetupRun> {
 public:
-    // Where the run installs the engine from and how long it waits for the server.
-    struct Settings {
-        std::optional<kestrova::WebAddress> archiveURL;
-        std::chrono::milliseconds serverReadyTimeout{15000};
-    };
     SetupRun(AppState& state, Settings settings, kestrova::OllamaModelOption model,
              kestrova::QuantizationTier quantization, std::stop_token applicationStop);
-    ~SetupRun();
+    ~SetupRun() override;
     SetupRun(const SetupRun&) = delete;
     SetupRun& operator=(const SetupRun&) = delete;
 
-    const QUuid& runId() const { return m_runId; }
-    // Queues the run's first step; nothing changes before the event loop runs it.
-    void start();
-    // The task's cancellation: every wait of the run ends early and its next check fails.
-    void cancel();
+    const QUuid& runId() const override { return m_runId; }
+    void start() override;
+    void cancel() override;
     bool isCancelled() const { return m_cancelled; }
-    // Finishes when the run's task has ended, whichever way.
-    QFuture<void> finished() { return m_finished.future(); }
+    QFuture<void> finished() override { return m_finished.future(); }
 
 private:
     template <typename T> struct Awaited {

@@ -4,13 +4,13 @@
 #include "KestrovaApp/state/AppLog.h"
 #include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/state/RunToken.h"
-#include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "KestrovaApp/state/LibraryRecords.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/SetupState.h"
+#include "KestrovaApp/state/SetupTask.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SettingsReader.h"
 #include "KestrovaApp/state/StoreWriter.h"
@@ -556,8 +556,8 @@ DocumentRecord AppState::activeViewerDocumentRecord() const {
     return m_activeViewerDocument ? toRecord(*m_activeViewerDocument) : DocumentRecord();
 }
 
-QVariantMap AppState::activeCitationTargetRecord() const {
-    return m_activeCitationTarget ? toVariant(*m_activeCitationTarget) : QVariantMap();
+CitationTargetRecord AppState::activeCitationTargetRecord() const {
+    return m_activeCitationTarget ? toRecord(*m_activeCitationTarget) : CitationTargetRecord{};
 }
 
 QString AppState::activeCitationSnippetText() const {

@@ -51,7 +51,7 @@
 #include "KestrovaApp/state/RecordValues.h"
 #include "KestrovaApp/state/RetryOffers.h"
 #include "KestrovaApp/state/SetupState.h"
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/PendingPreflightRequest.h"
 
 #include "KestrovaEngine/model/ChatMessage.h"
 #include "KestrovaEngine/model/ChatSession.h"
@@ -107,10 +107,8 @@ struct LocalEngineProbe;
 
 class SessionState;
 class StoreWriter;
-class ChatRun;
 class RunToken;
-class SetupRun;
-struct IngestionOutcome;
+class SetupTask;
 struct LibraryRecords;
 
 class AppState final : public QObject {
@@ -130,7 +128,7 @@ class AppState final : public QObject {
     Q_PROPERTY(QStringList generatingSessionIds READ generatingSessionIdList NOTIFY generatingSessionIdsChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY generatingSessionIdsChanged)
     Q_PROPERTY(vantorel::DocumentRecord activeViewerDocument READ activeViewerDocumentRecord NOTIFY activeViewerDocumentChanged)
-    Q_PROPERTY(QVariantMap activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
+    Q_PROPERTY(vantorel::CitationTargetRecord activeCitationTarget READ activeCitationTargetRecord NOTIFY activeCitationChanged)
     Q_PROPERTY(QString activeCitationSnippet READ activeCitationSnippetText NOTIFY activeCitationChanged)
     Q_PROPERTY(QString citationTriggerId READ citationTriggerId NOTIFY activeCitationChanged)
     Q_PROPERTY(bool isIngesting READ isIngesting NOTIFY isIngestingChanged)
@@ -246,7 +244,7 @@ public:
     QStringList generatingSessionIdList() const;
     bool isGenerating() const { return !m_generatingSessionIds.empty(); }
     DocumentRecord activeViewerDocumentRecord() const;
-    QVariantMap activeCitationTargetRecord() const;
+    CitationTargetRecord activeCitationTargetRecord() const;
     QString activeCitationSnippetText() const;
     QString citationTriggerId() const { return m_citationTriggerId.toString(QUuid::WithoutBraces); }
     bool isIngesting() const { return m_isIngesting; }
@@ -656,7 +654,7 @@ private:
     std::chrono::milliseconds m_serverReadyTimeout{10000};
     // The task that executes the current setup run; where a run installs the engine from and
     // how long it waits for the server.
-    std::shared_ptr<SetupRun> m_activeSetupTask;
+    std::shared_ptr<SetupTask> m_activeSetupTask;
     std::optional<kestrova::WebAddress> m_setupArchiveURL;
     std::chrono::milliseconds m_setupServerReadyTimeout{15000};
     // Stops every import of this object's life at shutdown.

@@ -1,9 +1,9 @@
 // Executing a prepared request: the user's turn, the assistant message, the model stream
 // consumed on a worker and published piece by piece, and the end of the run.
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/RunStarts.h"
 
 #include "KestrovaApp/state/AutomaticTitle.h"
-#include "KestrovaApp/runs/ChatRun.h"
 #include "KestrovaApp/state/PromptPreparation.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
@@ -45,7 +45,7 @@ void AppState::executePreparedRequest(PendingPreflightRequest request,
     std::string systemPrompt = request.assembledSystemPrompt;
     std::vector<kestrova::DocumentChunk> contextChunks = request.retrievedChunks;
 
-    ChatRun::Start start;
+    ChatRunStart start;
     if (m_selectedEngineType == EngineType::cloud && m_obfuscateCloudPII) {
         auto masked = obfuscateForCloud(systemPrompt, contextChunks, outgoing, std::nullopt);
         systemPrompt = std::move(masked.systemPrompt);
@@ -86,9 +86,8 @@ void AppState::executePreparedRequest(PendingPreflightRequest request,
     // selected when it ends.
     start.engine = m_selectedEngineType;
     start.modelTag = m_activeOllamaModelTag;
-    auto* chatRun = new ChatRun(*this, std::move(start));
-    chatRun->stream(m_inferenceService, std::move(outgoing), std::move(contextChunks),
-                    std::move(parameters));
+    startChatRun(*this, std::move(start), m_inferenceService, std::move(outgoing),
+                 std::move(contextChunks), std::move(parameters));
 }
 
 void AppState::appendUserMessageAndUpdateSession(const std::string& text, const std::string& sessionId) {

@@ -1,10 +1,10 @@
 // AppState: beginning, awaiting and ending local engine setup runs from outside. The run itself
-// is a SetupRun.
+// lives beside the other runs.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/SetupRun.h"
-#include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/RunStarts.h"
+#include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SetupState.h"
 
@@ -39,9 +39,8 @@ QFuture<void> AppState::startOllamaSetup(const kestrova::OllamaModelOption& mode
     if (m_activeSetupTask) {
         m_activeSetupTask->cancel();
     }
-    auto run = std::make_shared<SetupRun>(
-        *this, SetupRun::Settings{m_setupArchiveURL, m_setupServerReadyTimeout}, model,
-        quantization, m_importStop.get_token());
+    const SetupTask::Settings settings{m_setupArchiveURL, m_setupServerReadyTimeout};
+    auto run = makeSetupRun(*this, settings, model, quantization, m_importStop.get_token());
     // From here an earlier run no longer owns the setup state.
     m_setup->setOwnerRunId(run->runId());
     writeSetting(K::hasCompletedOnboardingPrompt, true);

@@ -72,4 +72,26 @@ PendingPreflightRecord toRecord(const PendingPreflightRequest& request) {
     return record;
 }
 
+CitationTargetRecord toRecord(const kestrova::SemanticAnchor& anchor) {
+    CitationTargetRecord record;
+    record.badgeTitle = qs(anchor.badgeTitle());
+    if (const auto* page = anchor.asPage()) {
+        record.kind = "page";
+        record.pageNumber = static_cast<qlonglong>(page->pageNumber);
+        if (page->boundingBox) {
+            record.hasBoundingBox = true;
+            record.boundingBox = QRectF(page->boundingBox->x, page->boundingBox->y,
+                                        page->boundingBox->width, page->boundingBox->height);
+        }
+    } else if (const auto* heading = anchor.asHeading()) {
+        record.kind = "heading";
+        record.title = qs(heading->title);
+    } else if (const auto* row = anchor.asSheetRow()) {
+        record.kind = "sheetRow";
+        record.sheetName = qs(row->sheetName);
+        record.rowRange = qs(row->rowRange);
+    }
+    return record;
+}
+
 } // namespace vantorel

@@ -1,18 +1,20 @@
-// The records QML reads, as typed values: a Matter, a document, a chat session and the request
-// held at the preflight gate. Fields keep the records' names; texts are the stored raw values.
+// The records QML reads, as typed values: a Matter, a document, a chat session, the request
+// held at the preflight gate and the passage a citation points at. Fields keep the records' names; texts are the stored raw values.
 // QML reads them like objects (`record.title`) and the tooling knows every field, where a map
 // let a misspelt field pass as undefined. Copies: changing one in QML changes nothing here.
 #pragma once
 
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/PendingPreflightRequest.h"
 #include "KestrovaApp/state/RecordModes.h"
 
 #include "KestrovaEngine/model/ChatSession.h"
 #include "KestrovaEngine/model/Document.h"
 #include "KestrovaEngine/model/Matter.h"
+#include "KestrovaEngine/model/SemanticAnchor.h"
 
 #include <QDateTime>
 #include <QMetaType>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -153,10 +155,37 @@ public:
     bool operator==(const PendingPreflightRecord&) const = default;
 };
 
+// Where a citation points: a page (and the passage's box on it, when known), a heading or a
+// sheet's rows. An empty kind: no citation.
+class CitationTargetRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(citationTargetRecord)
+    // "page", "heading" or "sheetRow".
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(QString badgeTitle MEMBER badgeTitle)
+    Q_PROPERTY(qlonglong pageNumber MEMBER pageNumber)
+    Q_PROPERTY(bool hasBoundingBox MEMBER hasBoundingBox)
+    Q_PROPERTY(QRectF boundingBox MEMBER boundingBox)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString sheetName MEMBER sheetName)
+    Q_PROPERTY(QString rowRange MEMBER rowRange)
+public:
+    QString kind;
+    QString badgeTitle;
+    qlonglong pageNumber = 0;
+    bool hasBoundingBox = false;
+    QRectF boundingBox;
+    QString title;
+    QString sheetName;
+    QString rowRange;
+    bool operator==(const CitationTargetRecord&) const = default;
+};
+
 MatterRecord toRecord(const kestrova::Matter& matter);
 DocumentRecord toRecord(const kestrova::Document& document);
 ChatSessionRecord toRecord(const kestrova::ChatSession& session);
 PreflightEstimateRecord toRecord(const kestrova::PreflightEstimate& estimate);
 PendingPreflightRecord toRecord(const PendingPreflightRequest& request);
+CitationTargetRecord toRecord(const kestrova::SemanticAnchor& anchor);
 
 } // namespace vantorel

@@ -6,7 +6,7 @@
 // Thread rules: main thread only.
 #pragma once
 
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/PendingPreflightRequest.h"
 
 #include <QObject>
 #include <QString>

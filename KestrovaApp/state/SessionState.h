@@ -5,7 +5,7 @@
 // Thread rules: main thread only.
 #pragma once
 
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/PendingPreflightRequest.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordValues.h"
 

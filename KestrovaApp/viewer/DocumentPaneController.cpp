@@ -44,14 +44,6 @@ void DocumentPaneController::setWindowState(WindowViewState* windowState) {
     onDocumentChanged();
 }
 
-QObject* DocumentPaneController::appStateObject() const {
-    return m_appState.data();
-}
-
-void DocumentPaneController::setAppStateObject(QObject* appState) {
-    setAppState(qobject_cast<AppState*>(appState));
-}
-
 void DocumentPaneController::setAppState(AppState* appState) {
     if (m_appState == appState) {
         return;

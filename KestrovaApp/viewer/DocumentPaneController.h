@@ -6,6 +6,7 @@
 #pragma once
 
 #include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
@@ -23,14 +24,12 @@
 
 namespace vantorel {
 
-class AppState;
-
 // Not final: QML creates it through a wrapper type derived from it.
 class DocumentPaneController : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(vantorel::WindowViewState* windowState READ windowState WRITE setWindowState NOTIFY windowStateChanged)
-    Q_PROPERTY(QObject* appState READ appStateObject WRITE setAppStateObject NOTIFY appStateChanged)
+    Q_PROPERTY(vantorel::AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool hasDocument READ hasDocument NOTIFY documentChanged)
     Q_PROPERTY(bool isPDF READ isPDF NOTIFY documentChanged)
     Q_PROPERTY(QString viewer READ viewer NOTIFY viewerChanged)
@@ -50,8 +49,7 @@ public:
 
     WindowViewState* windowState() const { return m_windowState; }
     void setWindowState(WindowViewState* windowState);
-    QObject* appStateObject() const;
-    void setAppStateObject(QObject* appState);
+    AppState* appState() const { return m_appState; }
     void setAppState(AppState* appState);
 
     bool hasDocument() const;

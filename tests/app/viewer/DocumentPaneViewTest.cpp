@@ -1,6 +1,7 @@
 // The document pane as it is laid out in a window: the header keeps the title its room and
 // every control inside the pane's margin at every width the pane takes, and the sections list
 // brings the cited card into view the first time it is shown, wherever the card lies.
+#include "KestrovaApp/state/RecordValues.h"
 #include "KestrovaApp/viewer/DocumentPaneController.h"
 #include "KestrovaEngine/storage/VectorStore.h"
 #include "tests/app/support/AppTestHelpers.h"
@@ -132,6 +133,58 @@ private slots:
         for (QQuickItem* item : shown) {
             QVERIFY(ViewerWindow::sceneRect(item).bottom() <= ViewerWindow::sceneRect(header).bottom());
         }
+    }
+
+    // The header reads the cited place as a typed record of every kind, and lets go of it when
+    // the citation is cleared.
+    void theHeaderShowsEveryKindOfCitedPlace() {
+        using Anchor = kestrova::SemanticAnchor;
+        const struct {
+            const char* name;
+            Anchor anchor;
+            const char* kind;
+        } cases[] = {
+            {"a page", Anchor::page(2), "page"},
+            {"a passage on a page", Anchor::page(7, Anchor::NormalizedRect{0.1, 0.25, 0.5, 0.125}), "page"},
+            {"a heading", Anchor::heading("Fees"), "heading"},
+            {"sheet rows", Anchor::sheetRow("Q1", "2-40"), "sheetRow"},
+        };
+        ViewerWindow pane(QSize(420, 600));
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+        const auto now = kestrova::Date::now();
+        pane.viewState.setActiveViewerDocument(kestrova::Document(
+            "doc", kLongTitle, VANTOREL_FIXTURES_DIR "/packages/memo.docx", "docx", std::nullopt, 3,
+            std::string(64, '0'), 1, "general", now, now));
+        QVERIFY(pane.open("DocumentSplitView.qml"));
+        QQuickItem* pill = pane.find("headerCitationPill");
+        QVERIFY(pill);
+        QVERIFY(!pane.item()->property("hasTarget").toBool());
+        QVERIFY(!pill->isVisible());
+        for (const auto& c : cases) {
+            pane.viewState.clickCitation(c.anchor, std::string("doc"), std::nullopt, pane.state);
+            const auto target = pane.item()->property("target").value<CitationTargetRecord>();
+            QCOMPARE(target, toRecord(c.anchor));
+            QVERIFY2(target.kind == c.kind, c.name);
+            QVERIFY2(pane.item()->property("hasTarget").toBool(), c.name);
+            QTRY_VERIFY2(pill->isVisible(), c.name);
+            QCOMPARE(pill->property("text").toString(), QString::fromStdString(c.anchor.badgeTitle()));
+            if (const auto* page = c.anchor.asPage()) {
+                QCOMPARE(target.pageNumber, page->pageNumber);
+                QCOMPARE(target.hasBoundingBox, page->boundingBox.has_value());
+                if (page->boundingBox) {
+                    QCOMPARE(target.boundingBox, QRectF(0.1, 0.25, 0.5, 0.125));
+                }
+            } else if (const auto* heading = c.anchor.asHeading()) {
+                QCOMPARE(target.title, QString::fromStdString(heading->title));
+            } else if (const auto* rows = c.anchor.asSheetRow()) {
+                QCOMPARE(target.sheetName, QString::fromStdString(rows->sheetName));
+                QCOMPARE(target.rowRange, QString::fromStdString(rows->rowRange));
+            }
+        }
+        pane.viewState.clearCitation();
+        QCOMPARE(pane.item()->property("target").value<CitationTargetRecord>(), CitationTargetRecord());
+        QVERIFY(!pane.item()->property("hasTarget").toBool());
+        QTRY_VERIFY(!pill->isVisible());
     }
 
     void initTestCase() { QAccessible::setActive(true); }

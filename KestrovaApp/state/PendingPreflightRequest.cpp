@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/PendingPreflightRequest.h"
+#include "KestrovaApp/state/PendingPreflightRequest.h"
 
 #include <algorithm>
 
