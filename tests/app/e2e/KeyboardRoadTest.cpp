@@ -1,6 +1,7 @@
 // The main road through the real window by keyboard alone: a new chat, a library file attached
 // from the list, a question typed and sent, the answer's citation opened in the pane and
-// cleared, a chat deleted through its row's menu, and the prompt settings opened and closed.
+// cleared, a library row's and a chat row's menu opened by key (the chat deleted through it),
+// and the prompt settings opened and closed.
 // Every step is a key event on the window; nothing is clicked or focused by hand.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
@@ -39,8 +40,8 @@ void typeText(QQuickWindow* window, const QString& text) {
 // The item with `objectName` that holds the window's focus (the focused item or, unless
 // `exactly`, one of its parents), or null.
 QQuickItem* focusedWithin(QQuickWindow* window, const char* objectName, bool exactly = false) {
-    for (QQuickItem* item = window->activeFocusItem(); item && (!exactly || item == window->activeFocusItem());
-         item = item->parentItem()) {
+    for (QQuickItem* item = window->activeFocusItem();
+         item && (!exactly || item == window->activeFocusItem()); item = item->parentItem()) {
         if (item->objectName() == QLatin1String(objectName)) {
             return item;
         }
@@ -108,13 +109,15 @@ private slots:
         QQuickItem* library = tabTo(window, "sidebarList", true);
         QVERIFY(library);
         const QString contractTitle = "ATENTOSA_07_06_2020-EX-99.1-JOINT FILING AGREEMENT";
-        for (int step = 0; step < 2 && !titleOf(library->property("currentItem").value<QQuickItem*>())
-                                             .startsWith(contractTitle, Qt::CaseInsensitive);
+        for (int step = 0;
+             step < 2 && !titleOf(library->property("currentItem").value<QQuickItem*>())
+                              .startsWith(contractTitle, Qt::CaseInsensitive);
              ++step) {
             QTest::keyClick(window, Qt::Key_Down);
         }
-        for (int step = 0; step < 2 && !titleOf(library->property("currentItem").value<QQuickItem*>())
-                                             .startsWith(contractTitle, Qt::CaseInsensitive);
+        for (int step = 0;
+             step < 2 && !titleOf(library->property("currentItem").value<QQuickItem*>())
+                              .startsWith(contractTitle, Qt::CaseInsensitive);
              ++step) {
             QTest::keyClick(window, Qt::Key_Up);
         }
@@ -128,6 +131,14 @@ private slots:
             state.documentList().begin(), state.documentList().end(),
             [&](const kestrova::Document& document) { return document.id == contractId; });
         QVERIFY(QString::fromStdString(contract.filePath).endsWith("JOINT FILING AGREEMENT.PDF"));
+        // The Menu key opens the row's menu; Escape closes it and the list keeps the keys.
+        QTest::keyClick(window, Qt::Key_Menu);
+        QTRY_VERIFY(QmlHarness::shownItem(window, "deleteDocumentItem"));
+        saveScreenshot(window, "keys-library-menu");
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!QmlHarness::shownItem(window, "deleteDocumentItem"));
+        QTRY_VERIFY(focusedWithin(window, "sidebarList", true));
+        QCOMPARE(state.documentList().size(), 2u);
 
         // The question, typed in the field Tab reaches and sent with Return.
         QVERIFY(tabTo(window, "inputField"));
@@ -135,8 +146,8 @@ private slots:
         QCOMPARE(controller->inputText(), QString("Who files the Schedule 13D?"));
         saveScreenshot(window, "keys-question");
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!state.isGenerating(session) && state.messages(session).size() == 2,
-                                 kWorkerMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !state.isGenerating(session) && state.messages(session).size() == 2, kWorkerMs);
         const kestrova::ChatMessage answer = state.messages(session).back();
         QVERIFY(!answer.citations.empty());
         QTRY_VERIFY(!QmlHarness::items(window->contentItem(), "citationChip").isEmpty());
@@ -147,7 +158,8 @@ private slots:
         QVERIFY(chip->property("visualFocus").toBool());
         saveScreenshot(window, "keys-citation-chip");
         QTest::keyClick(window, Qt::Key_Space);
-        QTRY_COMPARE(controller->viewState()->activeCitationTarget(), answer.citations.front().anchor);
+        QTRY_COMPARE(controller->viewState()->activeCitationTarget(),
+                     answer.citations.front().anchor);
         QTRY_VERIFY(QmlHarness::shownItem(window, "headerCitationPill"));
         QTRY_COMPARE(QmlHarness::item(window, "viewerDocumentTitle")->property("text").toString(),
                      QString::fromStdString(contract.title));
@@ -171,7 +183,8 @@ private slots:
         const auto chatRowFor = [&](const std::string& id) {
             const int at = chats->property("currentIndex").toInt();
             const auto rows = QmlHarness::items(chats, "chatRow");
-            return at >= 0 && at < rows.size() && rows[at]->property("sessionId").toString().toStdString() == id;
+            return at >= 0 && at < rows.size() &&
+                   rows[at]->property("sessionId").toString().toStdString() == id;
         };
         for (int step = 0; step < 3 && !chatRowFor(firstSession); ++step) {
             QTest::keyClick(window, Qt::Key_Down);
