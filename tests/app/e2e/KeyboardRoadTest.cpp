@@ -209,6 +209,12 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!state.session(firstSession));
         QCOMPARE(controller->activeSessionId(), session);
+        // The keys stay in the chat list, on a row still there.
+        QTRY_VERIFY(focusedWithin(window, "chatList", true));
+        const auto rows = QmlHarness::items(chats, "chatRow");
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+                            [](QQuickItem* row) { return row->property("isCurrent").toBool(); }));
+        saveScreenshot(window, "keys-chat-deleted");
 
         // The prompt settings: Tab to their button, Space opens the sheet, Escape closes it.
         QQuickItem* settings = tabTo(window, "promptSettingsButton");
@@ -220,6 +226,8 @@ private slots:
         saveScreenshot(window, "keys-prompt-settings");
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!QmlHarness::shownItem(window, "promptSettingsContent"));
+        // The keys are back where they were, for the next Tab.
+        QCOMPARE(window->activeFocusItem(), settings);
     }
 };
 
