@@ -16,7 +16,10 @@
 #include "KestrovaEngine/platform/UserDefaults.h"
 
 #include <QQuickWindow>
+
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace vantorel;
 using test::QmlHarness;
@@ -60,6 +63,21 @@ QQuickItem* tabTo(QQuickWindow* window, const char* objectName, bool exactly = f
         QTest::keyClick(window, Qt::Key_Tab);
     }
     return focusedWithin(window, objectName, exactly);
+}
+
+// Presses `key` at most `times` times until `reached` holds; whether it came to hold.
+bool pressUntil(QQuickWindow* window, Qt::Key key, int times,
+                const std::function<bool()>& reached) {
+    for (int press = 0; press < times && !reached(); ++press) {
+        QTest::keyClick(window, key);
+    }
+    return reached();
+}
+
+// Arrows down, then up, until `reached` holds (the starting row is the list's own choice).
+bool arrowTo(QQuickWindow* window, int rows, const std::function<bool()>& reached) {
+    return pressUntil(window, Qt::Key_Down, rows, reached) ||
+           pressUntil(window, Qt::Key_Up, rows, reached);
 }
 
 QString titleOf(QQuickItem* row) {
@@ -109,20 +127,10 @@ private slots:
         QQuickItem* library = tabTo(window, "sidebarList", true);
         QVERIFY(library);
         const QString contractTitle = "ATENTOSA_07_06_2020-EX-99.1-JOINT FILING AGREEMENT";
-        for (int step = 0;
-             step < 2 && !titleOf(library->property("currentItem").value<QQuickItem*>())
-                              .startsWith(contractTitle, Qt::CaseInsensitive);
-             ++step) {
-            QTest::keyClick(window, Qt::Key_Down);
-        }
-        for (int step = 0;
-             step < 2 && !titleOf(library->property("currentItem").value<QQuickItem*>())
-                              .startsWith(contractTitle, Qt::CaseInsensitive);
-             ++step) {
-            QTest::keyClick(window, Qt::Key_Up);
-        }
-        QVERIFY(titleOf(library->property("currentItem").value<QQuickItem*>())
-                    .startsWith(contractTitle, Qt::CaseInsensitive));
+        QVERIFY(arrowTo(window, 2, [&] {
+            return titleOf(library->property("currentItem").value<QQuickItem*>())
+                .startsWith(contractTitle, Qt::CaseInsensitive);
+        }));
         saveScreenshot(window, "keys-library-row");
         QTest::keyClick(window, Qt::Key_Space);
         QTRY_COMPARE(state.session(session)->documentIds.size(), 1u);
@@ -186,13 +194,7 @@ private slots:
             return at >= 0 && at < rows.size() &&
                    rows[at]->property("sessionId").toString().toStdString() == id;
         };
-        for (int step = 0; step < 3 && !chatRowFor(firstSession); ++step) {
-            QTest::keyClick(window, Qt::Key_Down);
-        }
-        for (int step = 0; step < 3 && !chatRowFor(firstSession); ++step) {
-            QTest::keyClick(window, Qt::Key_Up);
-        }
-        QVERIFY(chatRowFor(firstSession));
+        QVERIFY(arrowTo(window, 2, [&] { return chatRowFor(firstSession); }));
         // The keyboard's place is marked once: on the chat row, not on a library row too.
         for (QQuickItem* row : QmlHarness::items(window->contentItem(), "documentRow")) {
             QVERIFY(!row->property("isCurrent").toBool());
@@ -201,10 +203,8 @@ private slots:
         QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(QmlHarness::shownItem(window, "deleteChatItem"));
         QQuickItem* deleteItem = QmlHarness::shownItem(window, "deleteChatItem");
-        for (int step = 0; step < 6 && !deleteItem->property("highlighted").toBool(); ++step) {
-            QTest::keyClick(window, Qt::Key_Down);
-        }
-        QVERIFY(deleteItem->property("highlighted").toBool());
+        QVERIFY(pressUntil(window, Qt::Key_Down, 6,
+                           [&] { return deleteItem->property("highlighted").toBool(); }));
         saveScreenshot(window, "keys-chat-menu");
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!state.session(firstSession));
