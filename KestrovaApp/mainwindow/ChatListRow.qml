@@ -30,6 +30,7 @@ ListRow {
         if (!chatMenu)
             chatMenu = chatMenuComponent.createObject(row)
         chatMenu.exportable = controller.canExportSession(sessionId)
+        chatMenu.focusBefore = row.Window.activeFocusItem
         if (atPointer)
             chatMenu.popup()
         else
@@ -109,6 +110,8 @@ ListRow {
             id: chatMenu
             objectName: "chatContextMenu"
             property bool exportable: false
+            // Where the keys were when the menu opened.
+            property Item focusBefore: null
             MenuItem {
                 objectName: "openChatInWindowItem"
                 text: "Open in New Window"
@@ -124,7 +127,14 @@ ListRow {
             DestructiveMenuItem {
                 objectName: "deleteChatItem"
                 text: "Delete Chat"
-                onTriggered: row.controller.deleteChatSession(row.sessionId)
+                // The row and this menu go with the chat, before the menu could give the
+                // keys back: they go back here, or the next Tab starts over at the window's top.
+                onTriggered: {
+                    const focusBefore = chatMenu.focusBefore
+                    row.controller.deleteChatSession(row.sessionId)
+                    if (focusBefore)
+                        focusBefore.forceActiveFocus()
+                }
             }
         }
     }

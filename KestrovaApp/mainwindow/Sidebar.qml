@@ -197,7 +197,10 @@ Rectangle {
                 symbolName: model.symbolName
                 totalPagesOrSections: model.totalPagesOrSections
                 isInChat: model.isInChat
+                // The list's own focus only: the chats in its header hold it too, and one
+                // row marked in each list would leave the keyboard's place unclear.
                 isCurrent: ListView.isCurrentItem && documentRows.activeFocus
+                           && !(documentRows.headerItem && documentRows.headerItem.chatList.activeFocus)
                            && !(documentRows.headerItem && documentRows.headerItem.activeFocus)
                 onDeleteRequested: (id, title) => {
                     deleteDocumentConfirm.documentId = id

@@ -20,8 +20,13 @@ int positiveIntegerOr(const kestrova::UserDefaults& defaults, const char* key, i
 } // namespace
 
 std::string defaultCloudModel(kestrova::CloudProvider provider) {
+    // A custom server's suggestions are examples only (choosing it leaves the id blank), so a
+    // blank id there means the common model name, not the first example.
     const auto& suggested = kestrova::suggestedModels(provider);
-    return suggested.empty() ? std::string("gpt-4o") : suggested.front();
+    if (provider == kestrova::CloudProvider::custom || suggested.empty()) {
+        return "gpt-4o";
+    }
+    return suggested.front();
 }
 
 StoredSettings readStoredSettings(const kestrova::UserDefaults& defaults, double hardwareRAMGB) {

@@ -36,7 +36,8 @@ struct StoredSettings {
 // `hardwareRAMGB` picks the default local model tag.
 StoredSettings readStoredSettings(const kestrova::UserDefaults& defaults, double hardwareRAMGB);
 
-// The provider's first suggested model, else "gpt-4o".
+// The provider's first suggested model, else "gpt-4o" (the custom provider's suggestions are
+// examples only and are never taken).
 std::string defaultCloudModel(kestrova::CloudProvider provider);
 
 } // namespace vantorel

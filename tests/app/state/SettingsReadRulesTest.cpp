@@ -98,8 +98,46 @@ private Q_SLOTS:
             const StoredSettings s = readStoredSettings(defaults, 16);
             QCOMPARE(std::string(kestrova::rawValue(s.cloudProvider)), std::string(c.provider));
             QCOMPARE(s.cloudBaseURL, c.expected);
-            QCOMPARE(s.cloudModelId, kestrova::suggestedModels(s.cloudProvider).front());
         }
+    }
+
+    // An absent or empty model id reads as the provider's first suggested model; the custom
+    // provider's suggestions are examples only, so it reads as "gpt-4o". A stored id stays.
+    void cloudModelIdReadsAsStoredElseTheProvidersDefault_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("defaultModel");
+        QTest::newRow("openai") << "OpenAI" << "gpt-4o";
+        QTest::newRow("anthropic") << "Anthropic (Claude)" << "claude-sonnet-4-5";
+        QTest::newRow("gemini") << "Google Gemini" << "gemini-2.5-flash";
+        QTest::newRow("openrouter") << "OpenRouter" << "anthropic/claude-sonnet-4";
+        QTest::newRow("groq") << "Groq" << "llama-3.3-70b-versatile";
+        QTest::newRow("custom") << "Custom OpenAI-Compatible" << "gpt-4o";
+    }
+    void cloudModelIdReadsAsStoredElseTheProvidersDefault() {
+        QFETCH(QString, provider);
+        QFETCH(QString, defaultModel);
+        const std::optional<std::string> absent;
+        for (const auto& [stored, expected] :
+             std::vector<std::pair<std::optional<std::string>, QString>>{
+                 {absent, defaultModel}, {"", defaultModel}, {"my-model:7b", "my-model:7b"}}) {
+            kestrova::UserDefaults defaults;
+            defaults.setString(K::selectedCloudProvider, provider.toStdString());
+            if (stored) {
+                defaults.setString(K::cloudModelId, *stored);
+            }
+            const StoredSettings s = readStoredSettings(defaults, 16);
+            QCOMPARE(QString::fromStdString(s.cloudModelId), expected);
+        }
+    }
+
+    // Choosing the custom provider leaves its model id blank; the next start shows "gpt-4o".
+    void customProviderChosenBlankStartsAgainWithGpt4o() {
+        test::AppStateFixture fixture;
+        fixture.build().selectCloudProvider(kestrova::CloudProvider::custom);
+        fixture.state().waitForPendingWrites();
+        QCOMPARE(fixture.userDefaults()->stringValue(K::cloudModelId), std::string());
+        fixture.destroy();
+        QCOMPARE(fixture.build().cloud().modelIdText(), QString("gpt-4o"));
     }
 
     void earlierActiveMatterKeyIsReadAndWrittenUnderTheNewKey() {
