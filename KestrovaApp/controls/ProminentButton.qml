@@ -28,8 +28,19 @@ Button {
         radius: 5
         color: button.down ? Qt.darker(button.tint, 1.2) : button.tint
         opacity: button.enabled ? 1 : 0.45
+        // The keyboard's place: a white inner edge and a ring of the tint outside it, so the
+        // mark reads against the fill and against the window alike.
         border.width: button.visualFocus ? 2 : 0
-        border.color: Qt.darker(button.tint, 1.5)
+        border.color: "white"
+        Rectangle {
+            visible: button.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: parent.radius + 3
+            color: "transparent"
+            border.width: 2
+            border.color: button.tint
+        }
     }
     // Centred by the two stretches, so a button wider than its caption keeps it in the middle
     // (no ids inside: the style defers making its content).
