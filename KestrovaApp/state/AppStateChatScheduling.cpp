@@ -4,15 +4,14 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/PromptPreparation.h"
-#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/SessionState.h"
 
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/platform/Uuid.h"
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
 #include "KestrovaEngine/storage/VectorStore.h"
-
 
 #include <algorithm>
 #include <set>
@@ -27,7 +26,7 @@ bool AppState::enqueueMessageRun(const QString& text, const QString& sessionId,
     }
     std::string id = ss(sessionId);
     if (id.empty()) {
-        id = m_selectedSession ? m_selectedSession->id
+        id = m_selectedSession       ? m_selectedSession->id
              : sessionList().empty() ? std::string("default")
                                      : sessionList().front().id;
     }
@@ -43,7 +42,8 @@ void AppState::sendMessage(const QString& text, const QString& sessionId) {
 }
 
 std::shared_ptr<RunToken> AppState::startSessionTask(const std::string& sessionId) {
-    if (const auto old = m_activeTasksBySession.find(sessionId); old != m_activeTasksBySession.end()) {
+    if (const auto old = m_activeTasksBySession.find(sessionId);
+        old != m_activeTasksBySession.end()) {
         // The old run ends with the stop text; its pieces still queued are dropped by run id.
         auto token = old->second.token;
         token->cancel();
@@ -53,7 +53,8 @@ std::shared_ptr<RunToken> AppState::startSessionTask(const std::string& sessionI
     return run;
 }
 
-bool AppState::canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run) {
+bool AppState::canProceedWithRun(const std::string& sessionId,
+                                 const std::shared_ptr<RunToken>& run) {
     const auto entry = m_activeTasksBySession.find(sessionId);
     const bool owns = !run->isCancelled() && entry != m_activeTasksBySession.end() &&
                       entry->second.runId == run->runId() && session(sessionId).has_value();
@@ -87,15 +88,8 @@ void AppState::prepareAndMaybeRunMessage(const std::string& text, const std::str
     }
     const auto found = session(sessionId);
     const std::string matterId = found ? found->matterId : m_activeMatterId;
-    std::set<std::string> inMatter;
-    for (const auto& d : documents(matterId)) {
-        inMatter.insert(d.id);
-    }
-    std::vector<std::string> kept;
-    if (found) {
-        std::copy_if(found->documentIds.begin(), found->documentIds.end(), std::back_inserter(kept),
-                     [&](const std::string& id) { return inMatter.count(id) > 0; });
-    }
+    const std::vector<std::string> kept =
+        found ? searchedDocumentIds(*found) : std::vector<std::string>();
     if (kept.empty()) {
         finishPreparation(text, sessionId, std::move(run), bypassPreflightGate, {});
         return;
@@ -113,7 +107,8 @@ void AppState::prepareAndMaybeRunMessage(const std::string& text, const std::str
             std::vector<kestrova::DocumentChunk> chunks;
             try {
                 const kestrova::HybridRetriever retriever(*store, *embedder, 60.0f);
-                for (auto& scored : retriever.retrieveScored(text, kept, 5, model, matterId, stop)) {
+                for (auto& scored :
+                     retriever.retrieveScored(text, kept, 5, model, matterId, stop)) {
                     chunks.push_back(std::move(scored.chunk));
                 }
             } catch (...) {
