@@ -1,18 +1,18 @@
 // Construction, teardown, the settings and their write rules, and the published-state helpers.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/AppLog.h"
+#include "KestrovaApp/state/MainThreadPost.h"
+#include "KestrovaApp/state/RunToken.h"
+#include "KestrovaApp/runs/SetupRun.h"
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "KestrovaApp/state/LibraryRecords.h"
-#include "KestrovaApp/state/MainThreadPost.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
-#include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/SessionState.h"
+#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SettingsReader.h"
-#include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/StoreWriter.h"
 
 #include "KestrovaEngine/inference/HardwareDetector.h"
@@ -53,10 +53,10 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
 
     // One settings domain per process, shared with the throughput store: two domains over one
     // file would each write back their own copy and erase the other's keys.
-    m_userDefaults =
-        environment.userDefaults
-            ? environment.userDefaults
-            : std::make_shared<kestrova::UserDefaults>(kestrova::UserDefaults::standardFilePath());
+    m_userDefaults = environment.userDefaults
+                         ? environment.userDefaults
+                         : std::make_shared<kestrova::UserDefaults>(
+                               kestrova::UserDefaults::standardFilePath());
     m_throughputStore = std::make_unique<kestrova::ModelThroughputStore>(m_userDefaults);
 
     const std::uint64_t memory =
@@ -74,16 +74,16 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
         m_setupArchiveURL = kestrova::WebAddress::parse(*environment.ollamaArchiveURL);
     }
     m_setupServerReadyTimeout = environment.setupServerReadyTimeout;
-    m_credentialStore = environment.credentialStore ? environment.credentialStore
-                                                    : std::make_shared<kestrova::KeychainService>();
+    m_credentialStore = environment.credentialStore
+                            ? environment.credentialStore
+                            : std::make_shared<kestrova::KeychainService>();
 
     readSettings();
 
     m_embeddingService = environment.embeddingService;
     if (!m_embeddingService) {
         m_embeddingService = kestrova::LlamaMetalEngine::create({
-            .baseURL =
-                ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
+            .baseURL = ollamaRoot ? *ollamaRoot : *kestrova::WebAddress::parse("http://127.0.0.1:11434"),
             .chatModel = "qwen2.5:7b",
             .embeddingModel = "apple-nlembedding",
             .embeddingDimension = 384,
@@ -135,12 +135,13 @@ AppState::AppState(AppEnvironment environment, QObject* parent)
         [this](const QString& description) { showSettingsWriteFailure(description); });
 
     if (m_selectedEngineType == EngineType::cloud) {
-        const auto key =
-            m_credentialStore->loadAPIKey(std::string(kestrova::rawValue(m_cloud->provider())));
+        const auto key = m_credentialStore->loadAPIKey(
+            std::string(kestrova::rawValue(m_cloud->provider())));
         m_cloud->setApiKeyInput(qs(key.value_or("")));
     }
     m_injectedChatService = environment.inferenceService != nullptr;
-    m_inferenceService = m_injectedChatService ? environment.inferenceService : makeChatService();
+    m_inferenceService =
+        m_injectedChatService ? environment.inferenceService : makeChatService();
 
     if (m_persistenceWarningMessage) {
         m_errorMessage = qs(*m_persistenceWarningMessage);
@@ -292,10 +293,10 @@ void AppState::loadRemainingTranscripts(std::vector<std::string> sessionIds,
             failure = unreadableLibraryWarning(
                 libraryFile, kestrova::describeException(std::current_exception()), false);
         }
-        postToMainThread(self,
-                         [transcripts = std::move(transcripts), failure](AppState& state) mutable {
-                             state.applyRemainingTranscripts(std::move(transcripts), failure);
-                         });
+        postToMainThread(self, [transcripts = std::move(transcripts),
+                                failure](AppState& state) mutable {
+            state.applyRemainingTranscripts(std::move(transcripts), failure);
+        });
     });
 }
 
@@ -638,8 +639,7 @@ void AppState::setGenerating(const std::string& sessionId, bool generating) {
     Q_EMIT sessionStateChanged(qs(sessionId));
 }
 
-const std::optional<PendingPreflightRequest>&
-AppState::pendingPreflight(const std::string& sessionId) const {
+const std::optional<PendingPreflightRequest>& AppState::pendingPreflight(const std::string& sessionId) const {
     static const std::optional<PendingPreflightRequest> none;
     const auto* state = sessionStateFor(sessionId);
     return state ? state->pendingPreflight() : none;

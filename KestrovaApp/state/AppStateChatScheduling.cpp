@@ -4,14 +4,15 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/PromptPreparation.h"
-#include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/RunToken.h"
+#include "KestrovaApp/state/RecordMaps.h"
 #include "KestrovaApp/state/SessionState.h"
 
 #include "KestrovaEngine/inference/InferenceService.h"
 #include "KestrovaEngine/platform/Uuid.h"
 #include "KestrovaEngine/retrieval/HybridRetriever.h"
 #include "KestrovaEngine/storage/VectorStore.h"
+
 
 #include <algorithm>
 #include <set>
@@ -26,7 +27,7 @@ bool AppState::enqueueMessageRun(const QString& text, const QString& sessionId,
     }
     std::string id = ss(sessionId);
     if (id.empty()) {
-        id = m_selectedSession       ? m_selectedSession->id
+        id = m_selectedSession ? m_selectedSession->id
              : sessionList().empty() ? std::string("default")
                                      : sessionList().front().id;
     }
@@ -42,8 +43,7 @@ void AppState::sendMessage(const QString& text, const QString& sessionId) {
 }
 
 std::shared_ptr<RunToken> AppState::startSessionTask(const std::string& sessionId) {
-    if (const auto old = m_activeTasksBySession.find(sessionId);
-        old != m_activeTasksBySession.end()) {
+    if (const auto old = m_activeTasksBySession.find(sessionId); old != m_activeTasksBySession.end()) {
         // The old run ends with the stop text; its pieces still queued are dropped by run id.
         auto token = old->second.token;
         token->cancel();
@@ -53,8 +53,7 @@ std::shared_ptr<RunToken> AppState::startSessionTask(const std::string& sessionI
     return run;
 }
 
-bool AppState::canProceedWithRun(const std::string& sessionId,
-                                 const std::shared_ptr<RunToken>& run) {
+bool AppState::canProceedWithRun(const std::string& sessionId, const std::shared_ptr<RunToken>& run) {
     const auto entry = m_activeTasksBySession.find(sessionId);
     const bool owns = !run->isCancelled() && entry != m_activeTasksBySession.end() &&
                       entry->second.runId == run->runId() && session(sessionId).has_value();
@@ -107,8 +106,7 @@ void AppState::prepareAndMaybeRunMessage(const std::string& text, const std::str
             std::vector<kestrova::DocumentChunk> chunks;
             try {
                 const kestrova::HybridRetriever retriever(*store, *embedder, 60.0f);
-                for (auto& scored :
-                     retriever.retrieveScored(text, kept, 5, model, matterId, stop)) {
+                for (auto& scored : retriever.retrieveScored(text, kept, 5, model, matterId, stop)) {
                     chunks.push_back(std::move(scored.chunk));
                 }
             } catch (...) {
