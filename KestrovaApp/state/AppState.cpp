@@ -35,7 +35,10 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <set>
 
 namespace vantorel {
 
@@ -233,17 +236,41 @@ void AppState::loadLibrary(LibraryRecords records, const std::optional<std::stri
 void AppState::prepareSearches() {
     kestrova::VectorStore* store = m_vectorStore.get();
     StoreWriter* writer = m_storeWriter.get();
+    // The vectors the chat shown first searches, filtered as a question's retrieval filters
+    // them: on a large library, reading them is most of the first question's wait.
+    std::vector<std::string> attached;
+    std::string matterId = m_activeMatterId;
+    if (m_selectedSession) {
+        matterId = m_selectedSession->matterId;
+        attached = searchedDocumentIds(*m_selectedSession);
+    }
+    const std::optional<std::string> model =
+        attached.empty() ? std::nullopt : m_embeddingService->embeddingModelIdentifier();
     // Behind the transcripts, so a damaged file found there is never read further.
-    writer->enqueue([store, writer] {
+    writer->enqueue([store, writer, attached = std::move(attached), model, matterId] {
         if (writer->isRefusingWrites()) {
             return;
         }
         try {
             store->prepareSearches(std::chrono::milliseconds(0));
+            if (!attached.empty()) {
+                store->prepareVectorSearch(attached, model, matterId);
+            }
         } catch (const std::exception&) {
             // A search reads the same again when it needs it, and reports its own failure.
         }
     });
+}
+
+std::vector<std::string> AppState::searchedDocumentIds(const kestrova::ChatSession& session) const {
+    std::set<std::string> inMatter;
+    for (const auto& d : documents(session.matterId)) {
+        inMatter.insert(d.id);
+    }
+    std::vector<std::string> kept;
+    std::copy_if(session.documentIds.begin(), session.documentIds.end(), std::back_inserter(kept),
+                 [&](const std::string& id) { return inMatter.count(id) > 0; });
+    return kept;
 }
 
 void AppState::loadRemainingTranscripts(std::vector<std::string> sessionIds,

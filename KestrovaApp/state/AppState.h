@@ -508,8 +508,10 @@ private:
     // The transcripts the start did not read, read on the store writer's queue and added to
     // their sessions when they arrive; a read failure there stops every write to the file.
     // Reads ahead on the writer's queue what the first question would otherwise wait for: the
-    // full-text row map and the index's word counts.
+    // full-text row map, the index's word counts and the vectors of the chat shown first.
     void prepareSearches();
+    // The session's documents that a question's retrieval searches: those still in its Matter.
+    std::vector<std::string> searchedDocumentIds(const kestrova::ChatSession& session) const;
     void loadRemainingTranscripts(std::vector<std::string> sessionIds,
                                   std::optional<std::filesystem::path> libraryFile);
     void applyRemainingTranscripts(std::map<std::string, std::vector<kestrova::ChatMessage>> transcripts,

@@ -87,15 +87,8 @@ void AppState::prepareAndMaybeRunMessage(const std::string& text, const std::str
     }
     const auto found = session(sessionId);
     const std::string matterId = found ? found->matterId : m_activeMatterId;
-    std::set<std::string> inMatter;
-    for (const auto& d : documents(matterId)) {
-        inMatter.insert(d.id);
-    }
-    std::vector<std::string> kept;
-    if (found) {
-        std::copy_if(found->documentIds.begin(), found->documentIds.end(), std::back_inserter(kept),
-                     [&](const std::string& id) { return inMatter.count(id) > 0; });
-    }
+    const std::vector<std::string> kept =
+        found ? searchedDocumentIds(*found) : std::vector<std::string>();
     if (kept.empty()) {
         finishPreparation(text, sessionId, std::move(run), bypassPreflightGate, {});
         return;

@@ -208,6 +208,14 @@ public:
                                           const std::optional<std::string>& embeddingModel,
                                           const std::optional<std::string>& matterId, int limit);
 
+    // Reads the vectors that a vector search with these filters scores into memory now, when
+    // they are not there yet and fit the store's bound, so that the first such search does not
+    // wait for them: what a search of a chat's documents reads first on a large library. The
+    // vectors stay only while nothing they depend on changes. Code 17.
+    void prepareVectorSearch(const std::vector<std::string>& documentIds,
+                             const std::optional<std::string>& embeddingModel,
+                             const std::optional<std::string>& matterId);
+
 private:
     // What a single-statement write may change besides its own table: the documents (which the
     // vector search joins) or nothing that either search reads.

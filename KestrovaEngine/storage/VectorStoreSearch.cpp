@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "KestrovaEngine/storage/AcceleratedMath.h"
@@ -24,7 +25,6 @@ constexpr Operation searchFtsOp{
     16, "Failed to prepare searchFTS statement: ", "Failed to prepare searchFTS statement: "};
 constexpr Operation searchVectorOp{
     17, "Failed to prepare searchVector statement: ", "Failed to prepare searchVector statement: "};
-
 
 // The best `limit` hits by score, ties in row order: the same hits, in the same order, as a
 // stable sort of every kept hit by descending score followed by taking the first `limit`.
@@ -158,6 +158,87 @@ std::vector<DocumentChunk> VectorStore::searchFTS(const std::string& query,
     return rows::readChunks(m_database, statement.handle(), searchFtsOp);
 }
 
+namespace {
+
+VectorCache::Key vectorKey(const std::vector<std::string>& documentIds,
+                           const std::optional<std::string>& embeddingModel,
+                           const std::optional<std::string>& matterId) {
+    VectorCache::Key key;
+    if (embeddingModel && !embeddingModel->empty()) {
+        key.embeddingModel = *embeddingModel;
+    }
+    key.matterId = matterFilter(matterId);
+    key.documentIds = documentIds;
+    return key;
+}
+
+// Reads every candidate vector of `key` in the statement's order, offering each to `offer` (with
+// its row number in that order) and keeping them in `cache` when they fit; their rowids.
+std::vector<std::int64_t> readVectorCandidates(
+    SQLiteDatabase& database, VectorCache& cache, const VectorCache::Key& key,
+    const DatabaseVersion& version,
+    const std::function<void(std::size_t, const std::vector<float>&, float)>& offer) {
+    SQLiteDatabase::Statement statement =
+        rows::prepareOrThrow(database, candidateStatement(key), searchVectorOp);
+    Binder binder(statement.handle());
+    if (key.embeddingModel) {
+        binder.text(*key.embeddingModel);
+    }
+    if (key.matterId) {
+        binder.text(*key.matterId);
+    }
+    for (const std::string& id : key.documentIds) {
+        binder.text(id);
+    }
+    binder.check(database, searchVectorOp);
+
+    std::shared_ptr<VectorCandidates> filling = cache.enabled() ? cache.takeBuffer() : nullptr;
+    std::vector<std::int64_t> rowids;
+    std::vector<float> vector;
+    sqlite3_stmt* s = statement.handle();
+    while (rows::stepRead(database, s, searchVectorOp)) {
+        const void* blob = sqlite3_column_blob(s, 1);
+        const int bytes = sqlite3_column_bytes(s, 1);
+        if (!blob || bytes < 4 || bytes % 4 != 0) {
+            continue; // not a vector: never a candidate
+        }
+        vector.resize(static_cast<std::size_t>(bytes) / 4);
+        std::memcpy(vector.data(), blob, static_cast<std::size_t>(bytes));
+        const float squares = AcceleratedMath::sumOfSquares(vector.data(), vector.size());
+        if (offer) {
+            offer(rowids.size(), vector, squares);
+        }
+        rowids.push_back(sqlite3_column_int64(s, 0));
+        if (filling) {
+            filling->add(rowids.back(), vector.data(), vector.size(), squares);
+            if (filling->bytes() > cache.maximumBytes()) {
+                filling.reset(); // too large to keep: this read streams to the end
+            }
+        }
+    }
+    if (filling) {
+        cache.store(key, version, filling);
+    }
+    return rowids;
+}
+
+} // namespace
+
+void VectorStore::prepareVectorSearch(const std::vector<std::string>& documentIds,
+                                      const std::optional<std::string>& embeddingModel,
+                                      const std::optional<std::string>& matterId) {
+    if (!m_vectorCache->enabled()) {
+        return;
+    }
+    const VectorCache::Key key = vectorKey(documentIds, embeddingModel, matterId);
+    std::unique_lock guard = m_database.lock();
+    const DatabaseVersion version =
+        DatabaseVersion::current(m_database, searchVectorOp.code, searchVectorOp.prepareText);
+    if (!m_vectorCache->find(key, version)) {
+        readVectorCandidates(m_database, *m_vectorCache, key, version, {});
+    }
+}
+
 std::vector<VectorStore::ScoredChunk>
 VectorStore::searchVector(const std::vector<float>& queryEmbedding,
                           const std::vector<std::string>& documentIds,
@@ -166,12 +247,7 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
     if (queryEmbedding.empty() || limit <= 0) {
         return {};
     }
-    VectorCache::Key key;
-    if (embeddingModel && !embeddingModel->empty()) {
-        key.embeddingModel = *embeddingModel;
-    }
-    key.matterId = matterFilter(matterId);
-    key.documentIds = documentIds;
+    const VectorCache::Key key = vectorKey(documentIds, embeddingModel, matterId);
 
     // The whole search runs under the connection's lock: the rows it scores, the cache it
     // trusts and the winning rows it loads all belong to one state of the database.
@@ -197,47 +273,13 @@ VectorStore::searchVector(const std::vector<float>& queryEmbedding,
         hits = bestCached(*candidates, length, limit, score);
     } else {
         TopHits top(limit);
-        SQLiteDatabase::Statement statement =
-            rows::prepareOrThrow(m_database, candidateStatement(key), searchVectorOp);
-        Binder binder(statement.handle());
-        if (key.embeddingModel) {
-            binder.text(*key.embeddingModel);
-        }
-        if (key.matterId) {
-            binder.text(*key.matterId);
-        }
-        for (const std::string& id : documentIds) {
-            binder.text(id);
-        }
-        binder.check(m_database, searchVectorOp);
-
-        std::shared_ptr<VectorCandidates> filling =
-            m_vectorCache->enabled() ? m_vectorCache->takeBuffer() : nullptr;
-        std::vector<float> vector;
-        sqlite3_stmt* s = statement.handle();
-        while (rows::stepRead(m_database, s, searchVectorOp)) {
-            const void* blob = sqlite3_column_blob(s, 1);
-            const int bytes = sqlite3_column_bytes(s, 1);
-            if (!blob || bytes < 4 || bytes % 4 != 0) {
-                continue; // not a vector: never a candidate
-            }
-            vector.resize(static_cast<std::size_t>(bytes) / 4);
-            std::memcpy(vector.data(), blob, static_cast<std::size_t>(bytes));
-            const float squares = AcceleratedMath::sumOfSquares(vector.data(), vector.size());
-            if (vector.size() == length) {
-                score(rowids.size(), vector.data(), squares, top);
-            }
-            rowids.push_back(sqlite3_column_int64(s, 0));
-            if (filling) {
-                filling->add(rowids.back(), vector.data(), vector.size(), squares);
-                if (filling->bytes() > m_vectorCache->maximumBytes()) {
-                    filling.reset(); // too large to keep: this search streams to the end
+        rowids = readVectorCandidates(
+            m_database, *m_vectorCache, key, version,
+            [&](std::size_t row, const std::vector<float>& vector, float squares) {
+                if (vector.size() == length) {
+                    score(row, vector.data(), squares, top);
                 }
-            }
-        }
-        if (filling) {
-            m_vectorCache->store(key, version, filling);
-        }
+            });
         hits = std::move(top).sorted();
     }
 

@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
         printLine({{"measure", "question"},
                    {"attached_documents", attached},
                    {"questions", questions},
+                   {"return_to_request_ms_first", rounded(toRequest.front(), 1)},
                    {"return_to_request_ms_median", rounded(median(toRequest), 1)},
                    {"return_to_request_ms_max",
                     rounded(*std::max_element(toRequest.begin(), toRequest.end()), 1)},

@@ -9,7 +9,9 @@
 // "fullTextP95Ms"}, then {"compared","mismatches"} and {"residentMiB":{...}}: the process's
 // resident memory after opening and its growth over the first search of each scope (the
 // structures the store keeps between searches are built then).
-// Usage: vantorel-scoped-retrieval-bench --db PATH --queries FILE [--matter ID]
+// With --rankings FILE it also writes every retrieval's chunk ids, best first, one JSON line per
+// question and scope ({"scope","question","chunks"}), for comparing two builds' rankings.
+// Usage: vantorel-scoped-retrieval-bench --db PATH --queries FILE [--matter ID] [--rankings FILE]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -92,7 +94,7 @@ struct Scope {
 } // namespace
 
 int main(int argc, char** argv) {
-    fs::path database, queries;
+    fs::path database, queries, rankingsFile;
     std::string matter = "general";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
@@ -102,17 +104,27 @@ int main(int argc, char** argv) {
             queries = argv[i + 1];
         } else if (arg == "--matter") {
             matter = argv[i + 1];
+        } else if (arg == "--rankings") {
+            rankingsFile = argv[i + 1];
         } else {
             refuse("unknown option " + arg);
         }
     }
     if (database.empty() || queries.empty() || argc % 2 == 0) {
-        refuse("usage: vantorel-scoped-retrieval-bench --db PATH --queries FILE [--matter ID]");
+        refuse("usage: vantorel-scoped-retrieval-bench --db PATH --queries FILE [--matter ID] "
+               "[--rankings FILE]");
     }
     if (!fs::is_regular_file(database)) {
         refuse("no library at " + database.string());
     }
     const std::vector<std::string> questions = readQuestions(queries);
+    std::ofstream rankings;
+    if (!rankingsFile.empty()) {
+        rankings.open(rankingsFile);
+        if (!rankings) {
+            refuse("cannot write " + rankingsFile.string());
+        }
+    }
 
     SQLiteDatabase db(database.string());
     VectorStore store(db);
@@ -147,8 +159,19 @@ int main(int argc, char** argv) {
                         scope.documents, random);
             HybridRetriever retriever(store, *embedder, kFusionConstant);
             Clock::time_point start = Clock::now();
-            retriever.retrieveScored(question, attached, kTopK, model, matter);
+            const std::vector<ScoredHybridChunk> ranked =
+                retriever.retrieveScored(question, attached, kTopK, model, matter);
             times.push_back(msSince(start));
+            if (rankings.is_open()) {
+                nlohmann::ordered_json line;
+                line["scope"] = scope.name;
+                line["question"] = question;
+                line["chunks"] = nlohmann::json::array();
+                for (const ScoredHybridChunk& hit : ranked) {
+                    line["chunks"].push_back(hit.chunk.id);
+                }
+                rankings << line.dump() << '\n';
+            }
             if (times.size() == 1) {
                 resident[scope.name] = bench::rounded(residentMiB() - residentBefore, 1);
             }

@@ -289,6 +289,56 @@ TEST_F(SearchTest, ARepeatedSearchReadsNoVectorsUntilSomethingSearchedChanges) {
     sqlite3_trace_v2(db.rawHandle(), 0, nullptr, nullptr);
 }
 
+// A chat's vectors read ahead answer its first search from memory, exactly as a store reading
+// them anew, and only a search with the same filters; a write drops them as any cached vectors.
+TEST_F(SearchTest, VectorsReadAheadAnswerTheFirstSearchWithTheSameFilters) {
+    VectorStore uncached(db, 0);
+    store.saveMatter(Matter("case", "Case", Date{1}, Date{1}));
+    store.saveDocument(makeDocument("d1", "case"));
+    store.saveDocument(makeDocument("d2", "case"));
+    store.saveDocument(makeDocument("d3", "general"));
+    store.saveChunks({makeChunk("d1", 0, "a", std::vector<float>{1, 0}),
+                      makeChunk("d2", 0, "tie", std::vector<float>{1, 0}),
+                      makeChunk("d2", 1, "b", std::vector<float>{1, 1}),
+                      makeChunk("d3", 0, "c", std::vector<float>{0, 1}),
+                      makeChunk("d3", 1, "other model", std::vector<float>{1, 0}, "other-model")});
+    const std::vector<std::string> chat = {"d2", "d1"};
+    const std::optional<std::string> model = std::string("test-model");
+    const std::optional<std::string> matter = std::string("case");
+    int* reads = traceVectorReads(db);
+    store.prepareVectorSearch(chat, model, matter);
+    store.prepareVectorSearch(chat, model, matter); // already there: read once
+    EXPECT_EQ(*reads, 1);
+    EXPECT_EQ(store.searchVector({1, 0}, chat, model, matter, 5),
+              uncached.searchVector({1, 0}, chat, model, matter, 5));
+    EXPECT_EQ(*reads, 2); // the uncached store's own read
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> documents;
+        std::optional<std::string> model;
+        std::optional<std::string> matter;
+    };
+    for (const Case& c : {Case{"other documents", {"d1"}, model, matter},
+                          Case{"another order", {"d1", "d2"}, model, matter},
+                          Case{"no model", chat, std::nullopt, matter},
+                          Case{"no Matter", chat, model, std::nullopt}}) {
+        const int before = *reads;
+        EXPECT_EQ(store.searchVector({1, 0}, c.documents, c.model, c.matter, 5),
+                  uncached.searchVector({1, 0}, c.documents, c.model, c.matter, 5))
+            << c.name;
+        EXPECT_EQ(*reads, before + 2) << c.name;
+    }
+
+    store.prepareVectorSearch(chat, model, matter);
+    store.saveChunks({makeChunk("d1", 1, "new", std::vector<float>{2, 0})});
+    const int before = *reads;
+    EXPECT_EQ(store.searchVector({1, 0}, chat, model, matter, 5),
+              uncached.searchVector({1, 0}, chat, model, matter, 5));
+    EXPECT_EQ(*reads, before + 2);
+    sqlite3_trace_v2(db.rawHandle(), 0, nullptr, nullptr);
+}
+
 // The default bound grows with the machine so that a large library's vectors stay in memory,
 // but never past its ceiling, and an unknown memory size falls back to the floor.
 TEST(VectorCacheBound, IsAnEighthOfMemoryBetweenItsFloorAndCeiling) {
