@@ -6,7 +6,7 @@ namespace kestrova {
 namespace {
 
 // Calls `row` with each row of a piece.
-template <typename Row> void forEachRowOf(const FullTextRowPieces::Rows& piece, Row&& row) {
+template <typename Row> void forEachRowOf(const FullTextRowSlices::Rows& piece, Row&& row) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < piece.rowids.size(); ++i) {
         const std::size_t chunkEnd = piece.ends[2 * i];
@@ -20,14 +20,14 @@ template <typename Row> void forEachRowOf(const FullTextRowPieces::Rows& piece, 
 
 } // namespace
 
-FullTextHeldRows::FullTextHeldRows(std::vector<FullTextRowPieces::Rows> pieces)
+FullTextHeldRows::FullTextHeldRows(std::vector<FullTextRowSlices::Rows> pieces)
     : m_pieces(std::move(pieces)) {
 }
 
 template <typename Found> void FullTextHeldRows::forEachReadRowOf(const std::string& chunkId,
                                                                   Found&& found) const {
     const std::size_t hash = std::hash<std::string_view>()(chunkId);
-    for (const FullTextRowPieces::Rows& piece : m_pieces) {
+    for (const FullTextRowSlices::Rows& piece : m_pieces) {
         auto it = std::lower_bound(piece.byChunk.begin(), piece.byChunk.end(),
                                    std::pair<std::size_t, std::uint32_t>{hash, 0});
         for (; it != piece.byChunk.end() && it->first == hash; ++it) {
@@ -66,7 +66,7 @@ void FullTextHeldRows::add(std::int64_t rowid, const std::string& chunkId,
 
 void FullTextHeldRows::forEach(
     const std::function<void(std::int64_t, std::string_view, std::string_view)>& row) const {
-    for (const FullTextRowPieces::Rows& piece : m_pieces) {
+    for (const FullTextRowSlices::Rows& piece : m_pieces) {
         forEachRowOf(piece, [&](std::int64_t rowid, std::string_view chunk,
                                 std::string_view document) {
             if (!m_removed.contains(rowid)) {

@@ -1,6 +1,6 @@
 // The full-text row map held in memory as the read ahead gave it, with the rows that saves have
 // removed and added since. A save finds a chunk's rows here through the hashes of chunk ids the
-// readers sorted (see FullTextRowPieces::Rows), so the
+// readers sorted (see FullTextRowSlices::Rows), so the
 // first import after opening a large library does not wait for 200,000 rows to be written into
 // the TEMP table and indexed (a few hundred milliseconds on a loaded machine). Searches within
 // documents and deletions query the map with SQL: the rows go into the table when they first do.
@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "KestrovaEngine/storage/FullTextRowPieces.h"
+#include "KestrovaEngine/storage/FullTextRowSlices.h"
 
 namespace kestrova {
 
 class FullTextHeldRows final {
 public:
-    explicit FullTextHeldRows(std::vector<FullTextRowPieces::Rows> pieces);
+    explicit FullTextHeldRows(std::vector<FullTextRowSlices::Rows> pieces);
     FullTextHeldRows(const FullTextHeldRows&) = delete;
     FullTextHeldRows& operator=(const FullTextHeldRows&) = delete;
 
@@ -43,7 +43,7 @@ private:
     // save has removed.
     template <typename Found> void forEachReadRowOf(const std::string& chunkId, Found&& found) const;
 
-    std::vector<FullTextRowPieces::Rows> m_pieces;
+    std::vector<FullTextRowSlices::Rows> m_pieces;
     std::unordered_set<std::int64_t> m_removed; // rows of m_pieces no longer in the table
     // Rows added since, by chunk id: rowid and document id.
     std::unordered_multimap<std::string, std::pair<std::int64_t, std::string>> m_added;

@@ -88,11 +88,11 @@ void FullTextRowMap::prefetch() {
     }
     // Half the cores, at most four: the reading is spread without crowding out the machine.
     const unsigned readers = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
-    m_readAhead = std::make_unique<FullTextRowPieces>(file, readers);
+    m_readAhead = std::make_unique<FullTextRowSlices>(file, readers);
 }
 
-std::optional<std::vector<FullTextRowPieces::Rows>> FullTextRowMap::takePrefetched() {
-    const std::unique_ptr<FullTextRowPieces> readAhead = std::move(m_readAhead);
+std::optional<std::vector<FullTextRowSlices::Rows>> FullTextRowMap::takePrefetched() {
+    const std::unique_ptr<FullTextRowSlices> readAhead = std::move(m_readAhead);
     if (!readAhead || !contentTableIsKnown(m_database)) {
         return std::nullopt;
     }
@@ -103,7 +103,7 @@ std::optional<std::vector<FullTextRowPieces::Rows>> FullTextRowMap::takePrefetch
 
 void FullTextRowMap::rebuild() {
     m_held.reset();
-    if (std::optional<std::vector<FullTextRowPieces::Rows>> pieces = takePrefetched()) {
+    if (std::optional<std::vector<FullTextRowSlices::Rows>> pieces = takePrefetched()) {
         m_held = std::make_unique<FullTextHeldRows>(std::move(*pieces));
         return;
     }

@@ -18,7 +18,7 @@
 
 #include "KestrovaEngine/storage/DatabaseVersion.h"
 #include "KestrovaEngine/storage/FullTextHeldRows.h"
-#include "KestrovaEngine/storage/FullTextRowPieces.h"
+#include "KestrovaEngine/storage/FullTextRowSlices.h"
 #include "KestrovaEngine/storage/SQLiteDatabase.h"
 #include "KestrovaEngine/storage/StoredRows.h"
 
@@ -33,7 +33,7 @@ public:
 
     // Starts reading the map's rows from the library file on read-only connections of its
     // own, off the caller's thread and without the database's lock, in slices (see
-    // FullTextRowPieces): reading the content table of a large library is most of a rebuild,
+    // FullTextRowSlices): reading the content table of a large library is most of a rebuild,
     // and the first import or search would otherwise pay it. The first rebuild takes what was
     // read when the table is still as it was then, reading the slices nobody has begun itself,
     // and reads the table itself otherwise. Called by the store when it opens; does nothing
@@ -124,7 +124,7 @@ public:
 private:
     // The rows read ahead when they are still the table's; none when they are not (or there are
     // none) and the table must be read.
-    std::optional<std::vector<FullTextRowPieces::Rows>> takePrefetched();
+    std::optional<std::vector<FullTextRowSlices::Rows>> takePrefetched();
 
     // The rows saves change while they are held in memory before the map moves into the TEMP
     // table: beyond this, memory would grow with a large import.
@@ -133,7 +133,7 @@ private:
     SQLiteDatabase& m_database;
     DerivedVersion m_version;
     std::unique_ptr<FullTextHeldRows> m_held; // the map, while the TEMP table does not hold it
-    std::unique_ptr<FullTextRowPieces> m_readAhead; // until the first rebuild takes its rows
+    std::unique_ptr<FullTextRowSlices> m_readAhead; // until the first rebuild takes its rows
 };
 
 } // namespace kestrova

@@ -1,4 +1,4 @@
-#include "KestrovaEngine/storage/FullTextRowPieces.h"
+#include "KestrovaEngine/storage/FullTextRowSlices.h"
 
 #include <algorithm>
 #include <functional>
@@ -8,7 +8,7 @@
 
 namespace kestrova {
 
-FullTextRowPieces::FullTextRowPieces(std::string path, unsigned readers, std::int64_t sliceRowids)
+FullTextRowSlices::FullTextRowSlices(std::string path, unsigned readers, std::int64_t sliceRowids)
     : m_path(std::move(path)), m_sliceRowids(std::max<std::int64_t>(1, sliceRowids)) {
     const unsigned count = std::max(1u, readers);
     for (unsigned i = 0; i < count; ++i) {
@@ -16,7 +16,7 @@ FullTextRowPieces::FullTextRowPieces(std::string path, unsigned readers, std::in
     }
 }
 
-FullTextRowPieces::~FullTextRowPieces() {
+FullTextRowSlices::~FullTextRowSlices() {
     {
         std::lock_guard lock(m_mutex);
         m_plan.ready = true; // wakes a reader still waiting for the plan
@@ -29,7 +29,7 @@ FullTextRowPieces::~FullTextRowPieces() {
     m_readers.clear();
 }
 
-void FullTextRowPieces::readerMain(std::stop_token stop, bool plans) {
+void FullTextRowSlices::readerMain(std::stop_token stop, bool plans) {
     readAside(m_path, nullptr, [&](sqlite3* connection, std::string indexState) {
         if (plans) {
             plan(connection, indexState);
@@ -55,7 +55,7 @@ void FullTextRowPieces::readerMain(std::stop_token stop, bool plans) {
     }
 }
 
-void FullTextRowPieces::plan(sqlite3* connection, const std::string& indexState) {
+void FullTextRowSlices::plan(sqlite3* connection, const std::string& indexState) {
     std::vector<Slice> slices;
     sqlite3_stmt* s = nullptr;
     // Each bound in a query of its own: SQLite looks a lone min() or max() up in the table's
@@ -89,7 +89,7 @@ void FullTextRowPieces::plan(sqlite3* connection, const std::string& indexState)
     m_changed.notify_all();
 }
 
-bool FullTextRowPieces::readOpenSlices(sqlite3* connection, const std::stop_token* stop) {
+bool FullTextRowSlices::readOpenSlices(sqlite3* connection, const std::stop_token* stop) {
     for (;;) {
         Slice* slice = nullptr;
         {
@@ -127,7 +127,7 @@ bool FullTextRowPieces::readOpenSlices(sqlite3* connection, const std::stop_toke
     }
 }
 
-bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
+bool FullTextRowSlices::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
                                   const std::stop_token* stop) {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(
@@ -177,8 +177,8 @@ bool FullTextRowPieces::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
     return true;
 }
 
-std::optional<std::vector<FullTextRowPieces::Rows>>
-FullTextRowPieces::finish(const std::string& indexState) {
+std::optional<std::vector<FullTextRowSlices::Rows>>
+FullTextRowSlices::finish(const std::string& indexState) {
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return m_plan.ready; });

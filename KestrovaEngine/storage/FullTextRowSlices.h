@@ -26,7 +26,7 @@
 
 namespace kestrova {
 
-class FullTextRowPieces final {
+class FullTextRowSlices final {
 public:
     // The rows of one slice: rowids, and each row's chunk id and document id, one after the
     // other in `ids`, ending at `ends`; `byChunk` is every row's index under the hash of its
@@ -45,11 +45,11 @@ public:
 
     // Starts `readers` threads (at least one) reading the library file at `path`, in slices of
     // `sliceRowids` rowids.
-    FullTextRowPieces(std::string path, unsigned readers,
+    FullTextRowSlices(std::string path, unsigned readers,
                       std::int64_t sliceRowids = defaultSliceRowids);
-    ~FullTextRowPieces(); // stops the readers and joins them
-    FullTextRowPieces(const FullTextRowPieces&) = delete;
-    FullTextRowPieces& operator=(const FullTextRowPieces&) = delete;
+    ~FullTextRowSlices(); // stops the readers and joins them
+    FullTextRowSlices(const FullTextRowSlices&) = delete;
+    FullTextRowSlices& operator=(const FullTextRowSlices&) = delete;
 
     // Every row in rowid order, slice by slice, once the caller (inside a transaction that
     // holds the file's write lock and sees its full-text index in the state `indexState`) and

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KestrovaEngine/storage/FullTextReaders.h"
-#include "KestrovaEngine/storage/FullTextRowPieces.h"
+#include "KestrovaEngine/storage/FullTextRowSlices.h"
 #include "tests/engine/storage/StorageFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 // The map's rows read ahead in slices by reader threads and by the save that needs them, which
 // takes every slice nobody has begun: whoever reads which slice, the rows are the table's.
-class FullTextRowPiecesTest : public ::testing::Test {
+class FullTextRowSlicesTest : public ::testing::Test {
 protected:
     TempDir dir;
     std::string path = dir.file("vantorel.sqlite").string();
@@ -37,16 +37,16 @@ protected:
 
     // finish() inside a transaction of the store's connection, as a save calls it; the rows
     // as "rowid|chunk|document", or {"none"}.
-    std::vector<std::string> finishedRows(FullTextRowPieces& pieces) {
+    std::vector<std::string> finishedRows(FullTextRowSlices& pieces) {
         std::vector<std::string> rows;
         db.inTransaction([&] {
-            std::optional<std::vector<FullTextRowPieces::Rows>> read =
+            std::optional<std::vector<FullTextRowSlices::Rows>> read =
                 pieces.finish(*fullTextIndexState(db.rawHandle()));
             if (!read) {
                 rows = {"none"};
                 return;
             }
-            for (const FullTextRowPieces::Rows& piece : *read) {
+            for (const FullTextRowSlices::Rows& piece : *read) {
                 std::size_t start = 0;
                 for (std::size_t row = 0; row < piece.rowids.size(); ++row) {
                     std::string line = std::to_string(piece.rowids[row]);
@@ -65,7 +65,7 @@ protected:
 
 } // namespace
 
-TEST_F(FullTextRowPiecesTest, EveryRowOnceInOrderWhoeverReadsTheSlices) {
+TEST_F(FullTextRowSlicesTest, EveryRowOnceInOrderWhoeverReadsTheSlices) {
     const std::vector<std::string> expected = tableRows();
     ASSERT_EQ(expected.size(), 200u);
     // From one slice for all to one slice a row, so that the save takes slices of its own
@@ -74,32 +74,32 @@ TEST_F(FullTextRowPiecesTest, EveryRowOnceInOrderWhoeverReadsTheSlices) {
                                          {4u, std::int64_t{1}},
                                          {2u, std::int64_t{7}},
                                          {4u, std::int64_t{50}}}) {
-        FullTextRowPieces pieces(path, readers, slice);
+        FullTextRowSlices pieces(path, readers, slice);
         EXPECT_EQ(finishedRows(pieces), expected) << readers << " readers, slices of " << slice;
     }
 }
 
 // A save whose table is in another state than the readers saw, a value the copy cannot keep as
 // it is, an empty table and a file that cannot be read.
-TEST_F(FullTextRowPiecesTest, ServesOnlyTheTableItRead) {
+TEST_F(FullTextRowSlicesTest, ServesOnlyTheTableItRead) {
     {
-        FullTextRowPieces pieces(path, 2, 16);
-        std::optional<std::vector<FullTextRowPieces::Rows>> read;
+        FullTextRowSlices pieces(path, 2, 16);
+        std::optional<std::vector<FullTextRowSlices::Rows>> read;
         db.inTransaction([&] { read = pieces.finish("another state"); });
         EXPECT_FALSE(read);
     }
     db.execute("INSERT INTO chunks_fts (chunk_id, document_id, text_content) VALUES (7, 'd0', "
                "'a number for an id');");
     for (const unsigned readers : {1u, 3u}) {
-        FullTextRowPieces pieces(path, readers, 16);
+        FullTextRowSlices pieces(path, readers, 16);
         EXPECT_EQ(finishedRows(pieces), std::vector<std::string>{"none"}) << readers;
     }
 
     db.execute("DELETE FROM documents;"); // the trigger takes the chunks' full-text rows
     db.execute("DELETE FROM chunks_fts;");
-    FullTextRowPieces empty(path, 3, 4);
+    FullTextRowSlices empty(path, 3, 4);
     EXPECT_EQ(finishedRows(empty), std::vector<std::string>{});
 
-    FullTextRowPieces missing(dir.file("gone.sqlite").string(), 2, 4);
+    FullTextRowSlices missing(dir.file("gone.sqlite").string(), 2, 4);
     EXPECT_EQ(finishedRows(missing), std::vector<std::string>{"none"});
 }
