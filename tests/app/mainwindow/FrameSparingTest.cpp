@@ -26,6 +26,7 @@ namespace {
 const QByteArray kWindow = R"(
 import QtQuick
 import Vantorel
+import Vantorel.Controls
 Window {
     width: 200
     height: 100
