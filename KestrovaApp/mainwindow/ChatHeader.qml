@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The chat pane's header: the session's title and model, and the Export, New Window and
 // Prompt & Engine buttons.

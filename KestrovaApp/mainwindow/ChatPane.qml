@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The middle column: header, banners, transcript, the held-request card and the input bar.
 Rectangle {

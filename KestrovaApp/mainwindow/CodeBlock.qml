@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // One fenced code block of an answer: a header with the fence's language and a copy button,
 // then the code as written, unwrapped, scrolling sideways when a line is long.

@@ -1,8 +1,8 @@
 #include "KestrovaApp/mainwindow/DocumentChoice.h"
 
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 

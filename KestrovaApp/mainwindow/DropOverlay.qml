@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Vantorel.Controls
 
 // Shown over the window while files are dragged over it: a dashed accent outline and a label.
 // It takes no mouse events, so the drop reaches the window beneath.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // What an empty chat shows until its first question: the documents it will read, or, with
 // none attached, a card to upload files or pick them from the Matter; and the way to the

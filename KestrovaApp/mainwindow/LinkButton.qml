@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vantorel.Controls
 
 // A caption-sized text button in the accent colour, without a frame.
 AbstractButton {

@@ -9,8 +9,8 @@
 
 #include "KestrovaApp/mainwindow/DocumentChoice.h"
 #include "KestrovaApp/mainwindow/MatterAlerts.h"
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/SessionState.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 
 #include "KestrovaEngine/model/ChatSession.h"
 

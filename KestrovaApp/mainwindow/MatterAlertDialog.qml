@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // One of the window's Matter alerts: a title, an optional message, a name field and two
 // buttons. Shown while `shown` is true; closing it any way counts as Cancel.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vantorel.Controls
 
 // The error or status line above the transcript: an icon, the message (plain, selectable) and
 // a dismiss button.

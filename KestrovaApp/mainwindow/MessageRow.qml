@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // One message of the transcript: the user's question as a bubble on the right, or the answer
 // on the left with its reasoning, its sources as citation chips and a copy button. Only the

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // "Reasoning & Token Budget": thinking, the output budget, the pre-flight gate, cloud
 // confirmation and masking.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The cloud provider settings: the Strict Local Mode block banner, provider, base URL, the
 // API key (kept only in the system keyring), model id with the fetched list, and the status.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // "Inference Engine": the engine picker, its help line, the local model row (Embedded and
 // Ollama) and the cloud settings (Cloud / API).

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // A labelled pop-up picker over {value, label} entries (or plain texts). `picked` fires when
 // the user chooses an entry, never when the bound value changes elsewhere.

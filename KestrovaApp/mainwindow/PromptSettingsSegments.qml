@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // A segmented picker: one checkable button per choice, the current one checked. `picked`
 // fires when the user clicks another choice.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The sheet's Strict Local Mode switch.
 PromptSettingsSwitchRow {

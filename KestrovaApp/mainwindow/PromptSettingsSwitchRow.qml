@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // A switch of the settings sheet: its title and explanation on the left, the switch on the
 // right. `toggled` fires on the user's toggle only, never when the setting changes elsewhere.

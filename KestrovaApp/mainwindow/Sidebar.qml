@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The left column of a chat window: the Matter menu and the chat buttons, the window's Matter
 // as two lists (its chats, its files), and the footer. It keeps no state: every action goes

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The bottom of the sidebar: uploading files or a folder into this chat, the indexing line,
 // and the status line (Strict Local Mode, the information sheet, the machine's memory).

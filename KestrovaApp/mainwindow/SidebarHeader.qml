@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQml
 import Vantorel
+import Vantorel.Controls
 
 // The top of the sidebar: the Matter menu with its create button and the document button,
 // then "New Chat" and "New Window".

@@ -1,4 +1,5 @@
 import QtQuick
+import Vantorel.Controls
 
 // The caption over one section of the sidebar's list ("Chats (3)", "Matter Files (0)").
 Text {

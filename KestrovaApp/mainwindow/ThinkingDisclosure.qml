@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vantorel.Controls
 
 // The model's reasoning in a block that opens and closes; it starts open.
 //

@@ -1,5 +1,6 @@
 import QtQuick
 import Vantorel
+import Vantorel.Controls
 
 // Step 2: a sample answer whose two citation chips switch the sample document beside it.
 Column {

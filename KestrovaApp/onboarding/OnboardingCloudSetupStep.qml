@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // Step 5 with the cloud choice: provider, key and model id (stored by the application state as
 // they change), the masking switch and the consent that unlocks "Continue →".

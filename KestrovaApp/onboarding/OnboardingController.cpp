@@ -1,11 +1,11 @@
 // The step flow, the engine choice and what finishing applies.
 #include "KestrovaApp/onboarding/OnboardingController.h"
 
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 #include "KestrovaApp/onboarding/SerifFont.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/UnicodeText.h"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // Step 6: the chosen mode and network posture, and the first Matter's name.
 Column {

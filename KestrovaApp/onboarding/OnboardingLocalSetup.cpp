@@ -6,7 +6,7 @@
 #include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/RecordMaps.h"
 
-#include "KestrovaApp/setup/ModelOptionRows.h"
+#include "KestrovaApp/state/ModelOptionRows.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // Step 5 with the local choice: the offered models, the precision and the download card that
 // follows the local engine setup.

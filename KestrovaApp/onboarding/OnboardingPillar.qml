@@ -1,5 +1,6 @@
 import QtQuick
 import Vantorel
+import Vantorel.Controls
 
 // One promise card of the welcome step; its row gives the three equal widths.
 Rectangle {

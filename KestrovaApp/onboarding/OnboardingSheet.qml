@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The onboarding sheet: a header with the step counter, "Skip for now" and the progress bar,
 // the scrolling step, and a footer with "← Back" and the primary button. Tab goes through

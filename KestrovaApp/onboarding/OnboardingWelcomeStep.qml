@@ -1,5 +1,6 @@
 import QtQuick
 import Vantorel
+import Vantorel.Controls
 
 // Step 1: the emblem, the welcome title and the three promises of the product, centred.
 Column {

@@ -1,6 +1,6 @@
 #include "KestrovaApp/runs/ChatRun.h"
 
-#include "KestrovaApp/runs/DisplayBeat.h"
+#include "KestrovaApp/controls/DisplayBeat.h"
 
 #include "KestrovaApp/runs/FailureClassifier.h"
 #include "KestrovaApp/state/RunToken.h"

@@ -2,7 +2,7 @@
 // on workers, stored, added to the library and attached to the requesting session.
 #include "KestrovaApp/runs/ImportRun.h"
 
-#include "KestrovaApp/runs/DisplayBeat.h"
+#include "KestrovaApp/controls/DisplayBeat.h"
 #include "KestrovaApp/runs/HeapReleaseRun.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // Under the precision: the last run's failure (red), its Strict Local Mode refusal (orange,
 // with the one-time allowance), or its status text such as "Setup canceled.".

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The progress page of a running setup: spinner, the model being installed, the step text and,
 // once the run reports byte counts, the bar with the counts and the percentage.

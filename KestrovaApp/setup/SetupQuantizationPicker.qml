@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // The precision as a segmented control: one checkable button per precision, in offer order.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The success page: the installed model is connected.
 Item {

@@ -1,8 +1,8 @@
 #include "KestrovaApp/setup/SetupWizardController.h"
 
-#include "KestrovaApp/setup/ModelOptionRows.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/ByteCountText.h"
+#include "KestrovaApp/state/ModelOptionRows.h"
 #include "KestrovaApp/state/SetupState.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"

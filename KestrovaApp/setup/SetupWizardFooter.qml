@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The wizard's footer: "Cancel" and "Install & Start Model", or "Start Chatting" after a success.
 Item {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The setup wizard: header, the page for the setup state (model selection, progress or
 // success) between two dividers, and the footer. Tab goes through the page's controls and

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vantorel.Controls
 
 // A menu of a chat window's menu bar that makes its items when it first opens (a window is
 // made with its menus closed, and most stay so): `entries` in order, each an Action (shown

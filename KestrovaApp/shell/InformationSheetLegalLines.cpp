@@ -1,7 +1,7 @@
 #include "KestrovaApp/shell/InformationSheetLegalLines.h"
 
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/AnswerLinkRouter.h"
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 
 #include <QDesktopServices>
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The Updates tab: the running version and the check's button, the Strict Local Mode notice,
 // the check's status line, the newer release with its notes and download button, and the

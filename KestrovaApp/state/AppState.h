@@ -664,8 +664,9 @@ private:
     int m_lastImportId = 0;
 };
 
-// Registers the C++ types of the module "Vantorel" and makes `state` its singleton "AppState"
-// for every engine made from now on (until another state is named or `state` is destroyed).
+// Registers the C++ types of the modules "Vantorel.Controls" and "Vantorel" and makes `state`
+// the singleton "AppState" for every engine made from now on (until another state is named or
+// `state` is destroyed).
 // Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
 void registerAppStateSingleton(AppState* state);
 

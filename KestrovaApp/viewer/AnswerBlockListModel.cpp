@@ -1,7 +1,7 @@
 #include "KestrovaApp/viewer/AnswerBlockListModel.h"
 
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/AnswerLinkRouter.h"
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 
 #include "KestrovaEngine/model/CitedAnchor.h"
 #include "KestrovaEngine/retrieval/CitationParser.h"

@@ -5,9 +5,9 @@
 // Thread rules: main thread; the load runs on the global thread pool and posts back.
 #pragma once
 
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
 #include <QObject>

@@ -8,11 +8,11 @@
 // Thread rules: main thread; the opening and the heading search post back.
 #pragma once
 
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/CitationMemory.h"
 #include "KestrovaApp/viewer/PdfFile.h"
 #include "KestrovaApp/viewer/ViewerFileAccess.h"
 #include "KestrovaApp/viewer/ViewerInputs.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,12 +6,12 @@
 // Thread rules: main thread; the read posts back.
 #pragma once
 
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/viewer/CitationMemory.h"
 #include "KestrovaApp/viewer/RichTextBuilder.h"
 #include "KestrovaApp/viewer/ViewerFileAccess.h"
 #include "KestrovaApp/viewer/ViewerInputs.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 
 #include <QObject>
 #include <QPointer>

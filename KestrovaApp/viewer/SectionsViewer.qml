@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The document's indexed sections as cards, the cited one marked and centred; without any
 // sections, the file's raw text, or a note that there is none.

@@ -4,7 +4,7 @@
 // Thread rules: main thread.
 #pragma once
 
-#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 
 #include <QObject>
 #include <QPointer>

@@ -16,9 +16,9 @@
 //                   time until the viewer has the file, and the main thread's processor time
 //                   meanwhile.
 // Usage: vantorel-viewer-bench [corpus folder]
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/AnswerBlockListModel.h"
 #include "bench/common/Percentile.h"
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"
 #include "KestrovaApp/viewer/PdfPassageMatcher.h"
 #include "KestrovaApp/viewer/PdfViewerController.h"

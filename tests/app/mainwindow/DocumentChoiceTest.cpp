@@ -2,8 +2,8 @@
 // placeholder and the bar's chips, over a real library of corpus documents; the texts the
 // three views show; and a window whose session id names no session.
 #include "KestrovaApp/mainwindow/DocumentChoice.h"
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"

@@ -2,7 +2,7 @@
 // beat, in steps, only while they run and are shown, the clock stopping with the last of them,
 // so a window with one turning draws a frame a step instead of one for every frame the display
 // could show; and the reasoning block follows its streaming text without an animation a piece.
-#include "KestrovaApp/runs/DisplayBeat.h"
+#include "KestrovaApp/controls/DisplayBeat.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestMain.h"
@@ -26,6 +26,7 @@ namespace {
 const QByteArray kWindow = R"(
 import QtQuick
 import Vantorel
+import Vantorel.Controls
 Window {
     width: 200
     height: 100

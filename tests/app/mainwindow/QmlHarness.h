@@ -8,6 +8,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -91,9 +92,9 @@ public:
         return textsOf(shown);
     }
 
-    // A component of the module made over a parent item (for views tested alone).
+    // A component of the modules made over a parent item (for views tested alone).
     QObject* create(const QString& qmlFile, const QVariantMap& properties, QQuickItem* parent) {
-        QQmlComponent component(m_engine.get(), QUrl(QStringLiteral("qrc:/Vantorel/") + qmlFile));
+        QQmlComponent component(m_engine.get(), moduleFileUrl(qmlFile));
         QObject* made = component.createWithInitialProperties(properties);
         if (!made) {
             qWarning("%s", qPrintable(component.errorString()));
@@ -107,6 +108,13 @@ public:
     }
 
 private:
+    // Where a QML file of ours lies: in the module "Vantorel" or in "Vantorel.Controls".
+    static QUrl moduleFileUrl(const QString& qmlFile) {
+        const QString controlsFile = QStringLiteral(":/Vantorel/Controls/") + qmlFile;
+        return QUrl(QStringLiteral("qrc") + (QFile::exists(controlsFile)
+                                                 ? controlsFile
+                                                 : QStringLiteral(":/Vantorel/") + qmlFile));
+    }
     static QList<QQuickItem*> shownItems(QQuickWindow* window, const QString& name) {
         QList<QQuickItem*> shown;
         for (QQuickItem* found : items(window->contentItem(), name)) {

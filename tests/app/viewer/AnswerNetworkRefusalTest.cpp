@@ -2,7 +2,7 @@
 // Text in rich-text mode, fetches nothing; the same Text given an unescaped <img> does fetch, so
 // the peer's silence means what it says. No refusing network factory is installed here: the
 // renderer alone must be enough.
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/support/FakeHttpServer.h"
 

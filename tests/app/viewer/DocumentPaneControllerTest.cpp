@@ -1,9 +1,9 @@
 // The document pane over a real AppState: which viewer each file type gets, the header's
 // subtitle, the raw text of a file without sections (capped, cut on a character, UTF-8 only),
 // and a load for a document no longer shown publishing nothing.
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/DocumentPaneController.h"
 #include "KestrovaApp/viewer/RawTextReader.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"

@@ -1,9 +1,9 @@
 // The PDF viewer's jumps over a real contract from the corpus: where each kind of anchor goes and
 // what it marks, that every click jumps again while a mere redraw does not, that a page past the
 // end takes the old mark away, and that a heading search counts only while its click is current.
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/PdfViewerController.h"
 #include "KestrovaApp/viewer/PdfWorkers.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"

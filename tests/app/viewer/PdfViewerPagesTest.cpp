@@ -2,7 +2,7 @@
 // drawn at the pane's width, at the narrowest pane and wider, after the pane is resized, and
 // when the same pages are shown again at a width they were drawn at before (Qt's image cache
 // then answers at once).
-#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"

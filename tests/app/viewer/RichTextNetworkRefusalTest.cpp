@@ -2,8 +2,8 @@
 // shown by the formatted preview in a real Qt Quick TextEdit, fetches nothing; a control TextEdit
 // given an <img> in the same window does fetch, so the peer's silence means what it says. No
 // refusing network factory is installed: the preview alone must be enough.
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/RichTextViewerController.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
 #include "tests/support/FakeHttpServer.h"

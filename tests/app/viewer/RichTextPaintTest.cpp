@@ -2,8 +2,8 @@
 // citation is gone from the screen when the next citation is clicked and when the citation is
 // cleared, also where the passage ran across paragraphs (the characters' formats came back
 // while the mark stayed painted over the next paragraph).
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/RichTextViewerController.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"
 #include "tests/app/viewer/ViewerWindow.h"

@@ -2,8 +2,8 @@
 // its own characters whatever stands before it, the document's shading comes back when the mark
 // goes, a read for a document no longer shown is dropped, a legacy Word file fails, and an RTFD
 // bundle shows its TXT.rtf.
-#include "KestrovaApp/mainwindow/WindowViewState.h"
 #include "KestrovaApp/viewer/RichTextViewerController.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/viewer/ViewerTestDocuments.h"

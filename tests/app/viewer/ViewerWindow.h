@@ -2,7 +2,7 @@
 // window's view state: for tests that look at what a viewer draws and where.
 #pragma once
 
-#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
 

@@ -1,4 +1,4 @@
-#include "KestrovaApp/setup/ModelOptionRows.h"
+#include "KestrovaApp/state/ModelOptionRows.h"
 
 #include "KestrovaApp/state/ByteCountText.h"
 

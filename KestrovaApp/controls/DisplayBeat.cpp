@@ -1,4 +1,4 @@
-#include "KestrovaApp/runs/DisplayBeat.h"
+#include "KestrovaApp/controls/DisplayBeat.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>

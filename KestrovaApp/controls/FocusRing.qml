@@ -1,5 +1,5 @@
 import QtQuick
-import Vantorel
+import Vantorel.Controls
 
 // The keyboard focus drawn around a control whose own frame the style does not draw: a ring
 // in the accent colour just outside the control, shown only while focus came by the keyboard.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // One chat window: sidebar, chat pane and document pane side by side; files dropped anywhere
 // on it, or picked in the sidebar, are imported into its chat.

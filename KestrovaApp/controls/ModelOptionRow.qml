@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
+import Vantorel.Controls
 
 // One offered local model, as the setup wizard and the onboarding's local step list them: the
 // choice mark, its name with its badges, its sizes and its parameter size. The row is one

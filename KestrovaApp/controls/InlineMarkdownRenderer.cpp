@@ -1,4 +1,4 @@
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 
 #include "KestrovaEngine/platform/HtmlEntities.h"
 

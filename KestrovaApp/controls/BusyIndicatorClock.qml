@@ -1,6 +1,6 @@
 pragma Singleton
 import QtQuick
-import Vantorel
+import Vantorel.Controls
 
 // The busy indicators' side of the application's one display beat: a step eight times a second,
 // and only while at least one indicator is turning. Sharing the beat puts all the indicators,

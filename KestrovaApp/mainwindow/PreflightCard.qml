@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel
+import Vantorel.Controls
 
 // The request held at the preflight gate: why it is held, what will be sent, how large and long
 // the answer is expected to be, the per-request output and thinking choices, and the buttons

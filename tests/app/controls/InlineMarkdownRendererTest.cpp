@@ -1,6 +1,6 @@
 // An answer's prose as Qt shows it: the rendered rich text is laid out by a real QTextDocument
 // and read back fragment by fragment, so each case states what the reader sees.
-#include "KestrovaApp/viewer/InlineMarkdownRenderer.h"
+#include "KestrovaApp/controls/InlineMarkdownRenderer.h"
 #include "tests/app/support/AppTestMain.h"
 
 #include <QAbstractTextDocumentLayout>

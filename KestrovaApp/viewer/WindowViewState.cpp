@@ -1,4 +1,4 @@
-#include "KestrovaApp/mainwindow/WindowViewState.h"
+#include "KestrovaApp/viewer/WindowViewState.h"
 
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordMaps.h"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel
+import Vantorel.Controls
 
 // "Max Output" and a menu of the output-cap presets, the current cap among them.
 Row {

@@ -1,6 +1,6 @@
 // The display beat: it runs only while work holds it or indicators turn, and steps only for
 // indicators.
-#include "KestrovaApp/runs/DisplayBeat.h"
+#include "KestrovaApp/controls/DisplayBeat.h"
 
 #include "tests/app/support/AppTestMain.h"
 

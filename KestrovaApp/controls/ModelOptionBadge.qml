@@ -1,5 +1,5 @@
 import QtQuick
-import Vantorel
+import Vantorel.Controls
 
 // A small capsule label of a model row, in its tint on a pale wash of it.
 Rectangle {
