@@ -6,6 +6,7 @@ import Vantorel.Controls
 // blink goes into the frames that show the new text instead of into frames of its own.
 Rectangle {
     id: caret
+    objectName: "blinkingCaret"
 
     // The text input drawing this caret, which shows it while it has the keys.
     required property TextInput input

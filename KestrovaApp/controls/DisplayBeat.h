@@ -41,6 +41,7 @@ public:
     // Whether the beat runs now: only while work holds it or indicators turn.
     bool isRunning() const { return m_schedule.beatWanted(); }
     bool indicatorsTurning() const { return m_turningIndicators > 0; }
+    bool caretsBlinking() const { return m_blinkingCarets > 0; }
     // The indicators' clock of each QML engine counts its turning indicators in and out here.
     Q_INVOKABLE void addTurningIndicators(int delta);
     // The carets of focused text fields count themselves in and out here while they blink.
