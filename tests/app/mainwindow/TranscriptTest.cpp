@@ -53,37 +53,16 @@ private slots:
         controller->switchToSession(QString::fromStdString(chat));
         QTRY_COMPARE(transcript->property("count").toInt(), 10);
         QTRY_VERIFY(transcript->property("atYEnd").toBool());
-    }
-
-    void aGrowingAnswerIsFollowedInTheFrameThatShowsIt() {
-        test::ScriptedAppState scripted;
-        scripted.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
-        AppState& state = scripted.build();
-        scripted.service().setDefaultScript(
-            InferenceScript().content("Clause 4 " + std::string(1500, 'x')));
-        QmlHarness harness(state);
-        QQuickWindow* window = harness.scene().openWindow({});
-        QVERIFY(window);
-        MainWindowController* controller = harness.scene().controller(0);
-        QQuickItem* transcript = QmlHarness::item(window, "transcript");
-        const std::string chat = controller->activeSessionId();
-        for (int question = 1; question <= 2; ++question) {
-            controller->setInputText(QStringLiteral("Question %1?").arg(question));
-            controller->submitMessage();
-            QTRY_VERIFY(!controller->isGenerating() &&
-                        state.messages(chat).size() == static_cast<std::size_t>(2 * question));
-        }
-        QTRY_VERIFY(transcript->property("atYEnd").toBool());
-        QVERIFY(transcript->property("contentHeight").toDouble() > transcript->height());
 
         // The last answer grows by lines, as a streamed piece makes it; the frame drawn next,
         // with no turn of the event loop before it, shows the grown answer at the end of the
         // view, not a frame with the new lines below the view and a second with the view moved.
         const std::string answer = state.messages(chat).back().id;
         const qreal heightBefore = transcript->property("contentHeight").toDouble();
-        state.sessionStateFor(chat)->messages().update(answer, [](kestrova::ChatMessage& shown) {
-            shown.content += "\n\nClause 9 " + std::string(1500, 'y');
-        });
+        state.sessionStateFor(chat)->messages().update(
+            answer, [&paragraph](kestrova::ChatMessage& shown) {
+                shown.content += "\n\nClause 9 " + paragraph;
+            });
         window->grabWindow();
         QVERIFY(transcript->property("contentHeight").toDouble() > heightBefore);
         QVERIFY(transcript->property("atYEnd").toBool());
