@@ -51,22 +51,23 @@ void DisplayBeat::addBlinkingCarets(int delta) {
     m_blinkingCarets = std::max(0, m_blinkingCarets + delta);
     if ((m_blinkingCarets > 0) != blinked) {
         // A caret starts shown, and one counted in later starts shown again.
-        if (!m_caretShown) {
-            m_caretShown = true;
-            Q_EMIT caretShownChanged();
-        }
+        showCaret();
         m_schedule.setCaretBlinking(m_blinkingCarets > 0 ? halfFlash() : 0, now());
         arm();
     }
 }
 
 void DisplayBeat::restartCaretBlink() {
+    showCaret();
+    m_schedule.restartCaret(now());
+    arm();
+}
+
+void DisplayBeat::showCaret() {
     if (!m_caretShown) {
         m_caretShown = true;
         Q_EMIT caretShownChanged();
     }
-    m_schedule.restartCaret(now());
-    arm();
 }
 
 void DisplayBeat::hold() {

@@ -67,6 +67,7 @@ private:
     qint64 now() const { return m_clock.elapsed(); }
     void timeout();
     void apply(BeatSchedule::Taken taken);
+    void showCaret();
     void takeBeat();
     void startOrStop();
     void arm();
