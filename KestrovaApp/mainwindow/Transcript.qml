@@ -111,7 +111,18 @@ ListView {
 
     onMovementStarted: followsEnd = false
     onMovementEnded: followsEnd = atYEnd
-    onContentHeightChanged: if (followsEnd && !moving) scrollToBottom()
+    // A row growing at the end (an answer streaming in) is followed in the frame that shows
+    // it: the layout that changed the height moves the view too, where a later turn would
+    // draw the move in a frame of its own.
+    onContentHeightChanged: {
+        if (followsEnd && !moving) {
+            const end = originY + contentHeight + bottomMargin - height
+            if (count > 0 && end > contentY) {
+                contentY = end
+            }
+            scrollToBottom()
+        }
+    }
 
     onCountChanged: scrollToBottom()
     onPendingRequestIdChanged: if (pendingRequestId.length > 0) scrollToBottom()
