@@ -17,7 +17,7 @@ namespace vantorel {
 
 namespace {
 
-const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/MainWindow.qml"));
+const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/Shell/MainWindow.qml"));
 
 } // namespace
 
