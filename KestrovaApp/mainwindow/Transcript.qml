@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // The messages of the window's session, oldest first, kept at the bottom while an answer
 // streams and whenever a message arrives, the session changes or a request is held.

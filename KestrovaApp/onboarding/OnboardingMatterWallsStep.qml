@@ -1,5 +1,5 @@
 import QtQuick
-import Vantorel
+import Vantorel.Onboarding
 
 // Step 3: two sample Matters with a wall between them, and the Strict Local Mode notice.
 Column {

@@ -17,7 +17,7 @@ namespace vantorel {
 
 namespace {
 
-const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/MainWindow.qml"));
+const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/Shell/MainWindow.qml"));
 
 } // namespace
 
@@ -43,7 +43,7 @@ struct ChatWindowScene::OpenWindow {
 
 ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent)
     : QObject(parent), m_appState(appState), m_engine(engine) {
-    // The module is linked in, not installed: its qmldir is among the resources.
+    // The modules are linked in, not installed: their qmldir files are among the resources.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     IconProvider::install(m_engine);
     m_component = new QQmlComponent(&m_engine, this);

@@ -25,8 +25,9 @@ class MainWindowController;
 class ChatWindowScene final : public QObject {
     Q_OBJECT
 public:
-    // The engine must have AppState registered and outlive the scene's windows; the scene adds
-    // the import path of the module to it.
+    // The engine must have the modules and AppState registered (registerAppModules(),
+    // registerAppStateSingleton()) and outlive the scene's windows; the scene adds the import
+    // path of the modules to it.
     ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent = nullptr);
     ~ChatWindowScene() override;
 

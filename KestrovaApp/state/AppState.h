@@ -2,8 +2,8 @@
 // engine services and the chat and import runs, published to QML as properties and list models.
 //
 // Created once on the main thread by the shell (or a test) and handed to QML as the singleton
-// "AppState" of the module "Vantorel": registerAppStateSingleton names the instance, and every
-// QML engine that reads AppState gets that one object (create()), never owning it. Every
+// "AppState" of the module "Vantorel.State": registerAppStateSingleton names the instance, and
+// every QML engine that reads AppState gets that one object (create()), never owning it. Every
 // published member is a Q_PROPERTY with a NOTIFY signal; lists are list models that change by
 // rows; records are the typed values of RecordValues.h, modes the enums of RecordModes.h.
 // Operations never throw: failures become banner texts (errorMessage, statusMessage) or answer
@@ -664,10 +664,9 @@ private:
     int m_lastImportId = 0;
 };
 
-// Registers the C++ types of the modules "Vantorel.Controls" and "Vantorel" and makes `state`
-// the singleton "AppState" for every engine made from now on (until another state is named or
-// `state` is destroyed).
-// Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
+// Makes `state` the singleton "AppState" for every engine made from now on (until another state
+// is named or `state` is destroyed). The module "Vantorel.State" that declares it is registered
+// by the shell's registerAppModules().
 void registerAppStateSingleton(AppState* state);
 
 } // namespace vantorel

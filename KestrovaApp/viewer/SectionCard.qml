@@ -1,5 +1,4 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
 
 // One indexed section of the document as a card: its place's badge, "Cited Source" on the

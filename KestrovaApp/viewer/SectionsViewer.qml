@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Viewer
 
 // The document's indexed sections as cards, the cited one marked and centred; without any
 // sections, the file's raw text, or a note that there is none.

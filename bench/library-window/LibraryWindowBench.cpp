@@ -12,6 +12,7 @@
 // document of the Matter "general" attached, one with five, chats with long histories and a
 // second Matter), replacing those of an earlier run. Make the file with vantorel-library-fill.
 // Usage: vantorel-library-window-bench --db FILE [--questions N]
+#include "KestrovaApp/shell/AppModules.h"
 #include "bench/common/Arguments.h"
 #include "bench/common/JsonLines.h"
 #include "bench/library-window/EventLoopStalls.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
+    vantorel::registerAppModules();
 
     std::fprintf(stderr, "preparing the library's chats\n");
     const std::size_t documentCount = prepareLibrary(library);

@@ -21,6 +21,7 @@
 // --library starts over a copy of such a file, so that the idle phase gives the idle figure of
 // a window over that library (what the memory after an import is compared with).
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/shell/AppModules.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "bench/common/AnswerProse.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
+    vantorel::registerAppModules();
 
     kestrova::test::FakeOllamaServer ollama;
     ollama.setInstalledModels({"qwen2.5:7b"});

@@ -27,7 +27,6 @@ namespace {
 // A window with two indicators, both running, the second hidden.
 const QByteArray kWindow = R"(
 import QtQuick
-import Vantorel
 import Vantorel.Controls
 Window {
     width: 200
