@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace kestrova {
 namespace {
@@ -19,8 +20,13 @@ std::string_view entry(const std::string& ids, const std::vector<std::uint32_t>&
 
 } // namespace
 
-void FullTextRowPiece::Builder::add(std::int64_t rowid, std::string_view chunkId,
+bool FullTextRowPiece::Builder::add(std::int64_t rowid, std::string_view chunkId,
                                     std::string_view documentId) {
+    constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
+    if (chunkId.size() > most - m_chunkIds.size() ||
+        documentId.size() > most - m_documentIds.size()) {
+        return false;
+    }
     m_rowids.push_back(rowid);
     m_chunkIds.append(chunkId);
     m_chunkEnds.push_back(static_cast<std::uint32_t>(m_chunkIds.size()));
@@ -31,6 +37,7 @@ void FullTextRowPiece::Builder::add(std::int64_t rowid, std::string_view chunkId
         m_documentEnds.push_back(static_cast<std::uint32_t>(m_documentIds.size()));
     }
     m_documentOf.push_back(static_cast<std::uint32_t>(m_documentEnds.size() - 1));
+    return true;
 }
 
 FullTextRowPiece FullTextRowPiece::Builder::take() {

@@ -23,7 +23,9 @@ public:
     // themselves would leave free room scattered among them, as large as the rows again.
     class Builder final {
     public:
-        void add(std::int64_t rowid, std::string_view chunkId, std::string_view documentId);
+        // False, adding nothing, when the piece cannot hold the row: its ids would pass 4 GiB
+        // (only a file made elsewhere could hold such ids; the map is then read with SQL).
+        bool add(std::int64_t rowid, std::string_view chunkId, std::string_view documentId);
         // The rows added since the last take; the builder is then empty again.
         FullTextRowPiece take();
 

@@ -155,10 +155,10 @@ bool FullTextRowSlices::readSlice(sqlite3* connection, const Slice& slice, Rows:
             break;
         }
         if ((stop && stop->stop_requested()) || sqlite3_column_type(s, 1) != SQLITE_TEXT ||
-            sqlite3_column_type(s, 2) != SQLITE_TEXT) {
+            sqlite3_column_type(s, 2) != SQLITE_TEXT ||
+            !rows.add(sqlite3_column_int64(s, 0), text(1), text(2))) {
             break;
         }
-        rows.add(sqlite3_column_int64(s, 0), text(1), text(2));
     }
     sqlite3_finalize(s);
     return rc == SQLITE_DONE;

@@ -47,7 +47,7 @@ TEST(FullTextRowPieceTest, HoldsEveryRowAsReadAndFindsEachChunksRows) {
     FullTextRowPiece::Builder builder;
     for (const std::vector<Row>& slice : slices) {
         for (const auto& [rowid, chunk, document] : slice) {
-            builder.add(rowid, chunk, document);
+            ASSERT_TRUE(builder.add(rowid, chunk, document));
         }
         const FullTextRowPiece piece = builder.take();
         EXPECT_EQ(piece.size(), slice.size());
@@ -65,4 +65,16 @@ TEST(FullTextRowPieceTest, HoldsEveryRowAsReadAndFindsEachChunksRows) {
         }
         EXPECT_TRUE(rowidsOf(piece, "a_chunk_9").empty());
     }
+}
+
+// Ids beyond what a piece can hold are refused whole rather than cut short (the map is then
+// read with SQL); the rows already added stay as they were.
+TEST(FullTextRowPieceTest, RefusesIdsItCannotHold) {
+    FullTextRowPiece::Builder builder;
+    ASSERT_TRUE(builder.add(1, "a_chunk_0", "a"));
+    const char one = 'x';
+    const std::string_view huge(&one, std::size_t{5} << 30); // never read: refused by its size
+    EXPECT_FALSE(builder.add(2, huge, "a"));
+    EXPECT_FALSE(builder.add(3, "a_chunk_1", huge));
+    EXPECT_EQ(rowsOf(builder.take()), (std::vector<Row>{{1, "a_chunk_0", "a"}}));
 }
