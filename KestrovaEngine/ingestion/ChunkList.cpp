@@ -7,7 +7,8 @@ namespace kestrova {
 
 void ChunkList::push_back(DocumentChunk chunk) {
     if (m_blocks.empty() || m_blocks.back().filled.size() == m_blocks.back().filled.capacity()) {
-        m_blocks.emplace_back().filled.reserve(blockSize);
+        const std::size_t room = m_blocks.empty() ? firstBlockSize : blockSize;
+        m_blocks.emplace_back().filled.reserve(room);
     }
     m_blocks.back().filled.push_back(std::move(chunk));
     ++m_size;

@@ -26,6 +26,8 @@ public:
     std::vector<DocumentChunk> take() &&;
 
 private:
+    // Most lists hold a few chunks: their first block is small, and so comes from the heap.
+    static constexpr std::size_t firstBlockSize = 64;
     static constexpr std::size_t blockSize = 1024;
     // A block the list fills itself, or a vector handed over whole (the other one empty).
     struct Block {
