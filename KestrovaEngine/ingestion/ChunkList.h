@@ -1,8 +1,9 @@
 // Chunks collected in blocks and handed out as one vector of exactly their number. A vector
 // grown chunk by chunk holds up to twice the room its chunks need and, each time it moves to a
 // larger buffer, both buffers at once: for the 100,000 chunks of a 200 MB text that is tens of
-// megabytes held for nothing while the whole text is still in memory. The blocks the list fills
-// are mappings of their own, so that each goes back to the system as its chunks move on.
+// megabytes held for nothing while the whole text is still in memory. The large blocks the list
+// fills are mappings of their own (see MappedPagesAllocator), so that each goes back to the
+// system as its chunks move on.
 // Thread rules: a value type; one thread uses a list at a time.
 #pragma once
 

@@ -2,8 +2,9 @@
 // FullTextRowSlices), held compactly until the map moves into its TEMP table: each row's rowid
 // and chunk id, its document id as an index into the distinct ids of the piece (a document's
 // rows lie together), and the rows under a 32-bit hash of their chunk ids, sorted, so that a
-// chunk's rows are found without an index built on the save's path. About 60 bytes a row: the
-// rows of a large library are held while an import parses and stores its file beside them.
+// chunk's rows are found without an index built on the save's path. About 70 bytes a row with
+// the store's own ids: the rows of a large library are held while an import parses and stores
+// its file beside them.
 // Thread rules: a value; a Builder belongs to one reader at a time.
 #pragma once
 
