@@ -24,13 +24,13 @@
 #include <utility>
 #include <vector>
 
-#include "KestrovaEngine/storage/FullTextRowPiece.h"
+#include "KestrovaEngine/storage/FullTextSliceRows.h"
 
 namespace kestrova {
 
 class FullTextRowSlices final {
 public:
-    using Rows = FullTextRowPiece;
+    using Rows = FullTextSliceRows;
 
     // About 8,000 rows a slice: a few milliseconds of reading, so that a save that takes its
     // share waits at most about that long for a slice a reader has begun.

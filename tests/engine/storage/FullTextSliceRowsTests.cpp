@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "KestrovaEngine/storage/FullTextRowPiece.h"
+#include "KestrovaEngine/storage/FullTextSliceRows.h"
 
 using namespace kestrova;
 
@@ -14,7 +14,7 @@ namespace {
 
 using Row = std::tuple<std::int64_t, std::string, std::string>; // rowid, chunk id, document id
 
-std::vector<Row> rowsOf(const FullTextRowPiece& piece) {
+std::vector<Row> rowsOf(const FullTextSliceRows& piece) {
     std::vector<Row> rows;
     piece.forEach([&](std::int64_t rowid, std::string_view chunk, std::string_view document) {
         rows.emplace_back(rowid, std::string(chunk), std::string(document));
@@ -22,7 +22,7 @@ std::vector<Row> rowsOf(const FullTextRowPiece& piece) {
     return rows;
 }
 
-std::vector<std::int64_t> rowidsOf(const FullTextRowPiece& piece, const std::string& chunk) {
+std::vector<std::int64_t> rowidsOf(const FullTextSliceRows& piece, const std::string& chunk) {
     std::vector<std::int64_t> rowids;
     piece.forEachRowOf(chunk, [&](std::int64_t rowid) { rowids.push_back(rowid); });
     return rowids;
@@ -32,7 +32,7 @@ std::vector<std::int64_t> rowidsOf(const FullTextRowPiece& piece, const std::str
 
 // Rows as a file from elsewhere may hold them: a document whose rows are not together, a chunk
 // with two rows, empty ids; and a builder reused for the next slice gives it only its own rows.
-TEST(FullTextRowPieceTest, HoldsEveryRowAsReadAndFindsEachChunksRows) {
+TEST(FullTextSliceRowsTest, HoldsEveryRowAsReadAndFindsEachChunksRows) {
     const std::vector<std::vector<Row>> slices = {
         {{1, "a_chunk_0", "a"},
          {2, "a_chunk_1", "a"},
@@ -44,12 +44,12 @@ TEST(FullTextRowPieceTest, HoldsEveryRowAsReadAndFindsEachChunksRows) {
         {{12, "d_chunk_0", "d"}},
         {},
     };
-    FullTextRowPiece::Builder builder;
+    FullTextSliceRows::Builder builder;
     for (const std::vector<Row>& slice : slices) {
         for (const auto& [rowid, chunk, document] : slice) {
             ASSERT_TRUE(builder.add(rowid, chunk, document));
         }
-        const FullTextRowPiece piece = builder.take();
+        const FullTextSliceRows piece = builder.take();
         EXPECT_EQ(piece.size(), slice.size());
         EXPECT_EQ(rowsOf(piece), slice);
         for (const auto& [rowid, chunk, document] : slice) {
@@ -69,8 +69,8 @@ TEST(FullTextRowPieceTest, HoldsEveryRowAsReadAndFindsEachChunksRows) {
 
 // Ids beyond what a piece can hold are refused whole rather than cut short (the map is then
 // read with SQL); the rows already added stay as they were.
-TEST(FullTextRowPieceTest, RefusesIdsItCannotHold) {
-    FullTextRowPiece::Builder builder;
+TEST(FullTextSliceRowsTest, RefusesIdsItCannotHold) {
+    FullTextSliceRows::Builder builder;
     ASSERT_TRUE(builder.add(1, "a_chunk_0", "a"));
     const char one = 'x';
     const std::string_view huge(&one, std::size_t{5} << 30); // never read: refused by its size

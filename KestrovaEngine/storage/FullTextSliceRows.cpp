@@ -1,4 +1,4 @@
-#include "KestrovaEngine/storage/FullTextRowPiece.h"
+#include "KestrovaEngine/storage/FullTextSliceRows.h"
 
 #include <algorithm>
 #include <functional>
@@ -20,7 +20,7 @@ std::string_view entry(const std::string& ids, const std::vector<std::uint32_t>&
 
 } // namespace
 
-bool FullTextRowPiece::Builder::add(std::int64_t rowid, std::string_view chunkId,
+bool FullTextSliceRows::Builder::add(std::int64_t rowid, std::string_view chunkId,
                                     std::string_view documentId) {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
     if (chunkId.size() > most - m_chunkIds.size() ||
@@ -40,8 +40,8 @@ bool FullTextRowPiece::Builder::add(std::int64_t rowid, std::string_view chunkId
     return true;
 }
 
-FullTextRowPiece FullTextRowPiece::Builder::take() {
-    FullTextRowPiece piece;
+FullTextSliceRows FullTextSliceRows::Builder::take() {
+    FullTextSliceRows piece;
     piece.m_rowids = exactCopy(m_rowids);
     piece.m_chunkIds = std::string(m_chunkIds.begin(), m_chunkIds.end());
     piece.m_chunkEnds = exactCopy(m_chunkEnds);
@@ -62,21 +62,21 @@ FullTextRowPiece FullTextRowPiece::Builder::take() {
     return piece;
 }
 
-std::uint32_t FullTextRowPiece::hashOf(std::string_view chunkId) {
+std::uint32_t FullTextSliceRows::hashOf(std::string_view chunkId) {
     // Rows whose ids share the hash are told apart by their ids.
     return static_cast<std::uint32_t>(std::hash<std::string_view>()(chunkId));
 }
 
-std::vector<FullTextRowPiece::HashedRow>::const_iterator
-FullTextRowPiece::lowerBound(std::uint32_t hash) const {
+std::vector<FullTextSliceRows::HashedRow>::const_iterator
+FullTextSliceRows::lowerBound(std::uint32_t hash) const {
     return std::lower_bound(m_byChunk.begin(), m_byChunk.end(), HashedRow{hash, 0});
 }
 
-std::string_view FullTextRowPiece::chunkOf(std::size_t row) const {
+std::string_view FullTextSliceRows::chunkOf(std::size_t row) const {
     return entry(m_chunkIds, m_chunkEnds, row);
 }
 
-std::string_view FullTextRowPiece::documentOf(std::size_t row) const {
+std::string_view FullTextSliceRows::documentOf(std::size_t row) const {
     return entry(m_documentIds, m_documentEnds, m_documentOf[row]);
 }
 

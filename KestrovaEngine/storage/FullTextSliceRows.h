@@ -1,6 +1,6 @@
 // The rows of the full-text row map that one slice of the read ahead gave (see
 // FullTextRowSlices), held compactly until the map moves into its TEMP table: each row's rowid
-// and chunk id, its document id as an index into the distinct ids of the piece (a document's
+// and chunk id, its document id as an index into the distinct ids of the slice (a document's
 // rows lie together), and the rows under a 32-bit hash of their chunk ids, sorted, so that a
 // chunk's rows are found without an index built on the save's path. About 70 bytes a row with
 // the store's own ids: the rows of a large library are held while an import parses and stores
@@ -17,18 +17,18 @@
 
 namespace kestrova {
 
-class FullTextRowPiece final {
+class FullTextSliceRows final {
 public:
     // Collects a slice's rows in buffers that keep their room from slice to slice, then hands
     // them over in allocations of exactly their size: growing and shrinking the held buffers
     // themselves would leave free room scattered among them, as large as the rows again.
     class Builder final {
     public:
-        // False, adding nothing, when the piece cannot hold the row: its ids would pass 4 GiB
+        // False, adding nothing, when the slice cannot hold the row: its ids would pass 4 GiB
         // (only a file made elsewhere could hold such ids; the map is then read with SQL).
         bool add(std::int64_t rowid, std::string_view chunkId, std::string_view documentId);
         // The rows added since the last take; the builder is then empty again.
-        FullTextRowPiece take();
+        FullTextSliceRows take();
 
     private:
         std::vector<std::int64_t> m_rowids;
