@@ -246,16 +246,19 @@ void AppState::prepareSearches() {
     }
     const std::optional<std::string> model =
         attached.empty() ? std::nullopt : m_embeddingService->embeddingModelIdentifier();
-    // Behind the transcripts, so a damaged file found there is never read further.
+    // Behind the transcripts, so a damaged file found there is never read further. The vectors
+    // first: they are the longest wait of a first question (a second or more on a large
+    // library, against a few hundred milliseconds for the full-text map), and a question asked
+    // meanwhile waits for this read instead of making its own.
     writer->enqueue([store, writer, attached = std::move(attached), model, matterId] {
         if (writer->isRefusingWrites()) {
             return;
         }
         try {
-            store->prepareSearches(std::chrono::milliseconds(0));
             if (!attached.empty()) {
                 store->prepareVectorSearch(attached, model, matterId);
             }
+            store->prepareSearches(std::chrono::milliseconds(0));
         } catch (const std::exception&) {
             // A search reads the same again when it needs it, and reports its own failure.
         }
