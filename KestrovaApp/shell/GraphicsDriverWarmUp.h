@@ -2,7 +2,8 @@
 // it, and Qt loads it on the main thread when it picks its render loop: with Mesa's software
 // renderer that is a library of about 100 MB to map and relocate, which held the main thread
 // for 50-90 ms. Loaded here first, the driver is already in the process when Qt asks for it.
-// The thread uses a display connection of its own, so it shares nothing with Qt's.
+// The thread uses a display connection of its own, so it shares nothing with Qt's (whose X11
+// platform has made Xlib safe for threads before any window exists).
 // Thread rules: made, used and destroyed on the main thread; `finished` comes on it.
 #pragma once
 

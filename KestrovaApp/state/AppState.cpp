@@ -249,8 +249,10 @@ void AppState::prepareSearches() {
     // Behind the transcripts, so a damaged file found there is never read further. The vectors
     // first: they are the longest wait of a first question (a second or more on a large
     // library, against a few hundred milliseconds for the full-text map), and a question asked
-    // meanwhile waits for this read instead of making its own.
-    writer->enqueue([store, writer, attached = std::move(attached), model, matterId] {
+    // meanwhile waits for this read instead of making its own. The map only while no question
+    // has come: one waiting for the store would wait for all of it.
+    writer->enqueue([store, writer, attached = std::move(attached), model, matterId,
+                     retrievalBegun = m_retrievalBegun] {
         if (writer->isRefusingWrites()) {
             return;
         }
@@ -258,7 +260,9 @@ void AppState::prepareSearches() {
             if (!attached.empty()) {
                 store->prepareVectorSearch(attached, model, matterId);
             }
-            store->prepareSearches(std::chrono::milliseconds(0));
+            if (!retrievalBegun->load()) {
+                store->prepareSearches(std::chrono::milliseconds(0));
+            }
         } catch (const std::exception&) {
             // A search reads the same again when it needs it, and reports its own failure.
         }
