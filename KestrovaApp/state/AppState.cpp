@@ -246,15 +246,22 @@ void AppState::prepareSearches() {
     }
     const std::optional<std::string> model =
         attached.empty() ? std::nullopt : m_embeddingService->embeddingModelIdentifier();
-    // Behind the transcripts, so a damaged file found there is never read further.
-    writer->enqueue([store, writer, attached = std::move(attached), model, matterId] {
+    // Behind the transcripts, so a damaged file found there is never read further. The vectors
+    // first: they are the longest wait of a first question (a second or more on a large
+    // library, against a few hundred milliseconds for the full-text map), and a question asked
+    // meanwhile waits for this read instead of making its own. The map only while no question
+    // has come: one waiting for the store would wait for all of it.
+    writer->enqueue([store, writer, attached = std::move(attached), model, matterId,
+                     retrievalBegun = m_retrievalBegun] {
         if (writer->isRefusingWrites()) {
             return;
         }
         try {
-            store->prepareSearches(std::chrono::milliseconds(0));
             if (!attached.empty()) {
                 store->prepareVectorSearch(attached, model, matterId);
+            }
+            if (!retrievalBegun->load()) {
+                store->prepareSearches(std::chrono::milliseconds(0));
             }
         } catch (const std::exception&) {
             // A search reads the same again when it needs it, and reports its own failure.

@@ -76,6 +76,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -508,7 +509,8 @@ private:
     // The transcripts the start did not read, read on the store writer's queue and added to
     // their sessions when they arrive; a read failure there stops every write to the file.
     // Reads ahead on the writer's queue what the first question would otherwise wait for: the
-    // full-text row map, the index's word counts and the vectors of the chat shown first.
+    // vectors of the chat shown first, then, unless a question has come meanwhile, the
+    // full-text row map and the index's word counts.
     void prepareSearches();
     // The session's documents that a question's retrieval searches: those still in its Matter.
     std::vector<std::string> searchedDocumentIds(const kestrova::ChatSession& session) const;
@@ -604,6 +606,10 @@ private:
     std::unique_ptr<kestrova::ModelThroughputStore> m_throughputStore;
     std::unique_ptr<StoreWriter> m_storeWriter;
     std::unique_ptr<StoreWriter> m_settingsWriter;
+    // Set once a question's retrieval has begun: the start's reading ahead then leaves the
+    // full-text map to the searches, which make what they need of it themselves.
+    std::shared_ptr<std::atomic<bool>> m_retrievalBegun =
+        std::make_shared<std::atomic<bool>>(false);
     AppEnvironment::Endpoints m_endpoints;
     bool m_injectedChatService = false;
 
