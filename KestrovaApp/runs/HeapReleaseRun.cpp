@@ -2,11 +2,16 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 
+#include "KestrovaEngine/platform/EmbeddedWordTable.h"
 #include "KestrovaEngine/platform/HeapRelease.h"
+#include "KestrovaEngine/platform/ResidentPages.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSet>
 
+#include <memory>
 #include <mutex>
 
 #if defined(__GLIBC__)
@@ -26,18 +31,44 @@ void keepFreedHeapReturnable() {
 #if defined(__GLIBC__)
         // Setting either fixes both for good: glibc stops adjusting them by itself.
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 4 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 10);
 #endif
     });
 }
 
 void releaseWindowResourcesAndFreeHeap() {
+    // The table's bytes were read once, into the table the embedding uses.
+    kestrova::dropFileBackedPages(kestrova::embeddedWordTable());
+    QSet<QQmlEngine*> engines;
+    bool drawing = false;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && quick->isExposed()) {
-            quick->releaseResources();
+        if (QQmlEngine* engine = qmlEngine(window)) {
+            engines.insert(engine);
         }
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick || !quick->isExposed()) {
+            continue;
+        }
+        quick->releaseResources();
+        // The render thread lets go as it makes the next frame: the heap is freed after it.
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(
+            quick, &QQuickWindow::frameSwapped, quick,
+            [once] {
+                QObject::disconnect(*once);
+                releaseFreeHeapOnWorker();
+            },
+            Qt::QueuedConnection);
+        quick->update();
+        drawing = true;
     }
-    releaseFreeHeapOnWorker();
+    // Script objects of delegates gone during the import wait for the collector otherwise.
+    for (QQmlEngine* engine : engines) {
+        engine->collectGarbage();
+    }
+    if (!drawing) {
+        releaseFreeHeapOnWorker();
+    }
 }
 
 } // namespace vantorel
