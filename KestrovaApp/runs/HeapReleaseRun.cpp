@@ -2,6 +2,7 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 
+#include "KestrovaEngine/ingestion/RecognitionDictionaries.h"
 #include "KestrovaEngine/platform/EmbeddedWordTable.h"
 #include "KestrovaEngine/platform/HeapRelease.h"
 #include "KestrovaEngine/platform/ResidentPages.h"
@@ -36,7 +37,8 @@ void keepFreedHeapReturnable() {
     });
 }
 
-void releaseWindowResourcesAndFreeHeap() {
+void releaseWhatImportsLeave() {
+    kestrova::releaseRecognitionDictionaries();
     // The table's bytes were read once, into the table the embedding uses.
     kestrova::dropFileBackedPages(kestrova::embeddedWordTable());
     QSet<QQmlEngine*> engines;
