@@ -30,7 +30,10 @@ void keepFreedHeapReturnable() {
     static std::once_flag once;
     std::call_once(once, [] {
 #if defined(__GLIBC__)
-        // Setting either fixes both for good: glibc stops adjusting them by itself.
+        // Setting either fixes both for good: glibc stops adjusting them by itself. The trim
+        // threshold is low because a worker thread's heap gives back its free top only when a
+        // large block of its own is freed (malloc_trim never shrinks it): what stays below the
+        // threshold then stays for good, in each of the dozen heaps an import's threads use.
         mallopt(M_MMAP_THRESHOLD, 1 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 10);
 #endif
