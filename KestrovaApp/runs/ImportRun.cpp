@@ -258,10 +258,11 @@ void ImportRun::finish() {
         kestrova::SecurityScope::stopAccessing(item);
     }
     m_accessed.clear();
-    // Parsing and embedding leave the heap at the import's peak, and the window's scene graph
-    // keeps what it drew for every list change meanwhile; the last import gives both back.
+    // Parsing and embedding leave the heap at the import's peak, the text recognition its
+    // dictionaries, and the window's scene graph keeps what it drew for every list change
+    // meanwhile; the last import gives them back.
     if (m_state.activeIngestionCount() == 0) {
-        releaseWindowResourcesAndFreeHeap();
+        releaseWhatImportsLeave();
     }
     Q_EMIT m_state.importFinished(qs(m_lastDocumentId), m_importId);
     deleteLater();

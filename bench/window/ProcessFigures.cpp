@@ -1,6 +1,7 @@
 #include "bench/window/ProcessFigures.h"
 
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <fstream>
@@ -51,6 +52,18 @@ double heapInUseMiB() {
 
 double heapFreeHeldMiB() {
     return static_cast<double>(mallinfo2().fordblks) / (1024.0 * 1024.0);
+}
+
+double residentAnonymousMiB() {
+    return statusMiB("RssAnon");
+}
+
+double residentFileMiB() {
+    return statusMiB("RssFile");
+}
+
+double sqliteInUseMiB() {
+    return static_cast<double>(sqlite3_memory_used()) / (1024.0 * 1024.0);
 }
 
 } // namespace vantorel::bench

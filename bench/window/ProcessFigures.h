@@ -19,5 +19,12 @@ void resetPeakResident();
 double heapInUseMiB();
 // MiB of the C heap that is free but not given back to the system.
 double heapFreeHeldMiB();
+// The resident size split by what backs it: anonymous pages (heaps, thread stacks, the
+// graphics driver's buffers) and file pages (libraries, fonts, linked-in tables as read).
+double residentAnonymousMiB();
+double residentFileMiB();
+// MiB SQLite has allocated for every connection of the process: page caches, schemas and
+// prepared statements (part of heapInUseMiB()).
+double sqliteInUseMiB();
 
 } // namespace vantorel::bench

@@ -2,7 +2,8 @@
 // (QT_QPA_PLATFORM; offscreen when there is neither it nor a DISPLAY), with the application's
 // own QML and engine:
 //   idle      frames per second and CPU of a shown window nobody touches, its resident size
-//             and the C heap in use and free but held;
+//             (anonymous and file-backed), the C heap in use and free but held, and SQLite's
+//             share of the heap;
 //   import    a drop of the given files and folders on the window, until the import ends:
 //             wall and process CPU seconds, frames per second, the longest event-loop stall,
 //             memory before, at the peak and after the import, once the process is idle again;
@@ -162,7 +163,10 @@ void printIdle(const char* phase, WindowMeter& meter, int seconds) {
                {"cpuSeconds", rounded(span.cpuSeconds(), 2)},
                {"residentMiB", rounded(residentMiB(), 1)},
                {"heapInUseMiB", rounded(heapInUseMiB(), 1)},
-               {"heapFreeHeldMiB", rounded(heapFreeHeldMiB(), 1)}});
+               {"heapFreeHeldMiB", rounded(heapFreeHeldMiB(), 1)},
+               {"anonymousMiB", rounded(residentAnonymousMiB(), 1)},
+               {"fileMiB", rounded(residentFileMiB(), 1)},
+               {"sqliteMiB", rounded(sqliteInUseMiB(), 1)}});
 }
 
 } // namespace
