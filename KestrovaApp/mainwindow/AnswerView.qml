@@ -15,8 +15,9 @@ Column {
 
     // The answer's Markdown, as its message holds it.
     property string text
+    // The answer's citations (citationRecord values).
     property var citations: []
-    signal citationActivated(var citation)
+    signal citationActivated(citationRecord citation)
 
     spacing: 8
 

@@ -11,13 +11,15 @@ Item {
 
     required property MainWindowController controller
     property string messageId
-    property string role
+    // A MessageRole value.
+    property int role: MessageRole.User
     property string content
     property string thinkingContent
     property bool hasThinking: false
+    // The message's citations (citationRecord values).
     property var citations: []
 
-    readonly property bool isUser: role === "user"
+    readonly property bool isUser: role === MessageRole.User
     readonly property bool showsThinking: hasThinking && thinkingContent.trim().length > 0
     readonly property bool isCopied: controller.copiedMessageId === messageId
     // The output limit the answer was cut off at (0: not cut off), and the limit a retry would
@@ -125,7 +127,7 @@ Item {
 
             RetryOffer {
                 objectName: "retryOffer"
-                visible: row.role === "assistant" && row.retryLimit > 0
+                visible: row.role === MessageRole.Assistant && row.retryLimit > 0
                 width: parent.width
                 usedLimit: row.cutAtLimit
                 retryLimit: row.retryLimit
@@ -157,7 +159,7 @@ Item {
                     Repeater {
                         model: row.citations
                         CitationPillView {
-                            required property var modelData
+                            required property citationRecord modelData
                             required property int index
                             objectName: "citationChip"
                             anchor: modelData.anchor
@@ -165,7 +167,7 @@ Item {
                             help: modelData.documentTitle + ": " + modelData.snippet
                             // Named by its label; the hover text (document and passage) describes it.
                             Accessible.name: titleOverride.length > 0
-                                             ? titleOverride : (modelData.anchor.badgeTitle || "")
+                                             ? titleOverride : modelData.anchor.badgeTitle
                             Accessible.description: help
                             onClicked: row.controller.clickCitation(row.messageId, index)
                         }

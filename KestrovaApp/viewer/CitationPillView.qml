@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vantorel
 import Vantorel.Controls
 
 // One cited place as a small blue capsule: a magnifying glass and the place's short label.
@@ -8,17 +9,17 @@ import Vantorel.Controls
 AbstractButton {
     id: pill
 
-    // The anchor as a record (kind, badgeTitle and the case's fields).
-    property var anchor: ({})
+    // The cited place.
+    property citationTargetRecord anchor
     // Shown instead of the anchor's badge title when set.
     property string titleOverride
     // The hover text; by default it names the place.
-    property string help: "Jump to citation " + (anchor.badgeTitle || "")
+    property string help: "Jump to citation " + anchor.badgeTitle
 
     readonly property real chrome: content.leftPadding + content.rightPadding + glass.width
                                    + content.spacing
 
-    text: titleOverride.length > 0 ? titleOverride : (anchor.badgeTitle || "")
+    text: titleOverride.length > 0 ? titleOverride : anchor.badgeTitle
     implicitWidth: chrome + label.implicitWidth
     implicitHeight: content.implicitHeight
     hoverEnabled: true

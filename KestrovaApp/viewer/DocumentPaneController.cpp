@@ -132,14 +132,14 @@ void DocumentPaneController::setChunks(std::vector<kestrova::DocumentChunk> chun
     }
 }
 
-QString DocumentPaneController::sectionsState() const {
+SectionsState::Value DocumentPaneController::sectionsState() const {
     if (m_isLoadingContent) {
-        return QStringLiteral("loading");
+        return SectionsState::Value::Loading;
     }
     if (!m_chunks.empty()) {
-        return QStringLiteral("sections");
+        return SectionsState::Value::Sections;
     }
-    return m_loadedText.isEmpty() ? QStringLiteral("empty") : QStringLiteral("text");
+    return m_loadedText.isEmpty() ? SectionsState::Value::Empty : SectionsState::Value::Text;
 }
 
 QString DocumentPaneController::citedChunkId() const {

@@ -7,6 +7,7 @@
 
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/viewer/WindowViewState.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
@@ -40,8 +41,8 @@ class DocumentPaneController : public QObject {
     Q_PROPERTY(QVariantList chunks READ chunks NOTIFY contentChanged)
     Q_PROPERTY(QString loadedText READ loadedText NOTIFY contentChanged)
     Q_PROPERTY(bool loadedTextTruncated READ loadedTextTruncated NOTIFY contentChanged)
-    // "loading", "sections", "text" or "empty": what the sections viewer shows.
-    Q_PROPERTY(QString sectionsState READ sectionsState NOTIFY contentChanged)
+    // What the sections viewer shows.
+    Q_PROPERTY(vantorel::SectionsState::Value sectionsState READ sectionsState NOTIFY contentChanged)
     Q_PROPERTY(QString citedChunkId READ citedChunkId NOTIFY citedChunkChanged)
 
 public:
@@ -65,7 +66,7 @@ public:
     QVariantList chunks() const;
     QString loadedText() const { return m_loadedText; }
     bool loadedTextTruncated() const { return m_loadedTextTruncated; }
-    QString sectionsState() const;
+    SectionsState::Value sectionsState() const;
     QString citedChunkId() const;
 
     // The formatted preview could not show its file: the pane falls back to the sections.

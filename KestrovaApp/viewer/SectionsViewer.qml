@@ -63,7 +63,7 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        visible: viewer.controller.sectionsState === "loading"
+        visible: viewer.controller.sectionsState === SectionsState.Loading
         spacing: 12
         LowRateBusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
         Text {
@@ -77,7 +77,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 80
-        visible: viewer.controller.sectionsState === "empty"
+        visible: viewer.controller.sectionsState === SectionsState.Empty
         spacing: 10
         Icon {
             Layout.alignment: Qt.AlignHCenter
@@ -106,7 +106,7 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        visible: viewer.controller.sectionsState === "text"
+        visible: viewer.controller.sectionsState === SectionsState.Text
         spacing: 0
         Text {
             objectName: "rawTextNote"
@@ -132,7 +132,7 @@ Item {
                 font.pixelSize: Theme.bodySize
                 color: Theme.primaryText
                 background: null
-                text: viewer.controller.sectionsState === "text" ? viewer.controller.loadedText : ""
+                text: viewer.controller.sectionsState === SectionsState.Text ? viewer.controller.loadedText : ""
             }
         }
     }
@@ -141,7 +141,7 @@ Item {
         id: list
         objectName: "sectionList"
         anchors.fill: parent
-        visible: viewer.controller.sectionsState === "sections"
+        visible: viewer.controller.sectionsState === SectionsState.Sections
         clip: true
         spacing: 14
         topMargin: 16

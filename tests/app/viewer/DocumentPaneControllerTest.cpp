@@ -80,14 +80,14 @@ private slots:
         Pane pane;
         QSignalSpy loaded(&pane.controller, &DocumentPaneController::contentLoaded);
         pane.window.setActiveViewerDocument(test::writeDocument(dir, "first", "txt", "alpha"));
-        QCOMPARE(pane.controller.sectionsState(), QString("loading"));
+        QCOMPARE(pane.controller.sectionsState(), SectionsState::Value::Loading);
         pane.window.setActiveViewerDocument(test::writeDocument(dir, "second", "txt", "bravo"));
         QVERIFY(loaded.wait(10000));
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(pane.controller.loadedText(), QString("bravo"));
-        QCOMPARE(pane.controller.sectionsState(), QString("text"));
+        QCOMPARE(pane.controller.sectionsState(), SectionsState::Value::Text);
     }
 
     void rawTextIsCappedOnACharacterAndOnlyUtf8_data() {
