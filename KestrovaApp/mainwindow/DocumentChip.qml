@@ -43,17 +43,15 @@ Rectangle {
                     size: Theme.caption2Size + 1
                     color: Theme.primaryText
                 }
-                Text {
+                PlainLabel {
                     objectName: "chipTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 140)
                     text: chip.document.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.Medium
-                    color: Theme.primaryText
                 }
             }
         }

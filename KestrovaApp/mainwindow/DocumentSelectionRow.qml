@@ -43,20 +43,17 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.document.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.document.detail
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText

@@ -116,12 +116,10 @@ Item {
                 onCitationActivated: (citation) => row.openCitation(citation)
             }
 
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "answerPlaceholder"
                 visible: row.content.length === 0 && !row.hasThinking
                 text: "..."
-                font.pixelSize: Theme.bodySize
                 color: Theme.secondaryText
             }
 
@@ -143,8 +141,7 @@ Item {
                 topPadding: 4
                 spacing: 4
 
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     text: "Sources:"
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
@@ -205,9 +202,8 @@ Item {
                             size: Theme.caption2Size + 1
                             color: row.isCopied ? Theme.green : Theme.secondaryText
                         }
-                        Text {
+                        PlainLabel {
                             id: copyText
-                            textFormat: Text.PlainText
                             objectName: "copyLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.isCopied ? "Copied" : "Copy"

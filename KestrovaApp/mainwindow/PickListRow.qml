@@ -36,19 +36,16 @@ AbstractButton {
             size: Theme.captionSize + 2
             color: Theme.accent
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             text: row.document.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: Theme.primaryText
         }
-        Text {
+        PlainLabel {
             text: row.document.fileType.toUpperCase()
-            textFormat: Text.PlainText
             font.pixelSize: Theme.caption2Size
             color: Theme.secondaryText
         }

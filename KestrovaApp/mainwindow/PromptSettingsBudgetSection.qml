@@ -14,12 +14,10 @@ ColumnLayout {
 
     spacing: 10
 
-    Text {
+    PlainLabel {
         text: "Reasoning & Token Budget"
-        textFormat: Text.PlainText
         font.pixelSize: Theme.subheadlineSize
         font.weight: Font.DemiBold
-        color: Theme.primaryText
     }
     PromptSettingsSwitchRow {
         Layout.fillWidth: true

@@ -16,12 +16,10 @@ ColumnLayout {
 
     spacing: 8
 
-    Text {
+    PlainLabel {
         text: "Inference Engine"
-        textFormat: Text.PlainText
         font.pixelSize: Theme.subheadlineSize
         font.weight: Font.DemiBold
-        color: Theme.primaryText
     }
     PromptSettingsSegments {
         objectName: "enginePicker"
@@ -29,13 +27,11 @@ ColumnLayout {
         current: section.engine
         onPicked: choice => AppState.setEngine(choice)
     }
-    Text {
+    PlainLabel {
         objectName: "engineHelpLine"
         Layout.fillWidth: true
         text: PromptSettingsOptions.engineHelpText(section.engine)
-        textFormat: Text.PlainText
         font.pixelSize: Theme.captionSize
-        color: Theme.primaryText
         wrapMode: Text.WordWrap
     }
     RowLayout {

@@ -3,8 +3,6 @@ import Vantorel
 import Vantorel.Controls
 
 // The small caption above a field of the cloud settings.
-Text {
-    textFormat: Text.PlainText
+PlainLabel {
     font.pixelSize: Theme.captionSize
-    color: Theme.primaryText
 }

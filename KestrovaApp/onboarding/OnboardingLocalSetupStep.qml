@@ -43,13 +43,11 @@ Column {
 
     Row {
         spacing: 8
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: "Precision:"
             font.pixelSize: Theme.captionSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
         // A segmented control: one checkable button per precision.
         Row {
@@ -118,9 +116,8 @@ Column {
                     width: 16
                     height: 16
                 }
-                Text {
+                PlainLabel {
                     id: statusText
-                    textFormat: Text.PlainText
                     objectName: "downloadStatusText"
                     anchors.verticalCenter: parent.verticalCenter
                     x: status.cardState === "idle" ? 0 : 28
@@ -167,8 +164,7 @@ Column {
                 to: 1
                 value: Math.max(0, step.flow.downloadProgress)
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "downloadError"
                 width: parent.width
                 visible: step.flow.setupErrorText.length > 0

@@ -1,5 +1,6 @@
 import QtQuick
 import Vantorel
+import Vantorel.Controls
 
 // Step 3: two sample Matters with a wall between them, and the Strict Local Mode notice.
 Column {
@@ -40,8 +41,7 @@ Column {
                 height: 26
                 color: OnboardingPalette.faded(OnboardingPalette.crimson, 0.45)
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 horizontalAlignment: Text.AlignHCenter
                 text: "SQLITE\nWALL"
                 font.pixelSize: 10

@@ -49,13 +49,12 @@ AbstractButton {
             size: 10
             color: Theme.blue
         }
-        Text {
+        PlainLabel {
             id: label
             objectName: "pillLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, Math.max(0, pill.width - pill.chrome))
             text: pill.text
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 11
             font.weight: Font.Medium

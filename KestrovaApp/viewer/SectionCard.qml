@@ -47,11 +47,10 @@ Rectangle {
                 radius: height / 2
                 color: cardFrame.cited ? Theme.accent
                        : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.14)
-                Text {
+                PlainLabel {
                     id: badge
                     anchors.centerIn: parent
                     text: cardFrame.chunk.badgeTitle || ""
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     color: cardFrame.cited ? "white" : Theme.primaryText
@@ -63,19 +62,17 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
                 Icon { name: "highlighter"; size: 10; color: Theme.orange }
-                Text {
+                PlainLabel {
                     text: "Cited Source"
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
                     color: Theme.orange
                 }
             }
-            Text {
+            PlainLabel {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Section " + ((cardFrame.chunk.chunkIndex || 0) + 1)
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText
             }

@@ -66,9 +66,8 @@ Item {
         visible: viewer.controller.sectionsState === SectionsState.Loading
         spacing: 12
         LowRateBusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
-        Text {
+        PlainLabel {
             text: "Loading document sections..."
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -84,21 +83,18 @@ Item {
             name: "doc.text.magnifyingglass"
             size: 40
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "No Extracted Text Available"
-            textFormat: Text.PlainText
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "No selectable or OCR text was extracted from this document."
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -108,13 +104,12 @@ Item {
         anchors.fill: parent
         visible: viewer.controller.sectionsState === SectionsState.Text
         spacing: 0
-        Text {
+        PlainLabel {
             objectName: "rawTextNote"
             Layout.fillWidth: true
             Layout.margins: 8
             visible: viewer.controller.loadedTextTruncated
             text: "Only the first 8 MiB of this file are shown."
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -180,7 +175,7 @@ Item {
                         size: 14
                         color: Theme.accent
                     }
-                    Text {
+                    PlainLabel {
                         id: bannerText
                         x: bannerIcon.x + bannerIcon.width + 8
                         y: 8
@@ -188,7 +183,6 @@ Item {
                         wrapMode: Text.Wrap
                         text: "Extracted / OCR text (" + viewer.controller.chunks.length
                               + " sections) — searchable & copyable"
-                        textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         color: Theme.secondaryText
                     }
