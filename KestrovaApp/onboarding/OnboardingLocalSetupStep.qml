@@ -57,16 +57,16 @@ Column {
                 model: step.flow.quantizationOptions
                 Button {
                     Accessible.name: text
-                    required property var modelData
-                    objectName: "precision_" + modelData.value
+                    required property quantizationOptionRecord modelData
+                    objectName: "precision_" + modelData.id
                     text: modelData.displayName
                     font.pixelSize: Theme.captionSize
                     // Tab reaches it, Space chooses it; Return is the sheet's.
                     focusPolicy: Qt.StrongFocus
                     checkable: true
-                    checked: step.flow.selectedQuantization === modelData.value
+                    checked: step.flow.selectedQuantization === modelData.id
                     ButtonGroup.group: precisionGroup
-                    onClicked: step.flow.selectQuantization(modelData.value)
+                    onClicked: step.flow.selectQuantization(modelData.id)
                 }
             }
         }

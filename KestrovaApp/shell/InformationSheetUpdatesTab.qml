@@ -10,8 +10,8 @@ import Vantorel.Controls
 ColumnLayout {
     id: tab
 
-    readonly property var info: AppState.maintenance.availableUpdateInfo
-    readonly property bool hasUpdate: info.versionString !== undefined
+    readonly property updateInfoRecord info: AppState.maintenance.availableUpdateInfo
+    readonly property bool hasUpdate: info.found
     signal exportRequested()
 
     spacing: 14
@@ -121,22 +121,22 @@ ColumnLayout {
                 PlainLabel {
                     objectName: "releaseNotesTitle"
                     Layout.fillWidth: true
-                    text: "Release Notes \u2014 v" + (tab.info.versionString || "")
+                    text: "Release Notes \u2014 v" + tab.info.versionString
                     elide: Text.ElideRight
                     font.pixelSize: Theme.subheadlineSize
                     font.weight: Font.DemiBold
                 }
                 ProminentButton {
                     objectName: "downloadButton"
-                    visible: tab.info.hasDownloadButton === true
-                    text: "Download v" + (tab.info.versionString || "")
+                    visible: tab.info.hasDownloadButton
+                    text: "Download v" + tab.info.versionString
                     onClicked: AppState.openAvailableUpdateDownload()
                 }
             }
             // The feed's notes as written: never parsed, so nothing in them is markup or a link.
             TextEdit {
                 objectName: "releaseNotesText"
-                visible: tab.info.hasReleaseNotes === true
+                visible: tab.info.hasReleaseNotes
                 Layout.fillWidth: true
                 textFormat: TextEdit.PlainText
                 text: visible ? tab.info.releaseNotes : ""
