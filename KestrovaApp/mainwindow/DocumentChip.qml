@@ -10,7 +10,7 @@ Rectangle {
     id: chip
 
     // id, title, iconName, removeHelp.
-    required property var document
+    required property attachedDocumentRecord document
     signal showRequested()
     signal removeRequested()
 

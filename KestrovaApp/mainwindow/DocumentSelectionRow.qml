@@ -10,7 +10,7 @@ AbstractButton {
     id: row
 
     // id, title, iconName, detail, isSelected.
-    required property var document
+    required property documentPickRecord document
     readonly property bool selected: document.isSelected
 
     // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.

@@ -10,7 +10,7 @@ AbstractButton {
     id: row
 
     // id, title, fileType, iconName.
-    required property var document
+    required property documentPickRecord document
 
     // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
     Accessible.name: row.document.title

@@ -115,7 +115,7 @@ QString DocumentPaneController::subtitle() const {
     return text;
 }
 
-QVariantList DocumentPaneController::chunks() const {
+QList<DocumentSectionRecord> DocumentPaneController::chunks() const {
     return m_chunkList;
 }
 
@@ -125,10 +125,8 @@ void DocumentPaneController::setChunks(std::vector<kestrova::DocumentChunk> chun
     m_chunkList.clear();
     m_chunkList.reserve(static_cast<qsizetype>(m_chunks.size()));
     for (const auto& chunk : m_chunks) {
-        m_chunkList.append(QVariantMap{{"id", qs(chunk.id)},
-                                       {"chunkIndex", static_cast<qlonglong>(chunk.chunkIndex)},
-                                       {"textContent", qs(chunk.textContent)},
-                                       {"badgeTitle", qs(chunk.anchor.badgeTitle())}});
+        m_chunkList.append({qs(chunk.id), static_cast<int>(chunk.chunkIndex),
+                            qs(chunk.textContent), qs(chunk.anchor.badgeTitle())});
     }
 }
 

@@ -8,14 +8,14 @@
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/RecordModes.h"
+#include "KestrovaApp/viewer/DocumentSectionRecord.h"
 #include "KestrovaApp/viewer/WindowViewState.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -38,7 +38,7 @@ class DocumentPaneController : public QObject {
     Q_PROPERTY(bool showsViewPicker READ showsViewPicker NOTIFY viewerChanged)
     Q_PROPERTY(bool preferSectionsView READ preferSectionsView WRITE setPreferSectionsView NOTIFY viewerChanged)
     Q_PROPERTY(bool isLoadingContent READ isLoadingContent NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList chunks READ chunks NOTIFY contentChanged)
+    Q_PROPERTY(QList<vantorel::DocumentSectionRecord> chunks READ chunks NOTIFY contentChanged)
     Q_PROPERTY(QString loadedText READ loadedText NOTIFY contentChanged)
     Q_PROPERTY(bool loadedTextTruncated READ loadedTextTruncated NOTIFY contentChanged)
     // What the sections viewer shows.
@@ -63,7 +63,7 @@ public:
     bool preferSectionsView() const { return m_preferSectionsView; }
     void setPreferSectionsView(bool prefer);
     bool isLoadingContent() const { return m_isLoadingContent; }
-    QVariantList chunks() const;
+    QList<DocumentSectionRecord> chunks() const;
     QString loadedText() const { return m_loadedText; }
     bool loadedTextTruncated() const { return m_loadedTextTruncated; }
     SectionsState::Value sectionsState() const;
@@ -104,7 +104,7 @@ private:
     // The loads of shown documents: only the newest one publishes.
     RequestSeries m_loads;
     std::vector<kestrova::DocumentChunk> m_chunks;
-    QVariantList m_chunkList;
+    QList<DocumentSectionRecord> m_chunkList;
     QString m_citedChunkId;
     QString m_loadedText;
     bool m_loadedTextTruncated = false;

@@ -13,8 +13,7 @@ import Vantorel.Controls
 Rectangle {
     id: cardFrame
 
-    // The chunk as a record: id, chunkIndex, textContent and badgeTitle.
-    property var chunk: ({})
+    property documentSectionRecord chunk
     property bool cited: false
     // The current card of a list that has the keyboard focus.
     property bool focused: false
@@ -22,8 +21,8 @@ Rectangle {
     objectName: cited ? "citedSectionCard" : "sectionCard"
     Accessible.role: Accessible.ListItem
     Accessible.name: (chunk.badgeTitle ? chunk.badgeTitle + ", " : "")
-                     + "Section " + ((chunk.chunkIndex || 0) + 1) + (cited ? ", Cited Source" : "")
-    Accessible.description: chunk.textContent || ""
+                     + "Section " + (chunk.chunkIndex + 1) + (cited ? ", Cited Source" : "")
+    Accessible.description: chunk.textContent
     implicitHeight: card.height + 28
     radius: 10
     color: cited ? Qt.rgba(1, 0.92, 0.2, 0.14) : Theme.controlBackground
@@ -50,7 +49,7 @@ Rectangle {
                 PlainLabel {
                     id: badge
                     anchors.centerIn: parent
-                    text: cardFrame.chunk.badgeTitle || ""
+                    text: cardFrame.chunk.badgeTitle
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     color: cardFrame.cited ? "white" : Theme.primaryText
@@ -72,7 +71,7 @@ Rectangle {
             PlainLabel {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Section " + ((cardFrame.chunk.chunkIndex || 0) + 1)
+                text: "Section " + (cardFrame.chunk.chunkIndex + 1)
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText
             }
@@ -82,12 +81,12 @@ Rectangle {
             width: parent.width
             Accessible.role: Accessible.EditableText
             Accessible.readOnly: true
-            Accessible.name: "Section " + ((cardFrame.chunk.chunkIndex || 0) + 1) + " text"
+            Accessible.name: "Section " + (cardFrame.chunk.chunkIndex + 1) + " text"
             readOnly: true
             selectByMouse: true
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
-            text: cardFrame.chunk.textContent || ""
+            text: cardFrame.chunk.textContent
             font.pixelSize: 13
             color: Theme.primaryText
         }

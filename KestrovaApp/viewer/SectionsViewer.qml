@@ -147,7 +147,8 @@ Item {
         highlightFollowsCurrentItem: false
         Accessible.role: Accessible.List
         Accessible.name: "Document sections"
-        model: visible ? (viewer.controller.isPDF ? [null].concat(viewer.controller.chunks)
+        // A PDF's banner row first; a list of typed values does not spread in concat().
+        model: visible ? (viewer.controller.isPDF ? [null].concat(Array.from(viewer.controller.chunks))
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
 
