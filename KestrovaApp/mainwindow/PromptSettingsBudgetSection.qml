@@ -38,7 +38,7 @@ ColumnLayout {
         pickerName: "manualMaxOutputPicker"
         visible: section.isManual
         title: "Manual Max Output"
-        entries: PromptSettingsOptions.budgetOptions("Manual Cap", AppState.manualMaxOutputTokens)
+        entries: PromptSettingsOptions.budgetOptions(Modes.ManualCap, AppState.manualMaxOutputTokens)
         current: AppState.manualMaxOutputTokens
         onPicked: value => AppState.manualMaxOutputTokens = value
     }
@@ -46,7 +46,7 @@ ColumnLayout {
         pickerName: "elasticCeilingPicker"
         visible: !section.isManual
         title: "Elastic Ceiling"
-        entries: PromptSettingsOptions.budgetOptions("Auto-Elastic", AppState.elasticCeilingTokens)
+        entries: PromptSettingsOptions.budgetOptions(Modes.AutoElastic, AppState.elasticCeilingTokens)
         current: AppState.elasticCeilingTokens
         onPicked: value => AppState.elasticCeilingTokens = value
     }

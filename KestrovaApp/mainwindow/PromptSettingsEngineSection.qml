@@ -30,14 +30,14 @@ ColumnLayout {
     PlainLabel {
         objectName: "engineHelpLine"
         Layout.fillWidth: true
-        text: PromptSettingsOptions.engineHelpText(section.engine)
+        text: PromptSettingsOptions.engineHelpText(AppState.selectedEngineType)
         font.pixelSize: Theme.captionSize
         wrapMode: Text.WordWrap
     }
     RowLayout {
         objectName: "localModelRow"
         Layout.topMargin: 2
-        visible: PromptSettingsOptions.showsLocalModelRow(section.engine)
+        visible: PromptSettingsOptions.showsLocalModelRow(AppState.selectedEngineType)
         spacing: 12
         PromptSettingsPicker {
             pickerName: "activeModelPicker"
@@ -62,6 +62,6 @@ ColumnLayout {
     }
     PromptSettingsCloudSection {
         Layout.fillWidth: true
-        visible: PromptSettingsOptions.showsCloudSection(section.engine)
+        visible: PromptSettingsOptions.showsCloudSection(AppState.selectedEngineType)
     }
 }
