@@ -34,13 +34,14 @@ Column {
         delegate: Item {
             id: block
             required property int index
-            required property string kind
+            required property int kind
             required property string html
             required property string language
             required property string code
 
             width: answer.width
-            implicitHeight: kind === "code" ? codeBlock.implicitHeight : prose.implicitHeight
+            implicitHeight: kind === AnswerBlockListModel.Code ? codeBlock.implicitHeight
+                                                             : prose.implicitHeight
 
             // Read-only and selectable, so a passage of the answer can be quoted.
             TextEdit {
@@ -48,7 +49,7 @@ Column {
                 objectName: "answerProse"
                 // The rich text it was given, before the document normalises it.
                 readonly property string sourceHtml: visible ? block.html : ""
-                visible: block.kind === "prose"
+                visible: block.kind === AnswerBlockListModel.Prose
                 width: parent.width
                 text: sourceHtml
                 textFormat: TextEdit.RichText
@@ -67,7 +68,7 @@ Column {
             CodeBlock {
                 id: codeBlock
                 objectName: "answerCode"
-                visible: block.kind === "code"
+                visible: block.kind === AnswerBlockListModel.Code
                 width: parent.width
                 language: block.language
                 code: block.code

@@ -73,3 +73,14 @@ enum class Value { Loading, Empty, Text, Sections };
 Q_ENUM_NS(Value)
 
 } // namespace vantorel::SectionsState
+
+// Which viewer a window's document pane shows (`PaneViewer.Pdf`): none (no document), the PDF's
+// pages, the rich preview, or the sections.
+namespace vantorel::PaneViewer {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { None, Pdf, Rich, Sections };
+Q_ENUM_NS(Value)
+
+} // namespace vantorel::PaneViewer

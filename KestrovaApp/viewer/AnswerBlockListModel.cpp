@@ -50,7 +50,7 @@ QVariant AnswerBlockListModel::data(const QModelIndex& index, int role) const {
     const auto* code = block.asCodeBlock();
     switch (role) {
     case kindRole:
-        return code ? QStringLiteral("code") : QStringLiteral("prose");
+        return static_cast<int>(code ? Kind::Code : Kind::Prose);
     case htmlRole:
         return m_proseHtml[row];
     case languageRole:

@@ -32,9 +32,12 @@ class AnswerBlockListModel : public QAbstractListModel {
                    citationsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    // kind: "prose" or "code"; html: the prose as rich text; language: the fence's info string
-    // ("" when none); code: the code between the fences.
+    // kind: a Kind, as its number; html: the prose as rich text; language: the fence's info
+    // string ("" when none); code: the code between the fences.
     enum Roles { kindRole = Qt::UserRole, htmlRole, languageRole, codeRole };
+    // What a block is (`kind === AnswerBlockListModel.Code`).
+    enum class Kind { Prose, Code };
+    Q_ENUM(Kind)
 
     explicit AnswerBlockListModel(QObject* parent = nullptr);
 

@@ -73,17 +73,17 @@ bool DocumentPaneController::supportsRichPreview(const QString& fileType) {
     return types.contains(fileType.toLower());
 }
 
-QString DocumentPaneController::viewer() const {
+PaneViewer::Value DocumentPaneController::viewer() const {
     if (!hasDocument()) {
-        return {};
+        return PaneViewer::Value::None;
     }
     if (isPDF() && !m_preferSectionsView) {
-        return QStringLiteral("pdf");
+        return PaneViewer::Value::Pdf;
     }
     if (hasRichPreview() && !m_richPreviewFailed && !m_preferSectionsView) {
-        return QStringLiteral("rich");
+        return PaneViewer::Value::Rich;
     }
-    return QStringLiteral("sections");
+    return PaneViewer::Value::Sections;
 }
 
 bool DocumentPaneController::showsViewPicker() const {

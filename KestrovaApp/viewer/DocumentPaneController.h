@@ -33,7 +33,7 @@ class DocumentPaneController : public QObject {
     Q_PROPERTY(vantorel::AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool hasDocument READ hasDocument NOTIFY documentChanged)
     Q_PROPERTY(bool isPDF READ isPDF NOTIFY documentChanged)
-    Q_PROPERTY(QString viewer READ viewer NOTIFY viewerChanged)
+    Q_PROPERTY(vantorel::PaneViewer::Value viewer READ viewer NOTIFY viewerChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
     Q_PROPERTY(bool showsViewPicker READ showsViewPicker NOTIFY viewerChanged)
     Q_PROPERTY(bool preferSectionsView READ preferSectionsView WRITE setPreferSectionsView NOTIFY viewerChanged)
@@ -57,7 +57,7 @@ public:
     bool isPDF() const;
     bool hasRichPreview() const;
     // "pdf", "rich", "sections", or "" without a document.
-    QString viewer() const;
+    PaneViewer::Value viewer() const;
     QString subtitle() const;
     bool showsViewPicker() const;
     bool preferSectionsView() const { return m_preferSectionsView; }

@@ -180,9 +180,9 @@ Rectangle {
             Layout.fillHeight: true
             sourceComponent: {
                 switch (paneController.viewer) {
-                case "pdf": return pdfComponent
-                case "rich": return richComponent
-                case "sections": return sectionsComponent
+                case PaneViewer.Pdf: return pdfComponent
+                case PaneViewer.Rich: return richComponent
+                case PaneViewer.Sections: return sectionsComponent
                 default: return placeholderComponent
                 }
             }

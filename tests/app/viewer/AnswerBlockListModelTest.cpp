@@ -61,7 +61,8 @@ private Q_SLOTS:
 
         model.setContent("Intro\n```python\nprint(1)");
         QCOMPARE(model.count(), 2);
-        QCOMPARE(role(model, 1, AnswerBlockListModel::kindRole).toString(), QString("code"));
+        QCOMPARE(role(model, 1, AnswerBlockListModel::kindRole).toInt(),
+                 int(AnswerBlockListModel::Kind::Code));
         QCOMPARE(role(model, 1, AnswerBlockListModel::languageRole).toString(), QString("python"));
         QCOMPARE(inserts.count(), 1);
 
@@ -70,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 1); // the code block only; the intro is untouched
         QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(role(model, 1, AnswerBlockListModel::codeRole).toString(), QString("print(1)\nprint(2)"));
-        QCOMPARE(role(model, 2, AnswerBlockListModel::kindRole).toString(), QString("prose"));
+        QCOMPARE(role(model, 2, AnswerBlockListModel::kindRole).toInt(),
+                 int(AnswerBlockListModel::Kind::Prose));
         QVERIFY(role(model, 2, AnswerBlockListModel::htmlRole).toString().contains("<b>it</b>"));
 
         model.setContent("Shorter");
@@ -137,7 +139,7 @@ private Q_SLOTS:
                     content: "See [1].\n```sh\nls\n```"
                     citations: view.citations
                 }
-                delegate: Item { property string kind: model.kind; property string html: model.html }
+                delegate: Item { property int kind: model.kind; property string html: model.html }
             }
         )", QUrl());
         // The citations as a message row hands them on.
