@@ -1,7 +1,8 @@
 #include "KestrovaApp/controls/DisplayBeat.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJSEngine>
+#include <QStyleHints>
 
 #include <algorithm>
 
@@ -22,15 +23,51 @@ DisplayBeat* DisplayBeat::create(QQmlEngine*, QJSEngine*) {
     return beat;
 }
 
+namespace {
+
+// The caret's half blink: shown that long, then hidden that long. A flash time under 2 ms
+// means a caret that does not blink.
+qint64 halfFlash() {
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    return flash >= 2 ? flash / 2 : 0;
+}
+
+} // namespace
+
 DisplayBeat::DisplayBeat(QObject* parent) : QObject(parent) {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &DisplayBeat::take);
+    connect(&m_timer, &QTimer::timeout, this, &DisplayBeat::timeout);
+    m_clock.start();
 }
 
 void DisplayBeat::addTurningIndicators(int delta) {
     m_turningIndicators = std::max(0, m_turningIndicators + delta);
     startOrStop();
+}
+
+void DisplayBeat::addBlinkingCarets(int delta) {
+    const bool blinked = m_blinkingCarets > 0;
+    m_blinkingCarets = std::max(0, m_blinkingCarets + delta);
+    if ((m_blinkingCarets > 0) != blinked) {
+        // A caret starts shown, and one counted in later starts shown again.
+        showCaret();
+        m_schedule.setCaretBlinking(m_blinkingCarets > 0 ? halfFlash() : 0, now());
+        arm();
+    }
+}
+
+void DisplayBeat::restartCaretBlink() {
+    showCaret();
+    m_schedule.restartCaret(now());
+    arm();
+}
+
+void DisplayBeat::showCaret() {
+    if (!m_caretShown) {
+        m_caretShown = true;
+        Q_EMIT caretShownChanged();
+    }
 }
 
 void DisplayBeat::hold() {
@@ -46,15 +83,26 @@ void DisplayBeat::release() {
 }
 
 void DisplayBeat::alongside() {
-    if (m_timer.isActive() && m_clock.elapsed() >= m_due - early.count()) {
-        take();
+    apply(m_schedule.change(now()));
+    arm();
+}
+
+void DisplayBeat::timeout() {
+    apply(m_schedule.timer(now()));
+    arm();
+}
+
+void DisplayBeat::apply(BeatSchedule::Taken taken) {
+    if (taken.caretFlip) {
+        m_caretShown = !m_caretShown;
+        Q_EMIT caretShownChanged();
+    }
+    if (taken.beat) {
+        takeBeat();
     }
 }
 
-void DisplayBeat::take() {
-    const qint64 now = m_clock.elapsed();
-    // A beat far behind its time (a busy main thread) starts the count again from now.
-    m_due = now - m_due > period.count() ? now + period.count() : m_due + period.count();
+void DisplayBeat::takeBeat() {
     if (indicatorsTurning()) {
         m_step = (m_step + 1) % 8;
         Q_EMIT stepChanged();
@@ -64,29 +112,23 @@ void DisplayBeat::take() {
     m_taking = true;
     Q_EMIT beat();
     m_taking = false;
-    if (indicatorsTurning() || m_holds > 0) {
-        arm();
-    } else {
-        m_timer.stop();
-    }
+    startOrStop();
 }
 
 void DisplayBeat::startOrStop() {
     if (m_taking) {
         return;
     }
-    const bool wanted = indicatorsTurning() || m_holds > 0;
-    if (wanted && !m_timer.isActive()) {
-        m_clock.start();
-        m_due = period.count();
-        arm();
-    } else if (!wanted) {
-        m_timer.stop();
-    }
+    m_schedule.setBeatWanted(indicatorsTurning() || m_holds > 0, now());
+    arm();
 }
 
 void DisplayBeat::arm() {
-    m_timer.start(static_cast<int>(std::max<qint64>(0, m_due + late.count() - m_clock.elapsed())));
+    if (const auto next = m_schedule.nextTimer()) {
+        m_timer.start(static_cast<int>(std::max<qint64>(0, *next - now())));
+    } else {
+        m_timer.stop();
+    }
 }
 
 } // namespace vantorel

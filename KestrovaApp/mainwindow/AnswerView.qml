@@ -1,6 +1,7 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Viewer
 
 // The text of one answer, block by block: prose as rich text made from its Markdown (every
 // character escaped, so nothing an answer holds is markup or loads anything), code blocks in

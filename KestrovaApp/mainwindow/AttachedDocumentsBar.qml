@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // Under the chat header: the documents the window's chat reads, as chips that show a document
 // in the pane or detach it, and the button that opens the document selection popover.

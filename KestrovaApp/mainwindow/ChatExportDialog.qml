@@ -1,5 +1,5 @@
 import QtQuick
-import Vantorel
+import Vantorel.MainWindow
 
 // The save panel of a chat export: opens in the documents folder on the chat's suggested file
 // name, and on Save hands the chosen file to the controller, which writes it. Cancel does

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The chat pane's header: the session's title and model, and the Export, New Window and
 // Prompt & Engine buttons.

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The question field with its send button, which becomes a stop button while the session's
 // answer is being generated.
@@ -75,6 +76,9 @@ Rectangle {
                 border.width: field.activeFocus ? 1.5 : 1
             }
             onAccepted: if (bar.controller.canSubmit) bar.controller.submitMessage()
+            // The caret blinks on the display beat, so while an answer streams it is drawn in
+            // the frames that show the new text.
+            cursorDelegate: BlinkingCaret { input: field }
             // The window's columns are made in slices, so a sheet may have opened (and taken
             // the keys) before this field exists: it then keeps them.
             Component.onCompleted: bar.focusInput()
@@ -84,6 +88,8 @@ Rectangle {
             Text {
                 objectName: "inputPlaceholder"
                 anchors.fill: parent
+                // Over the caret, as over the field's own.
+                z: 1
                 leftPadding: field.leftPadding
                 rightPadding: field.rightPadding
                 verticalAlignment: Text.AlignVCenter

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // One chat of the "Chats" section: icon, title, document count and the generating spinner;
 // a click (or Return or Space on the row the keyboard is on) shows it here, the arrow (or the

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
 
 // One fenced code block of an answer: a header with the fence's language and a copy button,

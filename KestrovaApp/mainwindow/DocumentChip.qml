@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One attached document in the attached-documents bar: its type icon and title show it in the
 // document pane; the cross detaches it from the chat.

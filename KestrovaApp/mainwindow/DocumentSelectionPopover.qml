@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // The popover of "Add / Select Docs": every document of the window's Matter with a check mark
 // for those the chat reads, "All" and "Clear", and an upload button whose files are attached

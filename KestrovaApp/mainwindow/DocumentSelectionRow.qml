@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One document of the popover's list: a check mark for whether the chat reads it, its type
 // icon, title and "PDF • 3 pages"; the whole row toggles it.

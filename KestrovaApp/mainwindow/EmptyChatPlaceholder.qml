@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // What an empty chat shows until its first question: the documents it will read, or, with
 // none attached, a card to upload files or pick them from the Matter; and the way to the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One document of the "Matter Files" section: type icon, title and size line; a click shows
 // it in the pane, the circle attaches it to (or detaches it from) this window's chat.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
 
 // One of the window's Matter alerts: a title, an optional message, a name field and two

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // "Max Output" and a menu of the output-cap presets, the current cap among them.
 Row {

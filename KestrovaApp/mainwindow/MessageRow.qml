@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Viewer
+import Vantorel.MainWindow
 
 // One message of the transcript: the user's question as a bubble on the right, or the answer
 // on the left with its reasoning, its sources as citation chips and a copy button. Only the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One document of the empty chat's pick list (shown only while nothing is attached, so its
 // box is empty); the whole row attaches it.

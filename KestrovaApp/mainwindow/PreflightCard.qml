@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The request held at the preflight gate: why it is held, what will be sent, how large and long
 // the answer is expected to be, the per-request output and thinking choices, and the buttons

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // "Reasoning & Token Budget": thinking, the output budget, the pre-flight gate, cloud
 // confirmation and masking.

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The cloud provider settings: the Strict Local Mode block banner, provider, base URL, the
 // API key (kept only in the system keyring), model id with the fetched list, and the status.

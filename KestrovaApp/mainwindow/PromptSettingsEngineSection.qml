@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Viewer
+import Vantorel.MainWindow
 
 // "Inference Engine": the engine picker, its help line, the local model row (Embedded and
 // Ollama) and the cloud settings (Cloud / API).

@@ -1,5 +1,4 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
 
 // The small caption above a field of the cloud settings.

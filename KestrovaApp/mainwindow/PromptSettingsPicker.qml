@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
 
 // A labelled pop-up picker over {value, label} entries (or plain texts). `picked` fires when

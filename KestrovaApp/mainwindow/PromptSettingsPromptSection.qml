@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
 
 // "System Prompt": the editor of the prompt the next question is assembled with. Return in
 // the editor inserts a line break; the editor takes the key, so it never reaches "Done".

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
 
 // A segmented picker: one checkable button per choice, the current one checked. `picked`

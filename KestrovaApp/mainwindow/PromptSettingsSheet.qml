@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Viewer
 
 // The "Inference & Prompt Settings" sheet of one window, shown while its view state says so.
 // Every control reads and writes AppState; Return anywhere but in the prompt editor (and the

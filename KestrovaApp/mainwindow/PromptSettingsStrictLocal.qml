@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
 
 // The sheet's Strict Local Mode switch.
 PromptSettingsSwitchRow {

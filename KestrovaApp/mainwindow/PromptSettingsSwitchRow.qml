@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
 
 // A switch of the settings sheet: its title and explanation on the left, the switch on the

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // The offer under an answer cut off at its output limit: what limit it hit, and a button that
 // runs the question again into the same answer with the raised limit. Side by side when both

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt.labs.folderlistmodel
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // A save panel: the folder shown (its path above, its files below, both from `folder`), a
 // "File name" field and Save. Save, or Return in the field, saves exactly the name typed (an

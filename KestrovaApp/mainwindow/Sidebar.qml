@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The left column of a chat window: the Matter menu and the chat buttons, the window's Matter
 // as two lists (its chats, its files), and the footer. It keeps no state: every action goes

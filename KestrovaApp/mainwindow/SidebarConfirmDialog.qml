@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
 
 // Asks before something is deleted for good: a title, what goes with it, Cancel and Delete.

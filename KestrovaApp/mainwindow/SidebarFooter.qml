@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The bottom of the sidebar: uploading files or a folder into this chat, the indexing line,
 // and the status line (Strict Local Mode, the information sheet, the machine's memory).

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQml
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The top of the sidebar: the Matter menu with its create button and the document button,
 // then "New Chat" and "New Window".

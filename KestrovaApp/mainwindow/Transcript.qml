@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // The messages of the window's session, oldest first, kept at the bottom while an answer
 // streams and whenever a message arrives, the session changes or a request is held.
@@ -110,7 +110,18 @@ ListView {
 
     onMovementStarted: followsEnd = false
     onMovementEnded: followsEnd = atYEnd
-    onContentHeightChanged: if (followsEnd && !moving) scrollToBottom()
+    // A row growing at the end (an answer streaming in) is followed in the frame that shows
+    // it: the layout that changed the height moves the view too, where a later turn would
+    // draw the move in a frame of its own.
+    onContentHeightChanged: {
+        if (followsEnd && !moving) {
+            const end = originY + contentHeight + bottomMargin - height
+            if (count > 0 && end > contentY) {
+                contentY = end
+            }
+            scrollToBottom()
+        }
+    }
 
     onCountChanged: scrollToBottom()
     onPendingRequestIdChanged: if (pendingRequestId.length > 0) scrollToBottom()

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // A notice: a tinted symbol beside a bold title and its message run together as one wrapping
 // text, on a box of the tint, as wide as the step.

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // Step 2: a sample answer whose two citation chips switch the sample document beside it.
 Column {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Onboarding
 
 // Step 5 with the cloud choice: provider, key and model id (stored by the application state as
 // they change), the masking switch and the consent that unlocks "Continue →".

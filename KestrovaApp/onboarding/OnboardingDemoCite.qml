@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // A citation chip of the sample answer; selected while the sample document shows its passage.
 // Tab reaches it and Space (or a click) shows its passage.

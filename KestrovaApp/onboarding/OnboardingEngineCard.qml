@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // A choice card of step 4: the whole card is the button; its row makes the two equal. One
 // choice of two: Tab reaches it and Space (or a click) chooses it; Return is left to the

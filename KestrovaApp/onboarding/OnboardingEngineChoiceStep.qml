@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // Step 4: the local or the cloud engine, and what the current choice means for the data.
 Column {

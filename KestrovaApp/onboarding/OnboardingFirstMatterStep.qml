@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // Step 6: the chosen mode and network posture, and the first Matter's name.
 Column {

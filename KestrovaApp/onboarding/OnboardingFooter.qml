@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // The sheet's footer: "← Back" from step 2 on, the consent hint on the cloud setup step, and
 // the primary button.

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // The sheet's header: "STEP n OF 6", "Skip for now" on steps 1 to 5, and the progress bar.
 Rectangle {

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Onboarding
 
 // Step 5 with the local choice: the offered models, the precision and the download card that
 // follows the local engine setup.

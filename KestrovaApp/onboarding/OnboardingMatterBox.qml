@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // A sample Matter of the walls step: its title and the files it holds.
 Rectangle {

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // Step 3: two sample Matters with a wall between them, and the Strict Local Mode notice.
 Column {

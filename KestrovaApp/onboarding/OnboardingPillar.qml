@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // One promise card of the welcome step; its row gives the three equal widths.
 Rectangle {

@@ -1,5 +1,5 @@
 import QtQuick
-import Vantorel
+import Vantorel.State
 
 // Presents the first-run onboarding over the window while the application state asks for it.
 // Each presentation makes a new sheet, so its choices start again from the state of that

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Onboarding
 
 // The onboarding sheet: a header with the step counter, "Skip for now" and the progress bar,
 // the scrolling step, and a footer with "← Back" and the primary button. Tab goes through

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // A step's heading: the eyebrow line, the serif title and the subtitle, as wide as the step.
 Column {

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // A summary tile of the last step: a small label over its value, which wraps; its row makes
 // the two tiles equal.

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Onboarding
 
 // Step 1: the emblem, the welcome title and the three promises of the product, centred.
 Column {

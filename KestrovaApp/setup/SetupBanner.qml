@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // Under the precision: the last run's failure (red), its Strict Local Mode refusal (orange,
 // with the one-time allowance), or its status text such as "Setup canceled.".

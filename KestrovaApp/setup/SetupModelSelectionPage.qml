@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // The model-selection page: the offered models, the precision and the banner of the last run
 // (its failure, its Strict Local Mode refusal or its status), scrolled into view when a new

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // The progress page of a running setup: spinner, the model being installed, the step text and,
 // once the run reports byte counts, the bar with the counts and the percentage.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // The precision as a segmented control: one checkable button per precision, in offer order.
 Item {

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // The success page: the installed model is connected.
 Item {

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // The wizard's footer: "Cancel" and "Install & Start Model", or "Start Chatting" after a success.
 Item {

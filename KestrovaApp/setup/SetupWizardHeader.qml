@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Setup
 
 // The wizard's header: the symbol, the title and subtitle, and the machine's memory.
 Item {

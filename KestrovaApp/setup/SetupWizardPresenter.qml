@@ -1,5 +1,5 @@
 import QtQuick
-import Vantorel
+import Vantorel.State
 
 // Presents the setup wizard over the window while the application state asks for it. Each
 // presentation makes a new sheet, so the choice starts again at the recommended model.

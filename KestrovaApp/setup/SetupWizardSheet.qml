@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Setup
 
 // The setup wizard: header, the page for the setup state (model selection, progress or
 // success) between two dividers, and the footer. Tab goes through the page's controls and

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
+import Vantorel.MainWindow
+import Vantorel.Shell
 
 // The menu bar of one chat window (each window has its own): File, Edit, View and Help. The Edit
 // commands act on the window's focused text field. Shortcuts are written out so the menus can

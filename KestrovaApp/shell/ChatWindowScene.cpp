@@ -3,6 +3,7 @@
 #include "KestrovaApp/controls/IconProvider.h"
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/runs/HeapReleaseRun.h"
+#include "KestrovaApp/shell/GraphicsDriverWarmUp.h"
 #include "KestrovaApp/state/AppLog.h"
 
 #include <QQmlComponent>
@@ -17,7 +18,7 @@ namespace vantorel {
 
 namespace {
 
-const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/MainWindow.qml"));
+const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/Shell/MainWindow.qml"));
 
 } // namespace
 
@@ -43,15 +44,19 @@ struct ChatWindowScene::OpenWindow {
 
 ChatWindowScene::ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent)
     : QObject(parent), m_appState(appState), m_engine(engine) {
-    // The module is linked in, not installed: its qmldir is among the resources.
+    // The modules are linked in, not installed: their qmldir files are among the resources.
     m_engine.addImportPath(QStringLiteral("qrc:/"));
     IconProvider::install(m_engine);
     m_component = new QQmlComponent(&m_engine, this);
     m_component->loadUrl(kMainWindowQml, QQmlComponent::Asynchronous);
     // Qt picks its render loop when the process's first window is made, and on X11 that probes
-    // OpenGL for tens of milliseconds: a bare window made now does it in a turn of its own,
-    // while the window's QML loads.
-    QTimer::singleShot(0, this, [] { QQuickWindow renderLoopProbe; });
+    // OpenGL: a bare window does it in a turn of its own while the window's QML loads, once the
+    // driver the probe needs has been loaded off the main thread.
+    auto* warmUp = new GraphicsDriverWarmUp(this);
+    connect(warmUp, &GraphicsDriverWarmUp::finished, this, [warmUp] {
+        { QQuickWindow renderLoopProbe; }
+        warmUp->release();
+    });
 }
 
 ChatWindowScene::~ChatWindowScene() {
@@ -82,15 +87,28 @@ void ChatWindowScene::openWindowWhenLoaded(const QString& sessionId) {
         open();
         return;
     }
+    // The window's controller reads the session's documents and the Matter's (thousands in a
+    // large library): made in a turn of its own while the QML loads, not in the window's. Posted
+    // from a posted call, it waits for the loop to have looked at input once after the start's
+    // own work (what a call posts waits for the next pass over the posted calls).
+    QTimer::singleShot(0, this, [this, sessionId] {
+        QTimer::singleShot(0, this, [this, sessionId] {
+            if (!m_preparedController && m_windows.empty()) {
+                m_preparedController =
+                    std::make_unique<MainWindowController>(m_appState, sessionId);
+                m_preparedSessionId = sessionId;
+            }
+        });
+    });
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = connect(m_component, &QQmlComponent::statusChanged, this,
-                          [this, open, connection] {
-                              if (m_component->isLoading()) {
-                                  return;
-                              }
-                              disconnect(*connection);
-                              open();
-                          });
+    *connection =
+        connect(m_component, &QQmlComponent::statusChanged, this, [this, open, connection] {
+            if (m_component->isLoading()) {
+                return;
+            }
+            disconnect(*connection);
+            open();
+        });
 }
 
 QQuickWindow* ChatWindowScene::windowShowing(const QString& sessionId) const {
@@ -109,7 +127,12 @@ QQuickWindow* ChatWindowScene::windowShowing(const QString& sessionId) const {
 
 QQuickWindow* ChatWindowScene::makeWindow(const QString& sessionId) {
     auto open = std::make_unique<OpenWindow>();
-    open->controller = std::make_unique<MainWindowController>(m_appState, sessionId);
+    if (m_preparedController && m_preparedSessionId == sessionId) {
+        open->controller = std::move(m_preparedController);
+    } else {
+        open->controller = std::make_unique<MainWindowController>(m_appState, sessionId);
+    }
+    m_preparedController.reset();
     connect(open->controller.get(), &MainWindowController::openWindowRequested, this,
             [this](const QString& id) { openWindow(id); });
 
@@ -144,12 +167,18 @@ QQuickWindow* ChatWindowScene::makeWindow(const QString& sessionId) {
             QTimer::singleShot(0, this, [this, window] { forget(window); });
         }
     });
-    // Shown when its columns are made: at once when the engine makes everything at once.
+    // Shown when its columns are made: at once when the engine makes everything at once, else
+    // in a turn after the last slice, so that the first frame, which holds the main thread until
+    // it is drawn, adds nothing to that slice.
     QQmlProperty(window, QStringLiteral("contentReady"))
-        .connectNotifySignal(this, SLOT(showMadeWindows()));
+        .connectNotifySignal(this, SLOT(showMadeWindowsInNextTurn()));
     m_windows.push_back(std::move(open));
     showMadeWindows();
     return window;
+}
+
+void ChatWindowScene::showMadeWindowsInNextTurn() {
+    QTimer::singleShot(0, this, &ChatWindowScene::showMadeWindows);
 }
 
 void ChatWindowScene::showMadeWindows() {
@@ -185,6 +214,7 @@ void ChatWindowScene::closeAll() {
     while (!m_windows.empty()) {
         m_windows.pop_back();
     }
+    m_preparedController.reset();
 }
 
 QQuickWindow* ChatWindowScene::window(int index) const {

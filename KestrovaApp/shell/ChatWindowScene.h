@@ -25,8 +25,9 @@ class MainWindowController;
 class ChatWindowScene final : public QObject {
     Q_OBJECT
 public:
-    // The engine must have AppState registered and outlive the scene's windows; the scene adds
-    // the import path of the module to it.
+    // The engine must have the modules and AppState registered (registerAppModules(),
+    // registerAppStateSingleton()) and outlive the scene's windows; the scene adds the import
+    // path of the modules to it.
     ChatWindowScene(AppState& appState, QQmlEngine& engine, QObject* parent = nullptr);
     ~ChatWindowScene() override;
 
@@ -59,7 +60,8 @@ private:
     struct OpenWindow;
     QQuickWindow* makeWindow(const QString& sessionId);
     void raise(OpenWindow& open);
-    Q_SLOT void showMadeWindows();
+    void showMadeWindows();
+    Q_SLOT void showMadeWindowsInNextTurn();
     void forget(QQuickWindow* window);
 
     AppState& m_appState;
@@ -67,6 +69,9 @@ private:
     // The window's component, loaded in the background from the scene's start.
     QQmlComponent* m_component = nullptr;
     std::vector<std::unique_ptr<OpenWindow>> m_windows;
+    // The first window's controller, made before its QML has loaded.
+    std::unique_ptr<MainWindowController> m_preparedController;
+    QString m_preparedSessionId;
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 import QtQuick
-import Vantorel
+import Vantorel.State
+import Vantorel.MainWindow
 
 // The save panel of the diagnostics report. begin() has the report gathered first (stamped
 // with the moment of the request), then asks where to save it; a cancel drops the report.

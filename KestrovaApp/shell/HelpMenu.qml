@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
+import Vantorel.State
 
 // The Help menu of a chat window's menu bar: the welcome tour, the update check, the
 // diagnostics export, the legal texts, and "About Vantorel" last (Linux has no application

@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
 
 // The information sheet: updates, privacy policy and terms of use, one tab at a time. It is
 // shown while AppState.activeCommercialSheet names a tab and opens on that tab; a tab asked for

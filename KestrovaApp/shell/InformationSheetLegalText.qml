@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Shell
 
 // One legal text, line by line (title, subheadings, body lines with inline Markdown, spacers).
 // The text is read afresh each time the tab is shown, so a replaced file shows at once.

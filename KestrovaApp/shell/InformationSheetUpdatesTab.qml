@@ -1,8 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
 
 // The Updates tab: the running version and the check's button, the Strict Local Mode notice,
 // the check's status line, the newer release with its notes and download button, and the

@@ -1,6 +1,7 @@
 #include "KestrovaApp/shell/KestrovaApp.h"
 
 #include "KestrovaApp/shell/AppDelegate.h"
+#include "KestrovaApp/shell/AppModules.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
 #include "KestrovaApp/shell/QuitSignals.h"
@@ -66,6 +67,7 @@ int KestrovaApp::run(int argc, char** argv) {
     // Files named on the command line wait for the first window like any others.
     delegate.routeURLs(openedURLs);
 
+    registerAppModules();
     auto appState = std::make_unique<AppState>(AppEnvironment{});
     registerAppStateSingleton(appState.get());
     auto engine = std::make_unique<QQmlEngine>();

@@ -2,8 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Viewer
+import Vantorel.Setup
+import Vantorel.Onboarding
+import Vantorel.MainWindow
 
 // One chat window: sidebar, chat pane and document pane side by side; files dropped anywhere
 // on it, or picked in the sidebar, are imported into its chat.

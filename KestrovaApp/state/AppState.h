@@ -2,8 +2,8 @@
 // engine services and the chat and import runs, published to QML as properties and list models.
 //
 // Created once on the main thread by the shell (or a test) and handed to QML as the singleton
-// "AppState" of the module "Vantorel": registerAppStateSingleton names the instance, and every
-// QML engine that reads AppState gets that one object (create()), never owning it. Every
+// "AppState" of the module "Vantorel.State": registerAppStateSingleton names the instance, and
+// every QML engine that reads AppState gets that one object (create()), never owning it. Every
 // published member is a Q_PROPERTY with a NOTIFY signal; lists are list models that change by
 // rows; records are the typed values of RecordValues.h, modes the enums of RecordModes.h.
 // Operations never throw: failures become banner texts (errorMessage, statusMessage) or answer
@@ -76,6 +76,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -508,7 +509,8 @@ private:
     // The transcripts the start did not read, read on the store writer's queue and added to
     // their sessions when they arrive; a read failure there stops every write to the file.
     // Reads ahead on the writer's queue what the first question would otherwise wait for: the
-    // full-text row map, the index's word counts and the vectors of the chat shown first.
+    // vectors of the chat shown first, then, unless a question has come meanwhile, the
+    // full-text row map and the index's word counts.
     void prepareSearches();
     // The session's documents that a question's retrieval searches: those still in its Matter.
     std::vector<std::string> searchedDocumentIds(const kestrova::ChatSession& session) const;
@@ -604,6 +606,10 @@ private:
     std::unique_ptr<kestrova::ModelThroughputStore> m_throughputStore;
     std::unique_ptr<StoreWriter> m_storeWriter;
     std::unique_ptr<StoreWriter> m_settingsWriter;
+    // Set once a question's retrieval has begun: the start's reading ahead then leaves the
+    // full-text map to the searches, which make what they need of it themselves.
+    std::shared_ptr<std::atomic<bool>> m_retrievalBegun =
+        std::make_shared<std::atomic<bool>>(false);
     AppEnvironment::Endpoints m_endpoints;
     bool m_injectedChatService = false;
 
@@ -664,10 +670,9 @@ private:
     int m_lastImportId = 0;
 };
 
-// Registers the C++ types of the modules "Vantorel.Controls" and "Vantorel" and makes `state`
-// the singleton "AppState" for every engine made from now on (until another state is named or
-// `state` is destroyed).
-// Engines then add the import path "qrc:/" and load qrc:/Vantorel/<File>.qml.
+// Makes `state` the singleton "AppState" for every engine made from now on (until another state
+// is named or `state` is destroyed). The module "Vantorel.State" that declares it is registered
+// by the shell's registerAppModules().
 void registerAppStateSingleton(AppState* state);
 
 } // namespace vantorel

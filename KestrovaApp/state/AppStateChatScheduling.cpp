@@ -93,6 +93,7 @@ void AppState::prepareAndMaybeRunMessage(const std::string& text, const std::str
         finishPreparation(text, sessionId, std::move(run), bypassPreflightGate, {});
         return;
     }
+    m_retrievalBegun->store(true);
     // Retrieval reads the database and may embed the question: on a worker. The store and the
     // services outlive the pool (shutdown waits for it before anything is destroyed).
     kestrova::VectorStore* store = m_vectorStore.get();

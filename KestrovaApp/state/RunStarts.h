@@ -1,5 +1,6 @@
-// The runs AppState starts. Declared here and defined beside the runs (runs/RunStarts.cpp), so
-// that the state names no run type and includes nothing of the runs.
+// The runs AppState starts. The state names no run type and links nothing of the runs: the runs'
+// folder installs the makers below (installRunStarts(), called by the shell's
+// registerAppModules()) before the first AppState starts one.
 // Thread rules: main thread only.
 #pragma once
 
@@ -47,5 +48,13 @@ std::shared_ptr<SetupTask> makeSetupRun(AppState& state, SetupTask::Settings set
                                         const kestrova::OllamaModelOption& model,
                                         kestrova::QuantizationTier quantization,
                                         std::stop_token applicationStop);
+
+// The makers of the runs, one per function above, each with that function's parameters.
+struct RunStartFunctions {
+    decltype(&startImportRun) importRun = nullptr;
+    decltype(&startChatRun) chatRun = nullptr;
+    decltype(&makeSetupRun) setupRun = nullptr;
+};
+void setRunStartFunctions(const RunStartFunctions& functions);
 
 } // namespace vantorel

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
 
 // One cited place as a small blue capsule: a magnifying glass and the place's short label.
 // Given less width than its label needs (a long heading in a narrow header), the label ends in

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Viewer
 
 // The right column: the window's document under a header row, in the viewer its type calls
 // for (PDF pages, the formatted preview, or the indexed sections), jumping to the cited passage.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Viewer
 
 // The PDF's pages one under the other, fit to the width or at a zoom the user chose
 // (Ctrl+wheel, Ctrl+plus, Ctrl+minus, Ctrl+0 back to the width, or the zoom buttons), with the

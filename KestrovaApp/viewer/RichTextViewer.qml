@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Viewer
 
 // The formatted preview: the document's text as we build it (no images, no links that go
 // anywhere) on a white page, the cited passage marked and scrolled into view.

@@ -1,6 +1,6 @@
 import QtQuick
-import Vantorel
 import Vantorel.Controls
+import Vantorel.Viewer
 
 // One indexed section of the document as a card: its place's badge, "Cited Source" on the
 // cited one, its number, and its text.

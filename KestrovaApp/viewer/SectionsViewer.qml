@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vantorel
 import Vantorel.Controls
+import Vantorel.State
+import Vantorel.Viewer
 
 // The document's indexed sections as cards, the cited one marked and centred; without any
 // sections, the file's raw text, or a note that there is none.

@@ -1,14 +1,16 @@
 #include "KestrovaEngine/ingestion/ChunkList.h"
 
 #include <iterator>
+#include <type_traits>
 
 namespace kestrova {
 
 void ChunkList::push_back(DocumentChunk chunk) {
-    if (m_blocks.empty() || m_blocks.back().size() == m_blocks.back().capacity()) {
-        m_blocks.emplace_back().reserve(blockSize);
+    if (m_blocks.empty() || m_blocks.back().filled.size() == m_blocks.back().filled.capacity()) {
+        const std::size_t room = m_blocks.empty() ? firstBlockSize : blockSize;
+        m_blocks.emplace_back().filled.reserve(room);
     }
-    m_blocks.back().push_back(std::move(chunk));
+    m_blocks.back().filled.push_back(std::move(chunk));
     ++m_size;
 }
 
@@ -16,7 +18,7 @@ void ChunkList::append(std::vector<DocumentChunk>&& chunks) {
     if (chunks.size() >= blockSize) {
         // Large enough to be a block of its own, as it is.
         m_size += chunks.size();
-        m_blocks.push_back(std::move(chunks));
+        m_blocks.emplace_back().adopted = std::move(chunks);
         return;
     }
     for (DocumentChunk& chunk : chunks) {
@@ -26,15 +28,19 @@ void ChunkList::append(std::vector<DocumentChunk>&& chunks) {
 }
 
 std::vector<DocumentChunk> ChunkList::take() && {
-    if (m_blocks.size() == 1 && m_blocks.front().size() == m_blocks.front().capacity()) {
-        return std::move(m_blocks.front());
+    if (m_blocks.size() == 1 && m_blocks.front().filled.empty()) {
+        return std::move(m_blocks.front().adopted);
     }
     std::vector<DocumentChunk> all;
     all.reserve(m_size);
-    for (std::vector<DocumentChunk>& block : m_blocks) {
+    auto move = [&all](auto& block) {
         all.insert(all.end(), std::make_move_iterator(block.begin()),
                    std::make_move_iterator(block.end()));
-        std::vector<DocumentChunk>().swap(block);
+        std::remove_reference_t<decltype(block)>().swap(block);
+    };
+    for (Block& block : m_blocks) {
+        move(block.filled);
+        move(block.adopted);
     }
     m_blocks.clear();
     m_size = 0;

@@ -1,7 +1,9 @@
 // Chunks collected in blocks and handed out as one vector of exactly their number. A vector
 // grown chunk by chunk holds up to twice the room its chunks need and, each time it moves to a
 // larger buffer, both buffers at once: for the 100,000 chunks of a 200 MB text that is tens of
-// megabytes held for nothing while the whole text is still in memory.
+// megabytes held for nothing while the whole text is still in memory. The large blocks the list
+// fills are mappings of their own (see MappedPagesAllocator), so that each goes back to the
+// system as its chunks move on.
 // Thread rules: a value type; one thread uses a list at a time.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "KestrovaEngine/model/DocumentChunk.h"
+#include "KestrovaEngine/platform/MappedPagesAllocator.h"
 
 namespace kestrova {
 
@@ -24,8 +27,15 @@ public:
     std::vector<DocumentChunk> take() &&;
 
 private:
+    // Most lists hold a few chunks: their first block is small, and so comes from the heap.
+    static constexpr std::size_t firstBlockSize = 64;
     static constexpr std::size_t blockSize = 1024;
-    std::vector<std::vector<DocumentChunk>> m_blocks;
+    // A block the list fills itself, or a vector handed over whole (the other one empty).
+    struct Block {
+        std::vector<DocumentChunk, MappedPagesAllocator<DocumentChunk>> filled;
+        std::vector<DocumentChunk> adopted;
+    };
+    std::vector<Block> m_blocks;
     std::size_t m_size = 0;
 };
 

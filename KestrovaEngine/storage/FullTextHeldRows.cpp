@@ -1,45 +1,19 @@
 #include "KestrovaEngine/storage/FullTextHeldRows.h"
 
-#include <algorithm>
-
 namespace kestrova {
-namespace {
-
-// Calls `row` with each row of a piece.
-template <typename Row> void forEachRowOf(const FullTextRowSlices::Rows& piece, Row&& row) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < piece.rowids.size(); ++i) {
-        const std::size_t chunkEnd = piece.ends[2 * i];
-        const std::size_t documentEnd = piece.ends[2 * i + 1];
-        const std::string_view ids(piece.ids);
-        row(piece.rowids[i], ids.substr(start, chunkEnd - start),
-            ids.substr(chunkEnd, documentEnd - chunkEnd));
-        start = documentEnd;
-    }
-}
-
-} // namespace
 
 FullTextHeldRows::FullTextHeldRows(std::vector<FullTextRowSlices::Rows> pieces)
     : m_pieces(std::move(pieces)) {
 }
 
-template <typename Found> void FullTextHeldRows::forEachReadRowOf(const std::string& chunkId,
-                                                                  Found&& found) const {
-    const std::size_t hash = std::hash<std::string_view>()(chunkId);
+template <typename Found>
+void FullTextHeldRows::forEachReadRowOf(const std::string& chunkId, Found&& found) const {
     for (const FullTextRowSlices::Rows& piece : m_pieces) {
-        auto it = std::lower_bound(piece.byChunk.begin(), piece.byChunk.end(),
-                                   std::pair<std::size_t, std::uint32_t>{hash, 0});
-        for (; it != piece.byChunk.end() && it->first == hash; ++it) {
-            const std::size_t row = it->second;
-            const std::size_t start = row == 0 ? 0 : piece.ends[2 * row - 1];
-            const std::string_view chunk =
-                std::string_view(piece.ids).substr(start, piece.ends[2 * row] - start);
-            const std::int64_t rowid = piece.rowids[row];
-            if (chunk == chunkId && !m_removed.contains(rowid)) {
+        piece.forEachRowOf(chunkId, [&](std::int64_t rowid) {
+            if (!m_removed.contains(rowid)) {
                 found(rowid);
             }
-        }
+        });
     }
 }
 
@@ -67,8 +41,7 @@ void FullTextHeldRows::add(std::int64_t rowid, const std::string& chunkId,
 void FullTextHeldRows::forEach(
     const std::function<void(std::int64_t, std::string_view, std::string_view)>& row) const {
     for (const FullTextRowSlices::Rows& piece : m_pieces) {
-        forEachRowOf(piece, [&](std::int64_t rowid, std::string_view chunk,
-                                std::string_view document) {
+        piece.forEach([&](std::int64_t rowid, std::string_view chunk, std::string_view document) {
             if (!m_removed.contains(rowid)) {
                 row(rowid, chunk, document);
             }

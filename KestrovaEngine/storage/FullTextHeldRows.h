@@ -1,9 +1,9 @@
 // The full-text row map held in memory as the read ahead gave it, with the rows that saves have
 // removed and added since. A save finds a chunk's rows here through the hashes of chunk ids the
-// readers sorted (see FullTextRowSlices::Rows), so the
-// first import after opening a large library does not wait for 200,000 rows to be written into
-// the TEMP table and indexed (a few hundred milliseconds on a loaded machine). Searches within
-// documents and deletions query the map with SQL: the rows go into the table when they first do.
+// readers sorted (see FullTextSliceRows), so the first import after opening a large library
+// does not wait for 200,000 rows to be written into the TEMP table and indexed (a few hundred
+// milliseconds on a loaded machine). Searches within documents and deletions query the map with
+// SQL: the rows go into the table when they first do.
 // Thread rules: a value the row map owns; used only under the database's lock.
 #pragma once
 

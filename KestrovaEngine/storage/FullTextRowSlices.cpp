@@ -7,6 +7,14 @@
 #include "KestrovaEngine/storage/FullTextReaders.h"
 
 namespace kestrova {
+namespace {
+
+// Each slice is read once, in rowid order: SQLite's default cache of 2 MB per connection would
+// only keep pages read already, and once the readers end it stays behind as free room in their
+// threads' heaps while an import parses its file beside it.
+constexpr const char* readerSetUp = "PRAGMA cache_size = -256;";
+
+} // namespace
 
 FullTextRowSlices::FullTextRowSlices(std::string path, unsigned readers, std::int64_t sliceRowids)
     : m_path(std::move(path)), m_sliceRowids(std::max<std::int64_t>(1, sliceRowids)) {
@@ -30,7 +38,7 @@ FullTextRowSlices::~FullTextRowSlices() {
 }
 
 void FullTextRowSlices::readerMain(std::stop_token stop, bool plans) {
-    readAside(m_path, nullptr, [&](sqlite3* connection, std::string indexState) {
+    readAside(m_path, readerSetUp, [&](sqlite3* connection, std::string indexState) {
         if (plans) {
             plan(connection, indexState);
         } else {
@@ -90,6 +98,7 @@ void FullTextRowSlices::plan(sqlite3* connection, const std::string& indexState)
 }
 
 bool FullTextRowSlices::readOpenSlices(sqlite3* connection, const std::stop_token* stop) {
+    Rows::Builder builder; // its room serves every slice this reader takes
     for (;;) {
         Slice* slice = nullptr;
         {
@@ -109,8 +118,8 @@ bool FullTextRowSlices::readOpenSlices(sqlite3* connection, const std::stop_toke
             return true;
         }
         // The slice's bounds never change once planned; its rows are written under the lock.
-        Rows rows;
-        const bool read = readSlice(connection, *slice, rows, stop);
+        const bool read = readSlice(connection, *slice, builder, stop);
+        Rows rows = builder.take();
         {
             std::lock_guard lock(m_mutex);
             if (read) {
@@ -127,7 +136,7 @@ bool FullTextRowSlices::readOpenSlices(sqlite3* connection, const std::stop_toke
     }
 }
 
-bool FullTextRowSlices::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
+bool FullTextRowSlices::readSlice(sqlite3* connection, const Slice& slice, Rows::Builder& rows,
                                   const std::stop_token* stop) {
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(
@@ -137,44 +146,22 @@ bool FullTextRowSlices::readSlice(sqlite3* connection, Slice& slice, Rows& rows,
         sqlite3_bind_int64(s, 1, slice.first);
         sqlite3_bind_int64(s, 2, slice.last);
     }
-    // The rows are held until the first save, beside whatever the import then holds: no room
-    // beyond their own. A slice has at most a row per rowid of its range.
-    const auto most = static_cast<std::size_t>(slice.last - slice.first + 1);
-    rows.rowids.reserve(most);
-    rows.ends.reserve(2 * most);
+    auto text = [&](int column) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                                static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+    };
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
         if ((rc = sqlite3_step(s)) != SQLITE_ROW) {
             break;
         }
         if ((stop && stop->stop_requested()) || sqlite3_column_type(s, 1) != SQLITE_TEXT ||
-            sqlite3_column_type(s, 2) != SQLITE_TEXT) {
+            sqlite3_column_type(s, 2) != SQLITE_TEXT ||
+            !rows.add(sqlite3_column_int64(s, 0), text(1), text(2))) {
             break;
-        }
-        rows.rowids.push_back(sqlite3_column_int64(s, 0));
-        for (int column = 1; column <= 2; ++column) {
-            rows.ids.append(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
-            rows.ends.push_back(rows.ids.size());
         }
     }
     sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) {
-        return false;
-    }
-    rows.rowids.shrink_to_fit();
-    rows.ends.shrink_to_fit();
-    rows.ids.shrink_to_fit();
-    const std::string_view ids(rows.ids);
-    rows.byChunk.reserve(rows.rowids.size());
-    std::size_t start = 0;
-    for (std::size_t row = 0; row < rows.rowids.size(); ++row) {
-        const std::size_t end = rows.ends[2 * row];
-        rows.byChunk.emplace_back(std::hash<std::string_view>()(ids.substr(start, end - start)),
-                                  static_cast<std::uint32_t>(row));
-        start = rows.ends[2 * row + 1];
-    }
-    std::sort(rows.byChunk.begin(), rows.byChunk.end());
-    return true;
+    return rc == SQLITE_DONE;
 }
 
 std::optional<std::vector<FullTextRowSlices::Rows>>
@@ -187,12 +174,12 @@ FullTextRowSlices::finish(const std::string& indexState) {
             return std::nullopt;
         }
     }
-    // The caller's share is read on a connection of its own too, with SQLite's small default
+    // The caller's share is read on a connection of its own too, with the readers' small
     // cache: through the store's connection it would fill that page cache with pages of the
     // content table that no search wants. The caller's transaction holds the write lock, so
     // this connection sees the state the caller does, as the comparison confirms.
     bool shared = false;
-    readAside(m_path, nullptr, [&](sqlite3* connection, const std::string& state) {
+    readAside(m_path, readerSetUp, [&](sqlite3* connection, const std::string& state) {
         shared = state.compare(indexState) == 0 && readOpenSlices(connection, nullptr);
     });
     std::unique_lock lock(m_mutex);

@@ -24,20 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include "KestrovaEngine/storage/FullTextSliceRows.h"
+
 namespace kestrova {
 
 class FullTextRowSlices final {
 public:
-    // The rows of one slice: rowids, and each row's chunk id and document id, one after the
-    // other in `ids`, ending at `ends`; `byChunk` is every row's index under the hash of its
-    // chunk id (std::hash of the id), sorted, so that a chunk's rows are found without an
-    // index built on the save's path.
-    struct Rows {
-        std::vector<std::int64_t> rowids;
-        std::string ids;
-        std::vector<std::size_t> ends;
-        std::vector<std::pair<std::size_t, std::uint32_t>> byChunk;
-    };
+    using Rows = FullTextSliceRows;
 
     // About 8,000 rows a slice: a few milliseconds of reading, so that a save that takes its
     // share waits at most about that long for a slice a reader has begun.
@@ -79,7 +72,8 @@ private:
     // Takes the next open slice and reads it on `connection`, until none is left; false when a
     // read failed (the plan is then marked failed).
     bool readOpenSlices(sqlite3* connection, const std::stop_token* stop);
-    static bool readSlice(sqlite3* connection, Slice& slice, Rows& rows,
+    // Adds the slice's rows to `rows`; false when they cannot all be read.
+    static bool readSlice(sqlite3* connection, const Slice& slice, Rows::Builder& rows,
                           const std::stop_token* stop);
 
     std::string m_path;

@@ -6,6 +6,7 @@
 //                    100 pieces a second into the transcript model alone, then into a
 //                    transcript shown by a Qt Quick list (goal: under 2 ms a piece).
 // Usage: vantorel-app-bench [--messages N] [--pieces N] [--rounds N]
+#include "KestrovaApp/shell/AppModules.h"
 #include "KestrovaApp/state/AppEnvironment.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     QGuiApplication app(argc, argv);
+    vantorel::registerAppModules();
     transcriptLoad(root / "load", messages, rounds);
     streamCost(root / "model", pieces, false);
     streamCost(root / "view", pieces, true);

@@ -6,10 +6,13 @@
 #      headings, CSV rows; each parsed alone, then imported into an empty library (parsed,
 #      every chunk embedded one after another as the application's import embeds, the
 #      vectors spooled to a file beside the library, stored in one transaction);
-#      each figure is also given as a multiple of the file's size;
+#      each figure is also given as a multiple of the file's size; with LIBRARY=FILE set,
+#      also imported into a copy of that library (for example one of 200,000 chunks made by
+#      vantorel-library-fill; the file itself is never written to), into its Matter
+#      "general" (made when missing);
 #   2. a PDF of 12 scanned pages near the page-size bound (the corpus scan linn.pdf on
 #      4390 x 5680-point pages), recognised with the default workers and with 1 worker.
-# Usage: bench/ingest/measure-memory.sh BUILD_DIR [CORPUS_DIR]
+# Usage: [LIBRARY=FILE] bench/ingest/measure-memory.sh BUILD_DIR [CORPUS_DIR]
 # Needs Ghostscript (gs), pdftoppm (poppler-utils), iconv and bc; none is needed by the build
 # or the tests. Use a Release build.
 set -euo pipefail
@@ -82,6 +85,17 @@ for f in one-line.txt letters.txt no-space.txt sections.md rows.csv; do
     measure "$work/$f" --db "$work/library.sqlite" --embed-threads 1
 done
 rm -f "$work/library.sqlite"*
+if [ -n "${LIBRARY:-}" ]; then
+    echo "== 200 MB texts, imported into a copy of $LIBRARY"
+    for f in one-line.txt letters.txt no-space.txt sections.md rows.csv; do
+        cp "$LIBRARY" "$work/library.sqlite"
+        # The copy's pages are still waiting to be written out: the import's first sync would
+        # pay for writing the whole file, which no library in use has pending.
+        sync "$work/library.sqlite"
+        measure "$work/$f" --db "$work/library.sqlite" --embed-threads 1
+        rm -f "$work/library.sqlite"*
+    done
+fi
 echo "== 12 scanned pages at the page-size bound on $(nproc) cores"
 measure "$work/scan12.pdf"
 measure "$work/scan12.pdf" --recognition-threads 1

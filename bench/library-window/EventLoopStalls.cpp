@@ -15,6 +15,7 @@ EventLoopStalls::EventLoopStalls() {
 void EventLoopStalls::reset() {
     m_last = Clock::now();
     m_longestMs = 0;
+    m_gaps.clear();
 }
 
 double EventLoopStalls::longestMs() const {
@@ -24,8 +25,11 @@ double EventLoopStalls::longestMs() const {
 
 void EventLoopStalls::tick() {
     const auto now = Clock::now();
-    m_longestMs =
-        std::max(m_longestMs, std::chrono::duration<double, std::milli>(now - m_last).count());
+    const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
+    m_longestMs = std::max(m_longestMs, gap);
+    if (gap >= noteMs) {
+        m_gaps.push_back({m_last, gap});
+    }
     m_last = now;
 }
 

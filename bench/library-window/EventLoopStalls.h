@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <vector>
 
 namespace vantorel::bench {
 
@@ -19,13 +20,22 @@ public:
     // The longest gap since reset(), the time up to this call included, in milliseconds.
     double longestMs() const;
 
+    using Clock = std::chrono::steady_clock;
+    struct Gap {
+        Clock::time_point began;
+        double ms;
+    };
+    // The gaps of at least `noteMs` since reset(), oldest first.
+    const std::vector<Gap>& notedGaps() const { return m_gaps; }
+    static constexpr double noteMs = 30;
+
 private:
     void tick();
 
-    using Clock = std::chrono::steady_clock;
     QTimer m_timer;
     Clock::time_point m_last;
     double m_longestMs = 0;
+    std::vector<Gap> m_gaps;
 };
 
 } // namespace vantorel::bench

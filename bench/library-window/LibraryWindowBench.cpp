@@ -11,10 +11,16 @@
 // The library file is used in place: the program adds its own chats to it (one with every
 // document of the Matter "general" attached, one with five, chats with long histories and a
 // second Matter), replacing those of an earlier run. Make the file with vantorel-library-fill.
-// Usage: vantorel-library-window-bench --db FILE [--questions N]
+// With --trace-tasks, the start's gaps of 30 ms and more and the event deliveries of as long
+// go to standard error, each with its time since the application was made.
+// --settle-ms N gives the start N ms after the first frame before anything else (2,000 unless
+// told): 0 asks the first question while the start's own reading may still be under way.
+// Usage: vantorel-library-window-bench --db FILE [--questions N] [--settle-ms N] [--trace-tasks]
+#include "KestrovaApp/shell/AppModules.h"
 #include "bench/common/Arguments.h"
 #include "bench/common/JsonLines.h"
 #include "bench/library-window/EventLoopStalls.h"
+#include "bench/library-window/TracedApplication.h"
 
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/SlicedIncubation.h"
@@ -40,6 +46,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,8 +124,8 @@ std::size_t prepareLibrary(const std::filesystem::path& file) {
     for (const std::string& id : {allSession, fiveSession, otherSession}) {
         store.deleteChatSession(id);
     }
-    store.saveMatter(kestrova::Matter(otherMatter, "Second Matter", kestrova::Date{now},
-                                      kestrova::Date{now}));
+    store.saveMatter(
+        kestrova::Matter(otherMatter, "Second Matter", kestrova::Date{now}, kestrova::Date{now}));
     store.saveChatSession(benchSession(allSession, "Every document", ids, "general", now + 3));
     store.saveChatSession(benchSession(
         fiveSession, "Five documents",
@@ -131,8 +138,8 @@ std::size_t prepareLibrary(const std::filesystem::path& file) {
             continue;
         }
         store.deleteChatSession(id);
-        store.saveChatSession(benchSession(id, "History " + std::to_string(s), {}, "general",
-                                           now - 1000 - s));
+        store.saveChatSession(
+            benchSession(id, "History " + std::to_string(s), {}, "general", now - 1000 - s));
         auto lock = database.lock();
         database.execute("BEGIN IMMEDIATE TRANSACTION;");
         for (int m = 0; m < historyMessages; ++m) {
@@ -169,7 +176,9 @@ struct ModelServer {
                              return kestrova::test::FakeResponse::chunks(events);
                          });
     }
-    Clock::time_point arrival() const { return Clock::time_point(Clock::duration(arrivedNs.load())); }
+    Clock::time_point arrival() const {
+        return Clock::time_point(Clock::duration(arrivedNs.load()));
+    }
 };
 
 QObject* flickableOf(QQuickItem* item) {
@@ -197,27 +206,39 @@ int fail(const char* message) {
 int main(int argc, char** argv) {
     std::string databaseArgument;
     int questions = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool traceTasks = false;
+    int settleMs = 2000;
+    for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--db") {
-            databaseArgument = argv[i + 1];
-        } else if (name == "--questions") {
-            questions = std::max(1, kestrova::bench::parseCount(argv[i + 1]).value_or(3));
+        if (name == "--trace-tasks") {
+            traceTasks = true;
+        } else if (i + 1 < argc && name == "--settle-ms") {
+            settleMs = kestrova::bench::parseCount(argv[++i]).value_or(settleMs);
+        } else if (i + 1 < argc && name == "--db") {
+            databaseArgument = argv[++i];
+        } else if (i + 1 < argc && name == "--questions") {
+            questions = std::max(1, kestrova::bench::parseCount(argv[++i]).value_or(3));
         }
     }
     if (databaseArgument.empty() || !std::filesystem::exists(databaseArgument)) {
-        return fail("usage: vantorel-library-window-bench --db FILE [--questions N]");
+        return fail("usage: vantorel-library-window-bench --db FILE [--questions N] "
+                    "[--settle-ms N] [--trace-tasks]");
     }
     const auto library = std::filesystem::absolute(databaseArgument);
 
     QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication application(argc, argv);
+    vantorel::bench::TracedApplication application(argc, argv);
+    const auto applicationMade = Clock::now();
+    if (traceTasks) {
+        application.traceOver(EventLoopStalls::noteMs);
+    }
+    vantorel::registerAppModules();
 
     std::fprintf(stderr, "preparing the library's chats\n");
     const std::size_t documentCount = prepareLibrary(library);
@@ -245,9 +266,14 @@ int main(int argc, char** argv) {
     bool failed = false;
     QObject::connect(&harness.scene(), &vantorel::ChatWindowScene::windowFailed,
                      [&failed] { failed = true; });
+    std::optional<Clock::time_point> windowShown;
+    QObject::connect(&harness.scene(), &vantorel::ChatWindowScene::windowShown, [&windowShown] {
+        if (!windowShown) {
+            windowShown = Clock::now();
+        }
+    });
     harness.scene().openWindowWhenLoaded(QString::fromStdString(allSession));
-    if (!pumpUntil([&] { return failed || harness.scene().windowCount() > 0; }, 120000) ||
-        failed) {
+    if (!pumpUntil([&] { return failed || harness.scene().windowCount() > 0; }, 120000) || failed) {
         return fail("the window did not open");
     }
     const auto windowMade = Clock::now();
@@ -258,26 +284,39 @@ int main(int argc, char** argv) {
         return fail("the window showed no frame");
     }
     const auto firstFrame = Clock::now();
-    pump(2000);
-    printLine({{"measure", "start"},
-               {"documents", documentCount},
-               {"app_state_ms", rounded(msBetween(started, stateBuilt), 1)},
-               {"window_made_ms", rounded(msBetween(stateBuilt, windowMade), 1)},
-               {"first_frame_ms", rounded(msBetween(started, firstFrame), 1)},
-               {"longest_stall_ms", rounded(stalls.longestMs(), 1)},
-               {"goal_first_frame_ms", 3000},
-               {"goal_stall_ms", 100}});
+    pump(settleMs);
+    if (traceTasks) {
+        for (const EventLoopStalls::Gap& gap : stalls.notedGaps()) {
+            std::fprintf(stderr, "start gap at %.1f ms: %.1f ms\n",
+                         msBetween(applicationMade, gap.began), gap.ms);
+        }
+        for (const auto& task : application.deliveries()) {
+            std::fprintf(stderr, "start task at %.1f ms: %.1f ms, event %d to %s\n", task.atMs,
+                         task.ms, task.eventType, qPrintable(task.receiver));
+        }
+        application.traceOver(-1);
+    }
+    printLine(
+        {{"measure", "start"},
+         {"documents", documentCount},
+         {"app_state_ms", rounded(msBetween(started, stateBuilt), 1)},
+         {"window_made_ms", rounded(msBetween(stateBuilt, windowMade), 1)},
+         {"window_shown_ms", rounded(msBetween(started, windowShown.value_or(firstFrame)), 1)},
+         {"first_frame_ms", rounded(msBetween(started, firstFrame), 1)},
+         {"longest_stall_ms", rounded(stalls.longestMs(), 1)},
+         {"goal_first_frame_ms", 3000},
+         {"goal_stall_ms", 100}});
 
     vantorel::MainWindowController* controller = harness.scene().controller(0);
     auto ask = [&](const std::string& sessionId, std::size_t attached, int goalMs) {
         controller->switchToSession(QString::fromStdString(sessionId));
-        pump(500);
+        pump(std::min(500, settleMs));
         std::vector<double> toRequest, cpu;
         double longest = 0;
         for (int q = 0; q < questions; ++q) {
             bool ended = false;
-            const auto connection = QObject::connect(
-                &state, &vantorel::AppState::chatRunEnded, [&ended] { ended = true; });
+            const auto connection = QObject::connect(&state, &vantorel::AppState::chatRunEnded,
+                                                     [&ended] { ended = true; });
             model.arrivedNs = 0;
             controller->setInputText("What does the termination clause say about notice?");
             stalls.reset();
@@ -295,18 +334,19 @@ int main(int argc, char** argv) {
             longest = std::max(longest, stalls.longestMs());
             QObject::disconnect(connection);
         }
-        printLine({{"measure", "question"},
-                   {"attached_documents", attached},
-                   {"questions", questions},
-                   {"return_to_request_ms_first", rounded(toRequest.front(), 1)},
-                   {"return_to_request_ms_median", rounded(median(toRequest), 1)},
-                   {"return_to_request_ms_max",
-                    rounded(*std::max_element(toRequest.begin(), toRequest.end()), 1)},
-                   {"main_thread_cpu_ms_median", rounded(median(cpu), 1)},
-                   {"main_thread_cpu_ms_max", rounded(*std::max_element(cpu.begin(), cpu.end()), 1)},
-                   {"longest_stall_ms", rounded(longest, 1)},
-                   {"goal_ms", goalMs},
-                   {"goal_stall_ms", 100}});
+        printLine(
+            {{"measure", "question"},
+             {"attached_documents", attached},
+             {"questions", questions},
+             {"return_to_request_ms_first", rounded(toRequest.front(), 1)},
+             {"return_to_request_ms_median", rounded(median(toRequest), 1)},
+             {"return_to_request_ms_max",
+              rounded(*std::max_element(toRequest.begin(), toRequest.end()), 1)},
+             {"main_thread_cpu_ms_median", rounded(median(cpu), 1)},
+             {"main_thread_cpu_ms_max", rounded(*std::max_element(cpu.begin(), cpu.end()), 1)},
+             {"longest_stall_ms", rounded(longest, 1)},
+             {"goal_ms", goalMs},
+             {"goal_stall_ms", 100}});
     };
     std::fprintf(stderr, "asking\n");
     ask(allSession, documentCount, 1000);
@@ -323,7 +363,8 @@ int main(int argc, char** argv) {
             pump(400);
             longest = std::max(longest, stalls.longestMs());
         }
-        printLine({{"measure", measure}, {"longest_stall_ms", rounded(longest, 1)},
+        printLine({{"measure", measure},
+                   {"longest_stall_ms", rounded(longest, 1)},
                    {"goal_stall_ms", 100}});
     };
     switching("switch_chat",
@@ -339,8 +380,8 @@ int main(int argc, char** argv) {
     if (!list) {
         return fail("no sidebar list to scroll");
     }
-    const double range = list->property("contentHeight").toDouble() -
-                         list->property("height").toDouble();
+    const double range =
+        list->property("contentHeight").toDouble() - list->property("height").toDouble();
     stalls.reset();
     constexpr int steps = 120;
     for (int step = 0; step <= 2 * steps; ++step) {

@@ -5,6 +5,7 @@
 //                  100 pieces a second into that window (goal: under 2 ms a piece).
 // Usage: vantorel-mainwindow-bench [--messages N] [--pieces N]
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/shell/AppModules.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
+    vantorel::registerAppModules();
 
     auto service = std::make_shared<kestrova::test::ScriptedInferenceService>();
     kestrova::test::InferenceScript script;

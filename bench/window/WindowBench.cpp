@@ -7,7 +7,9 @@
 //             wall and process CPU seconds, frames per second, the longest event-loop stall,
 //             memory before, at the peak and after the import, once the process is idle again;
 //   stream    a question answered by a local fake Ollama server, piece by piece: frames per
-//             transcript update, CPU and the longest stall;
+//             transcript update (and the frames that came with an update, with only a busy
+//             indicator's step, with only the caret's blink, or with none), CPU and the longest
+//             stall;
 //   windows   a second window opened, shown and closed again N times: memory after each.
 // Prints one JSON line per phase. Compare the import with vantorel-ingest-bench --db over the
 // same files (bench/window/measure-goals.sh does both).
@@ -19,12 +21,14 @@
 // --library starts over a copy of such a file, so that the idle phase gives the idle figure of
 // a window over that library (what the memory after an import is compared with).
 #include "KestrovaApp/mainwindow/MainWindowController.h"
+#include "KestrovaApp/shell/AppModules.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "bench/common/AnswerProse.h"
 #include "bench/common/Arguments.h"
 #include "bench/common/JsonLines.h"
 #include "bench/window/ProcessFigures.h"
+#include "bench/window/StreamFrames.h"
 #include "bench/window/WindowMeter.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
+    vantorel::registerAppModules();
 
     kestrova::test::FakeOllamaServer ollama;
     ollama.setInstalledModels({"qwen2.5:7b"});
@@ -230,22 +235,24 @@ int main(int argc, char** argv) {
 
     // A question answered piece by piece.
     QAbstractItemModel* transcript = state.sessionState(session)->messagesModel();
-    int updates = 0;
-    const auto counting =
-        QObject::connect(transcript, &QAbstractItemModel::dataChanged, [&updates] { ++updates; });
     meter.restart();
     {
+        const StreamFrames frames(*window, *transcript);
         const Span span;
         controller->setInputText(QStringLiteral("What are the notice periods?"));
         controller->submitMessage();
         waitFor(&state, &vantorel::AppState::chatRunEnded);
-        QObject::disconnect(counting);
+        const int updates = frames.updates();
         printLine({{"phase", "stream"},
                    {"seconds", rounded(span.seconds(), 2)},
                    {"cpuSeconds", rounded(span.cpuSeconds(), 2)},
                    {"transcriptUpdates", updates},
                    {"frames", meter.frames()},
                    {"framesPerUpdate", rounded(updates ? double(meter.frames()) / updates : 0, 2)},
+                   {"framesWithUpdate", frames.framesWithUpdate()},
+                   {"framesWithStepOnly", frames.framesWithStepOnly()},
+                   {"framesWithBlinkOnly", frames.framesWithBlinkOnly()},
+                   {"framesWithOther", frames.framesWithOther()},
                    {"longestStallMs", rounded(meter.longestStallMs(), 1)}});
     }
     spin(1000);

@@ -1,7 +1,9 @@
 // What keeps a window from drawing frames nobody needs: the busy indicators turn by one shared
 // beat, in steps, only while they run and are shown, the clock stopping with the last of them,
 // so a window with one turning draws a frame a step instead of one for every frame the display
-// could show; and the reasoning block follows its streaming text without an animation a piece.
+// could show; the question field's caret blinks on that beat, so while an answer streams its
+// blink is drawn with the new text; and the reasoning block follows its streaming text without
+// an animation a piece.
 #include "KestrovaApp/controls/DisplayBeat.h"
 #include "KestrovaApp/state/AppState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
@@ -25,7 +27,6 @@ namespace {
 // A window with two indicators, both running, the second hidden.
 const QByteArray kWindow = R"(
 import QtQuick
-import Vantorel
 import Vantorel.Controls
 Window {
     width: 200
@@ -118,6 +119,36 @@ private slots:
         // A frame for each step, and one that may have been on its way when counting began.
         QVERIFY2(frames <= steps.count() + 1,
                  qPrintable(QString("%1 frames in %2 steps").arg(frames).arg(steps.count())));
+    }
+
+    void theQuestionFieldsCaretBlinksOnTheBeat() {
+        test::ScriptedAppState scripted;
+        QmlHarness harness(scripted.build());
+        QQuickWindow* window = harness.scene().openWindow({});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem* field = QmlHarness::item(window, "inputField");
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->property("cursorVisible").toBool());
+        QQuickItem* caret = QmlHarness::item(field, "blinkingCaret");
+        QVERIFY(caret);
+        DisplayBeat& beat = DisplayBeat::instance();
+        QVERIFY(beat.caretsBlinking());
+        QVERIFY(caret->isVisible());
+
+        // It blinks on the beat's blink, and shows again at once when the user types.
+        QSignalSpy blinks(&beat, &DisplayBeat::caretShownChanged);
+        QVERIFY(blinks.wait(5000));
+        QVERIFY(!caret->isVisible());
+        QTest::keyClick(window, Qt::Key_A);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("a"));
+        QVERIFY(caret->isVisible());
+
+        // Without the keys the field shows no caret and no longer blinks.
+        field->setFocus(false);
+        QTRY_VERIFY(!field->property("cursorVisible").toBool());
+        QVERIFY(!caret->isVisible());
+        QVERIFY(!beat.caretsBlinking());
     }
 
     void streamingReasoningGrowsWithoutAnAnimationAPiece() {

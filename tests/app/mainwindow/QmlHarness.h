@@ -3,6 +3,7 @@
 // items by objectName through the visual tree (delegates included).
 #pragma once
 
+#include "KestrovaApp/shell/AppModules.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/shell/QrcOnlyNetworkAccess.h"
 #include "KestrovaApp/state/AppState.h"
@@ -34,6 +35,7 @@ public:
         Q_UNUSED(styled);
         m_engine = std::make_unique<QQmlEngine>();
         QrcOnlyNetworkAccess::install(*m_engine);
+        registerAppModules();
         registerAppStateSingleton(&state);
         m_scene = std::make_unique<ChatWindowScene>(state, *m_engine);
     }
@@ -108,12 +110,18 @@ public:
     }
 
 private:
-    // Where a QML file of ours lies: in the module "Vantorel" or in "Vantorel.Controls".
+    // Where a QML file of ours lies: in the module of its role folder, qrc:/Vantorel/<Module>/.
     static QUrl moduleFileUrl(const QString& qmlFile) {
-        const QString controlsFile = QStringLiteral(":/Vantorel/Controls/") + qmlFile;
-        return QUrl(QStringLiteral("qrc") + (QFile::exists(controlsFile)
-                                                 ? controlsFile
-                                                 : QStringLiteral(":/Vantorel/") + qmlFile));
+        for (const char* module :
+             {"Controls", "State", "Viewer", "Setup", "Onboarding", "MainWindow", "Shell"}) {
+            const QString file =
+                QStringLiteral(":/Vantorel/%1/%2").arg(QLatin1String(module), qmlFile);
+            if (QFile::exists(file)) {
+                return QUrl(QStringLiteral("qrc") + file);
+            }
+        }
+        qWarning("%s is in none of the application's QML modules", qPrintable(qmlFile));
+        return {};
     }
     static QList<QQuickItem*> shownItems(QQuickWindow* window, const QString& name) {
         QList<QQuickItem*> shown;

@@ -1,7 +1,9 @@
 // The transcript keeps the newest message in view: after each answer streamed into a chat
-// longer than the window, and when the window comes back to a long chat.
+// longer than the window, when the window comes back to a long chat, and in the very frame
+// that shows an answer grown by a piece.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/SessionState.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
@@ -51,6 +53,19 @@ private slots:
         controller->switchToSession(QString::fromStdString(chat));
         QTRY_COMPARE(transcript->property("count").toInt(), 10);
         QTRY_VERIFY(transcript->property("atYEnd").toBool());
+
+        // The last answer grows by lines, as a streamed piece makes it; the frame drawn next,
+        // with no turn of the event loop before it, shows the grown answer at the end of the
+        // view, not a frame with the new lines below the view and a second with the view moved.
+        const std::string answer = state.messages(chat).back().id;
+        const qreal heightBefore = transcript->property("contentHeight").toDouble();
+        state.sessionStateFor(chat)->messages().update(
+            answer, [&paragraph](kestrova::ChatMessage& shown) {
+                shown.content += "\n\nClause 9 " + paragraph;
+            });
+        window->grabWindow();
+        QVERIFY(transcript->property("contentHeight").toDouble() > heightBefore);
+        QVERIFY(transcript->property("atYEnd").toBool());
     }
 };
 

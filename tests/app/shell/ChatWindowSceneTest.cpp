@@ -1,7 +1,8 @@
 // The window group: the header's new-window button opens a second window on a new chat of the
 // same Matter, each window keeps its own session, and a closed window is let go; a session
 // has one window at most, and "New Chat Window" leaves every selection as it was. A window's
-// title names its chat; a window made in slices is shown only once its columns are there.
+// title names its chat; a window made in slices is shown only once its columns are there, and
+// the first window of a start shows the session it was asked for.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/shell/SlicedIncubation.h"
@@ -151,6 +152,40 @@ private slots:
 
     // With an engine that makes objects in slices, the window exists at once but is shown only
     // when its columns are made; opening its session meanwhile gives the same window.
+    // The first window of a start, made once its QML has loaded in the background: on the
+    // session asked for, or on one of its own when none is named, shown and brought forward.
+    void firstWindowOfAStartShowsTheSessionAskedFor_data() {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("a session named") << true;
+        QTest::newRow("none named") << false;
+    }
+    void firstWindowOfAStartShowsTheSessionAskedFor() {
+        QFETCH(bool, named);
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        const QString asked =
+            state.createSession(QStringLiteral("Asked"), QStringList{}, QString{}, false).id;
+        state.createSession(QStringLiteral("Newer"), QStringList{}, QString{}, false);
+        QmlHarness harness(state);
+        SlicedIncubation::install(harness.engine());
+        ChatWindowScene& scene = harness.scene();
+        QSignalSpy shown(&scene, &ChatWindowScene::windowShown);
+        QSignalSpy failed(&scene, &ChatWindowScene::windowFailed);
+
+        scene.openWindowWhenLoaded(named ? asked : QString());
+        QVERIFY(shown.wait(20000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(scene.windowCount(), 1);
+        QVERIFY(scene.window(0)->isVisible());
+        const QString showing = scene.controller(0)->activeSessionIdText();
+        QVERIFY(!showing.isEmpty());
+        if (named) {
+            QCOMPARE(showing, asked);
+        }
+        QCOMPARE(scene.windowShowing(showing), scene.window(0));
+        QVERIFY(QmlHarness::isShown(QmlHarness::item(scene.window(0), "inputField")));
+    }
+
     void windowMadeInSlicesShowsWhenItsColumnsAreThere() {
         test::AppStateFixture fixture;
         AppState& state = fixture.build();

@@ -58,9 +58,9 @@ struct SheetSetup {
     // The Help menu in a menu bar of the window, as the window holds it.
     QObject* helpMenu() {
         QQmlComponent component(&harness->engine());
-        component.setData("import QtQuick.Controls\nimport Vantorel\n"
+        component.setData("import QtQuick.Controls\nimport Vantorel.Shell\n"
                           "MenuBar { readonly property Menu help: help; HelpMenu { id: help } }\n",
-                          QUrl(QStringLiteral("qrc:/Vantorel/TestMenuBar.qml")));
+                          QUrl(QStringLiteral("qrc:/Vantorel/Shell/TestMenuBar.qml")));
         auto* bar = qobject_cast<QQuickItem*>(component.create());
         if (!bar) {
             qWarning("%s", qPrintable(component.errorString()));

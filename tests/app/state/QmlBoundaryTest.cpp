@@ -33,7 +33,7 @@ namespace {
 std::unique_ptr<QObject> makeReader(QQmlEngine& engine, const QByteArray& body) {
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport Vantorel\nQtObject {\n" + body + "\n}", QUrl());
+    component.setData("import QtQml\nimport Vantorel.State\nQtObject {\n" + body + "\n}", QUrl());
     std::unique_ptr<QObject> made(component.create());
     if (!made) {
         qWarning("%s", qPrintable(component.errorString()));

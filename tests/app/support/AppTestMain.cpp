@@ -1,5 +1,7 @@
 #include "tests/app/support/AppTestMain.h"
 
+#include "KestrovaApp/shell/AppModules.h"
+
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTest>
@@ -71,6 +73,8 @@ int main(int argc, char** argv) {
     int qtArgc = static_cast<int>(qtArguments.size());
     QGuiApplication app(qtArgc, qtArguments.data());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // As the shell does: the QML modules registered, the runs' starts installed in the state.
+    vantorel::registerAppModules();
     int failures = 0;
     bool ran = false;
     for (const auto& [name, factory] : registry()) {

@@ -47,16 +47,11 @@ protected:
                 return;
             }
             for (const FullTextRowSlices::Rows& piece : *read) {
-                std::size_t start = 0;
-                for (std::size_t row = 0; row < piece.rowids.size(); ++row) {
-                    std::string line = std::to_string(piece.rowids[row]);
-                    for (std::size_t column = 0; column < 2; ++column) {
-                        const std::size_t end = piece.ends[2 * row + column];
-                        line += "|" + piece.ids.substr(start, end - start);
-                        start = end;
-                    }
-                    rows.push_back(line);
-                }
+                piece.forEach(
+                    [&](std::int64_t rowid, std::string_view chunk, std::string_view document) {
+                        rows.push_back(std::to_string(rowid) + "|" + std::string(chunk) + "|" +
+                                       std::string(document));
+                    });
             }
         });
         return rows;
