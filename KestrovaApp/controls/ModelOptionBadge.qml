@@ -13,9 +13,8 @@ Rectangle {
     radius: height / 2
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
 
-    Text {
+    PlainLabel {
         id: label
-        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: badge.text
         font.pixelSize: 10

@@ -72,18 +72,16 @@ ListRow {
             Item {
                 Layout.fillWidth: true
                 implicitHeight: Math.max(name.implicitHeight, badges.implicitHeight)
-                Text {
+                PlainLabel {
                     id: name
                     objectName: "modelName"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth,
                                     parent.width - (badges.width > 0 ? badges.width + 6 : 0))
                     text: rowButton.text
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
-                    color: Theme.primaryText
                 }
                 Row {
                     id: badges
@@ -104,11 +102,10 @@ ListRow {
                     }
                 }
             }
-            Text {
+            PlainLabel {
                 objectName: "modelSizeLine"
                 Layout.fillWidth: true
                 text: rowButton.row.sizeLine || ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: rowButton.compact ? 11 : Theme.caption2Size
                 color: Theme.secondaryText
@@ -120,11 +117,10 @@ ListRow {
             implicitHeight: sizeText.implicitHeight + (rowButton.compact ? 0 : 6)
             radius: 6
             color: rowButton.compact ? "transparent" : Qt.rgba(0.43, 0.43, 0.45, 0.12)
-            Text {
+            PlainLabel {
                 id: sizeText
                 anchors.centerIn: parent
                 text: rowButton.row.parameterSize || ""
-                textFormat: Text.PlainText
                 font.pixelSize: rowButton.compact ? 11 : Theme.captionSize
                 font.weight: rowButton.compact ? Font.DemiBold : Font.Medium
                 font.family: rowButton.compact ? "monospace" : Qt.application.font.family

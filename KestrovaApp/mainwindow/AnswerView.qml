@@ -1,5 +1,6 @@
 import QtQuick
 import Vantorel.Controls
+import Vantorel.State
 import Vantorel.Viewer
 
 // The text of one answer, block by block: prose as rich text made from its Markdown (every
@@ -15,8 +16,9 @@ Column {
 
     // The answer's Markdown, as its message holds it.
     property string text
+    // The answer's citations (citationRecord values).
     property var citations: []
-    signal citationActivated(var citation)
+    signal citationActivated(citationRecord citation)
 
     spacing: 8
 
@@ -33,13 +35,14 @@ Column {
         delegate: Item {
             id: block
             required property int index
-            required property string kind
+            required property int kind
             required property string html
             required property string language
             required property string code
 
             width: answer.width
-            implicitHeight: kind === "code" ? codeBlock.implicitHeight : prose.implicitHeight
+            implicitHeight: kind === AnswerBlockListModel.Code ? codeBlock.implicitHeight
+                                                             : prose.implicitHeight
 
             // Read-only and selectable, so a passage of the answer can be quoted.
             TextEdit {
@@ -47,7 +50,7 @@ Column {
                 objectName: "answerProse"
                 // The rich text it was given, before the document normalises it.
                 readonly property string sourceHtml: visible ? block.html : ""
-                visible: block.kind === "prose"
+                visible: block.kind === AnswerBlockListModel.Prose
                 width: parent.width
                 text: sourceHtml
                 textFormat: TextEdit.RichText
@@ -66,7 +69,7 @@ Column {
             CodeBlock {
                 id: codeBlock
                 objectName: "answerCode"
-                visible: block.kind === "code"
+                visible: block.kind === AnswerBlockListModel.Code
                 width: parent.width
                 language: block.language
                 code: block.code

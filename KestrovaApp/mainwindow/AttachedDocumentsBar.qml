@@ -36,22 +36,20 @@ Rectangle {
                 size: Theme.captionSize + 1
                 color: Theme.secondaryText
             }
-            Text {
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Sources:"
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.captionSize
                 font.weight: Font.DemiBold
                 color: Theme.secondaryText
             }
         }
 
-        Text {
+        PlainLabel {
             objectName: "noneAttached"
             visible: bar.attached.count === 0
             Layout.fillWidth: true
             text: "None attached (General chat)"
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: Theme.captionSize
             font.italic: true

@@ -28,19 +28,17 @@ Rectangle {
         ColumnLayout {
             spacing: 2
             Layout.fillWidth: true
-            Text {
+            PlainLabel {
                 objectName: "sessionTitle"
                 Layout.fillWidth: true
                 text: header.controller.activeSession.id !== ""
                       ? header.controller.activeSession.title : "Vantorel Chat"
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 objectName: "modelIdentifier"
                 Layout.fillWidth: true
                 // Re-read whenever the engine configuration changes. The settings are used, not
@@ -51,7 +49,6 @@ Rectangle {
                                      AppState.cloud.modelId];
                     return watched.length > 0 ? AppState.currentModelIdentifier() : "";
                 }
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText

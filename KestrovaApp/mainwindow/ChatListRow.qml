@@ -67,23 +67,20 @@ ListRow {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PlainLabel {
                 objectName: "chatTitle"
                 Layout.fillWidth: true
                 text: row.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: row.isActive ? Font.DemiBold : Font.Normal
-                color: Theme.primaryText
             }
             RowLayout {
                 spacing: 4
-                Text {
+                PlainLabel {
                     objectName: "chatDocumentCount"
                     text: SidebarText.documentCount(row.documentIds.length)
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     color: Theme.secondaryText
                 }

@@ -35,7 +35,7 @@ Rectangle {
             width: parent.width
             height: Math.max(languageText.implicitHeight, copyButton.implicitHeight) + 12
             color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.08)
-            Text {
+            PlainLabel {
                 id: languageText
                 objectName: "codeLanguage"
                 anchors.left: parent.left
@@ -43,7 +43,6 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: block.language.length > 0
                 text: block.language
-                textFormat: Text.PlainText
                 font.family: "monospace"
                 font.pixelSize: 11
                 font.weight: Font.Medium
@@ -75,8 +74,7 @@ Rectangle {
                         size: 11
                         color: block.copied ? Theme.green : Theme.secondaryText
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    PlainLabel {
                         objectName: "codeCopyLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: copyButton.text

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One attached document in the attached-documents bar: its type icon and title show it in the
 // document pane; the cross detaches it from the chat.
@@ -9,7 +10,7 @@ Rectangle {
     id: chip
 
     // id, title, iconName, removeHelp.
-    required property var document
+    required property attachedDocumentRecord document
     signal showRequested()
     signal removeRequested()
 
@@ -42,17 +43,15 @@ Rectangle {
                     size: Theme.caption2Size + 1
                     color: Theme.primaryText
                 }
-                Text {
+                PlainLabel {
                     objectName: "chipTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, 140)
                     text: chip.document.title
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.Medium
-                    color: Theme.primaryText
                 }
             }
         }

@@ -62,8 +62,8 @@ void DocumentChoice::scheduleRefresh() {
 
 void DocumentChoice::refresh() {
     m_refreshPending = false;
-    QVariantList matterDocuments = readMatterDocuments();
-    QVariantList attachedDocuments = readAttachedDocuments();
+    QList<DocumentPickRecord> matterDocuments = readMatterDocuments();
+    QList<AttachedDocumentRecord> attachedDocuments = readAttachedDocuments();
     QString name = matterName();
     if (matterDocuments == m_matterDocuments && attachedDocuments == m_attachedDocuments &&
         name == m_matterName) {
@@ -94,46 +94,36 @@ void DocumentChoice::setIsShowingDocSelectorPopover(bool shown) {
     }
 }
 
-QVariantList DocumentChoice::matterDocuments() const {
+QList<DocumentPickRecord> DocumentChoice::matterDocuments() const {
     return m_matterDocuments;
 }
 
-QVariantList DocumentChoice::attachedDocuments() const {
+QList<AttachedDocumentRecord> DocumentChoice::attachedDocuments() const {
     return m_attachedDocuments;
 }
 
-QVariantList DocumentChoice::readMatterDocuments() const {
+QList<DocumentPickRecord> DocumentChoice::readMatterDocuments() const {
     const auto session = m_appState.session(m_activeSessionId());
     std::unordered_set<std::string> attached;
     if (session) {
         attached.insert(session->documentIds.begin(), session->documentIds.end());
     }
-    QVariantList rows;
+    QList<DocumentPickRecord> rows;
     for (const kestrova::Document& document : m_appState.documents(m_activeMatterId())) {
-        const bool selected = attached.count(document.id) > 0;
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), qs(document.id)},
-            {QStringLiteral("title"), qs(document.title)},
-            {QStringLiteral("fileType"), qs(document.fileType)},
-            {QStringLiteral("iconName"), iconName(document)},
-            {QStringLiteral("detail"),
-             detailLine(document.fileType, document.totalPagesOrSections)},
-            {QStringLiteral("isSelected"), selected},
-        });
+        rows.append({qs(document.id), qs(document.title), qs(document.fileType),
+                     iconName(document),
+                     detailLine(document.fileType, document.totalPagesOrSections),
+                     attached.count(document.id) > 0});
     }
     return rows;
 }
 
-QVariantList DocumentChoice::readAttachedDocuments() const {
-    QVariantList chips;
+QList<AttachedDocumentRecord> DocumentChoice::readAttachedDocuments() const {
+    QList<AttachedDocumentRecord> chips;
     for (const kestrova::Document& document : m_appState.documentsFor(m_activeSessionId())) {
-        chips.append(QVariantMap{
-            {QStringLiteral("id"), qs(document.id)},
-            {QStringLiteral("title"), qs(document.title)},
-            {QStringLiteral("iconName"), iconName(document)},
-            {QStringLiteral("removeHelp"),
-             QStringLiteral("Remove ") + qs(document.title) + QStringLiteral(" from this chat")},
-        });
+        chips.append({qs(document.id), qs(document.title), iconName(document),
+                      QStringLiteral("Remove ") + qs(document.title) +
+                          QStringLiteral(" from this chat")});
     }
     return chips;
 }
@@ -168,8 +158,8 @@ QString DocumentChoice::readyText() const {
 
 QString DocumentChoice::attachedTitles() const {
     QStringList titles;
-    for (const QVariant& chip : m_attachedDocuments) {
-        titles.append(chip.toMap().value(QStringLiteral("title")).toString());
+    for (const AttachedDocumentRecord& chip : m_attachedDocuments) {
+        titles.append(chip.title);
     }
     return titles.join(QStringLiteral(" • "));
 }

@@ -9,11 +9,12 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/mainwindow/DocumentChoiceRecords.h"
 #include "KestrovaApp/mainwindow/KeyedRowModel.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -31,11 +32,12 @@ class DocumentChoice final : public QObject {
     QML_UNCREATABLE("Each window's controller owns one")
     Q_PROPERTY(bool isShowingDocSelectorPopover READ isShowingDocSelectorPopover WRITE
                    setIsShowingDocSelectorPopover NOTIFY isShowingDocSelectorPopoverChanged)
-    // Rows of the Matter's documents in library order: id, title, fileType, iconName, detail
-    // ("PDF • 3 pages") and isSelected (attached to the window's session).
-    Q_PROPERTY(QVariantList matterDocuments READ matterDocuments NOTIFY changed)
-    // Chips of the session's attached documents: id, title, iconName and removeHelp.
-    Q_PROPERTY(QVariantList attachedDocuments READ attachedDocuments NOTIFY changed)
+    // Rows of the Matter's documents in library order.
+    Q_PROPERTY(QList<vantorel::DocumentPickRecord> matterDocuments READ matterDocuments NOTIFY
+                   changed)
+    // Chips of the session's attached documents.
+    Q_PROPERTY(QList<vantorel::AttachedDocumentRecord> attachedDocuments READ attachedDocuments
+                   NOTIFY changed)
     // The same two lists as row models, for the views' Repeaters: they change by rows, so a
     // new document or a toggle leaves the other rows' delegates as they are.
     Q_PROPERTY(vantorel::KeyedRowModel* matterDocumentRows READ matterDocumentRows CONSTANT)
@@ -55,8 +57,8 @@ public:
 
     bool isShowingDocSelectorPopover() const { return m_isShowingDocSelectorPopover; }
     void setIsShowingDocSelectorPopover(bool shown);
-    QVariantList matterDocuments() const;
-    QVariantList attachedDocuments() const;
+    QList<DocumentPickRecord> matterDocuments() const;
+    QList<AttachedDocumentRecord> attachedDocuments() const;
     KeyedRowModel* matterDocumentRows();
     KeyedRowModel* attachedDocumentRows();
     QString matterName() const;
@@ -99,8 +101,8 @@ signals:
     void isShowingDocSelectorPopoverChanged();
 
 private:
-    QVariantList readMatterDocuments() const;
-    QVariantList readAttachedDocuments() const;
+    QList<DocumentPickRecord> readMatterDocuments() const;
+    QList<AttachedDocumentRecord> readAttachedDocuments() const;
 
     AppState& m_appState;
     WindowViewState& m_viewState;
@@ -108,8 +110,8 @@ private:
     std::function<std::string()> m_activeMatterId;
     bool m_isShowingDocSelectorPopover = false;
     bool m_refreshPending = false;
-    QVariantList m_matterDocuments;
-    QVariantList m_attachedDocuments;
+    QList<DocumentPickRecord> m_matterDocuments;
+    QList<AttachedDocumentRecord> m_attachedDocuments;
     QString m_matterName;
     KeyedRowModel m_matterDocumentRows;
     KeyedRowModel m_attachedDocumentRows;

@@ -44,14 +44,12 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Select Matter Files for This Chat"
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
             LinkButton {
                 objectName: "attachAllButton"
@@ -88,14 +86,13 @@ Popup {
                 onClicked: popover.choice.toggle(document.id)
             }
         }
-        Text {
+        PlainLabel {
             objectName: "noFilesText"
             visible: popover.rows.count === 0
             Layout.fillWidth: true
             topPadding: 8
             bottomPadding: 8
             text: popover.choice.noFilesText
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText

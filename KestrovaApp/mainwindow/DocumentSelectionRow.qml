@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One document of the popover's list: a check mark for whether the chat reads it, its type
 // icon, title and "PDF • 3 pages"; the whole row toggles it.
@@ -9,7 +10,7 @@ AbstractButton {
     id: row
 
     // id, title, iconName, detail, isSelected.
-    required property var document
+    required property documentPickRecord document
     readonly property bool selected: document.isSelected
 
     // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
@@ -42,20 +43,17 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.document.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 12
                 font.weight: Font.Medium
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: row.document.detail
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText

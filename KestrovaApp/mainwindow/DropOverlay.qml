@@ -53,13 +53,11 @@ Item {
                 size: 16
                 color: Theme.primaryText
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Drop files or folders to import"
                 font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
         }
     }

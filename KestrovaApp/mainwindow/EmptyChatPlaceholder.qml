@@ -30,19 +30,17 @@ ColumnLayout {
             size: 38
             color: Theme.accent
         }
-        Text {
+        PlainLabel {
             objectName: "readyText"
             Layout.alignment: Qt.AlignHCenter
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: placeholder.choice.readyText
-            textFormat: Text.PlainText
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
-        Text {
+        PlainLabel {
             objectName: "attachedTitles"
             Layout.fillWidth: true
             Layout.leftMargin: 24
@@ -50,7 +48,6 @@ ColumnLayout {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: placeholder.choice.attachedTitles
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -81,22 +78,19 @@ ColumnLayout {
                 size: 40
                 color: Theme.accent
             }
-            Text {
+            PlainLabel {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Start a Focused Chat"
-                textFormat: Text.PlainText
                 font.pixelSize: 17
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
                 Layout.rightMargin: 16
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 text: "Select which files from your Library this chat should read, or upload new files directly."
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
             }
@@ -125,10 +119,9 @@ ColumnLayout {
                     spacing: 8
                     RowLayout {
                         Layout.fillWidth: true
-                        Text {
+                        PlainLabel {
                             Layout.fillWidth: true
                             text: placeholder.choice.pickListHeader
-                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: Theme.captionSize
                             font.weight: Font.DemiBold

@@ -1,5 +1,6 @@
 #include "KestrovaApp/mainwindow/KeyedRowModel.h"
 
+#include <QMetaProperty>
 #include <QSet>
 
 namespace vantorel {
@@ -8,8 +9,9 @@ namespace {
 
 constexpr int kRowRole = Qt::UserRole + 1;
 
-QString idOf(const QVariantMap& row) {
-    return row.value(QStringLiteral("id")).toString();
+QString idOf(const QVariant& row) {
+    const QMetaObject* meta = row.metaType().metaObject();
+    return meta->property(meta->indexOfProperty("id")).readOnGadget(row.constData()).toString();
 }
 
 } // namespace
@@ -18,14 +20,11 @@ KeyedRowModel::KeyedRowModel(QByteArray roleName, QObject* parent)
     : QAbstractListModel(parent), m_roleName(std::move(roleName)) {
 }
 
-void KeyedRowModel::setRows(const QVariantList& rows) {
+void KeyedRowModel::setRowValues(std::vector<QVariant> next) {
     const int countBefore = count();
-    std::vector<QVariantMap> next;
-    next.reserve(static_cast<std::size_t>(rows.size()));
     QSet<QString> nextIds;
-    for (const QVariant& row : rows) {
-        next.push_back(row.toMap());
-        nextIds.insert(idOf(next.back()));
+    for (const QVariant& row : next) {
+        nextIds.insert(idOf(row));
     }
 
     // Rows that went, from the back so the indexes ahead stay right.
@@ -38,7 +37,7 @@ void KeyedRowModel::setRows(const QVariantList& rows) {
     }
     // The rows that stayed must keep their order; a reordering is rare and starts over.
     std::size_t kept = 0;
-    for (const QVariantMap& row : next) {
+    for (const QVariant& row : next) {
         if (kept < m_rows.size() && idOf(m_rows[kept]) == idOf(row)) {
             ++kept;
         }

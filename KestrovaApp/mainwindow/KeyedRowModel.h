@@ -1,17 +1,18 @@
-// A list of rows for a QML Repeater, each row a map with a unique "id", changed by rows: a
-// new list keeps the delegates of rows that stayed (updating those whose values changed),
-// inserts and removes only the others. A plain list given to a Repeater makes it destroy and
-// make again every delegate on each change, which an import of many files does per file.
-// The delegate reads its map as the one role, named by the maker (a delegate's required
-// property of that name takes it).
+// A list of rows for a QML Repeater, each row a typed value (a gadget) with a unique text
+// field "id", changed by rows: a new list keeps the delegates of rows that stayed (updating
+// those whose values changed), inserts and removes only the others. A plain list given to a
+// Repeater makes it destroy and make again every delegate on each change, which an import of
+// many files does per file. The delegate reads its row as the one role, named by the maker (a
+// delegate's required property of that name takes it).
 // Thread rules: main thread only.
 #pragma once
 
 #include <QAbstractListModel>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace vantorel {
@@ -26,9 +27,17 @@ public:
     explicit KeyedRowModel(QByteArray roleName, QObject* parent = nullptr);
 
     int count() const { return static_cast<int>(m_rows.size()); }
-    // Each element a map with a text "id", unique in the list.
-    void setRows(const QVariantList& rows);
-    QVariantMap row(int index) const { return m_rows.at(static_cast<std::size_t>(index)); }
+    // Each row's "id" unique in the list.
+    template <typename Record> void setRows(const QList<Record>& rows) {
+        static_assert(std::is_same_v<decltype(Record::staticMetaObject), const QMetaObject>,
+                      "a row is a gadget: its id is read through its meta-object");
+        std::vector<QVariant> values;
+        values.reserve(static_cast<std::size_t>(rows.size()));
+        for (const Record& row : rows) {
+            values.push_back(QVariant::fromValue(row));
+        }
+        setRowValues(std::move(values));
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -38,8 +47,10 @@ signals:
     void countChanged();
 
 private:
+    void setRowValues(std::vector<QVariant> next);
+
     QByteArray m_roleName;
-    std::vector<QVariantMap> m_rows;
+    std::vector<QVariant> m_rows;
 };
 
 } // namespace vantorel

@@ -71,22 +71,19 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PlainLabel {
                 objectName: "documentTitle"
                 Layout.fillWidth: true
                 text: row.title
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.pixelSize: 13
                 font.weight: row.isSelected ? Font.DemiBold : Font.Medium
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 objectName: "documentSubtitle"
                 Layout.fillWidth: true
                 text: SidebarText.documentSubtitle(row.fileType, row.totalPagesOrSections)
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText

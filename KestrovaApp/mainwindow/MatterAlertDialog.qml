@@ -32,8 +32,7 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 10
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             objectName: "alertMessage"
             visible: alert.message.length > 0
             Layout.fillWidth: true

@@ -11,8 +11,7 @@ Row {
     signal picked(int value)
 
     spacing: 4
-    Text {
-        textFormat: Text.PlainText
+    PlainLabel {
         anchors.verticalCenter: parent.verticalCenter
         text: "Max Output"
         font.pixelSize: Theme.captionSize

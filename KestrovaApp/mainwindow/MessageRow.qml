@@ -13,13 +13,15 @@ Item {
 
     required property MainWindowController controller
     property string messageId
-    property string role
+    // A MessageRole value.
+    property int role: MessageRole.User
     property string content
     property string thinkingContent
     property bool hasThinking: false
+    // The message's citations (citationRecord values).
     property var citations: []
 
-    readonly property bool isUser: role === "user"
+    readonly property bool isUser: role === MessageRole.User
     readonly property bool showsThinking: hasThinking && thinkingContent.trim().length > 0
     readonly property bool isCopied: controller.copiedMessageId === messageId
     // The output limit the answer was cut off at (0: not cut off), and the limit a retry would
@@ -116,18 +118,16 @@ Item {
                 onCitationActivated: (citation) => row.openCitation(citation)
             }
 
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "answerPlaceholder"
                 visible: row.content.length === 0 && !row.hasThinking
                 text: "..."
-                font.pixelSize: Theme.bodySize
                 color: Theme.secondaryText
             }
 
             RetryOffer {
                 objectName: "retryOffer"
-                visible: row.role === "assistant" && row.retryLimit > 0
+                visible: row.role === MessageRole.Assistant && row.retryLimit > 0
                 width: parent.width
                 usedLimit: row.cutAtLimit
                 retryLimit: row.retryLimit
@@ -143,8 +143,7 @@ Item {
                 topPadding: 4
                 spacing: 4
 
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     text: "Sources:"
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
@@ -159,7 +158,7 @@ Item {
                     Repeater {
                         model: row.citations
                         CitationPillView {
-                            required property var modelData
+                            required property citationRecord modelData
                             required property int index
                             objectName: "citationChip"
                             anchor: modelData.anchor
@@ -167,7 +166,7 @@ Item {
                             help: modelData.documentTitle + ": " + modelData.snippet
                             // Named by its label; the hover text (document and passage) describes it.
                             Accessible.name: titleOverride.length > 0
-                                             ? titleOverride : (modelData.anchor.badgeTitle || "")
+                                             ? titleOverride : modelData.anchor.badgeTitle
                             Accessible.description: help
                             onClicked: row.controller.clickCitation(row.messageId, index)
                         }
@@ -205,9 +204,8 @@ Item {
                             size: Theme.caption2Size + 1
                             color: row.isCopied ? Theme.green : Theme.secondaryText
                         }
-                        Text {
+                        PlainLabel {
                             id: copyText
-                            textFormat: Text.PlainText
                             objectName: "copyLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.isCopied ? "Copied" : "Copy"

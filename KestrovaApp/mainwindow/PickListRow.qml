@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel.Controls
+import Vantorel.MainWindow
 
 // One document of the empty chat's pick list (shown only while nothing is attached, so its
 // box is empty); the whole row attaches it.
@@ -9,7 +10,7 @@ AbstractButton {
     id: row
 
     // id, title, fileType, iconName.
-    required property var document
+    required property documentPickRecord document
 
     // Named, not captioned: a "&" in a title set as `text` would become an Alt shortcut.
     Accessible.name: row.document.title
@@ -35,19 +36,16 @@ AbstractButton {
             size: Theme.captionSize + 2
             color: Theme.accent
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             text: row.document.title
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 12
             font.weight: Font.Medium
-            color: Theme.primaryText
         }
-        Text {
+        PlainLabel {
             text: row.document.fileType.toUpperCase()
-            textFormat: Text.PlainText
             font.pixelSize: Theme.caption2Size
             color: Theme.secondaryText
         }

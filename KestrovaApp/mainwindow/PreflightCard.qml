@@ -65,15 +65,13 @@ Rectangle {
                 color: card.tint
                 Accessible.ignored: true
             }
-            Text {
+            PlainLabel {
                 id: titleText
-                textFormat: Text.PlainText
                 objectName: "cardTitle"
                 Layout.minimumWidth: implicitWidth
                 text: card.isCloud ? "Confirm Cloud API Request" : "Heavy Query — Confirm Run"
                 font.pixelSize: Theme.subheadlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
                 maximumLineCount: 1
             }
             Rectangle {
@@ -87,9 +85,8 @@ Rectangle {
                 implicitHeight: badgeText.implicitHeight + 4
                 radius: height / 2
                 color: Qt.rgba(card.tint.r, card.tint.g, card.tint.b, 0.14)
-                Text {
+                PlainLabel {
                     id: badgeText
-                    textFormat: Text.PlainText
                     objectName: "complexityBadge"
                     anchors.centerIn: parent
                     text: PreflightCardText.complexityBadge(card.estimate.complexity || "")
@@ -98,7 +95,7 @@ Rectangle {
                     color: card.tint
                 }
             }
-            Text {
+            PlainLabel {
                 id: modelIdentifier
                 objectName: "cardModelIdentifier"
                 Layout.fillWidth: true
@@ -106,7 +103,6 @@ Rectangle {
                 Layout.leftMargin: header.modelInRow ? 8 : 0
                 Layout.columnSpan: header.modelInRow ? 1 : 3
                 text: card.pending.modelIdentifier || ""
-                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
                 horizontalAlignment: header.modelInRow ? Text.AlignRight : Text.AlignLeft
@@ -124,11 +120,10 @@ Rectangle {
             }
         }
 
-        Text {
+        PlainLabel {
             objectName: "cardQuestion"
             Layout.fillWidth: true
             text: "\"" + (card.pending.userQuery || "") + "\""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             maximumLineCount: 2
             elide: Text.ElideRight
@@ -139,17 +134,14 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 3
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "contextSummary"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
                 text: PreflightCardText.contextSummary(card.pending)
                 font.pixelSize: Theme.captionSize
-                color: Theme.primaryText
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "expectedOutput"
                 Layout.fillWidth: true
                 wrapMode: Text.Wrap
@@ -216,8 +208,7 @@ Rectangle {
                 size: Theme.captionSize + 2
                 color: parent.masked ? Theme.teal : Theme.orange
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: PreflightCardText.maskingLine(card.pending)
                 font.pixelSize: Theme.captionSize
                 color: parent.masked ? Theme.teal : Theme.orange
@@ -234,8 +225,7 @@ Rectangle {
                 color: Theme.red
                 Accessible.ignored: true
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: "Blocked by Strict Local Mode (external endpoint)"
                 font.pixelSize: Theme.captionSize
                 color: Theme.red

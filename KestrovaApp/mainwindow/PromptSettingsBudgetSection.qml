@@ -15,12 +15,10 @@ ColumnLayout {
 
     spacing: 10
 
-    Text {
+    PlainLabel {
         text: "Reasoning & Token Budget"
-        textFormat: Text.PlainText
         font.pixelSize: Theme.subheadlineSize
         font.weight: Font.DemiBold
-        color: Theme.primaryText
     }
     PromptSettingsSwitchRow {
         Layout.fillWidth: true
@@ -41,7 +39,7 @@ ColumnLayout {
         pickerName: "manualMaxOutputPicker"
         visible: section.isManual
         title: "Manual Max Output"
-        entries: PromptSettingsOptions.budgetOptions("Manual Cap", AppState.manualMaxOutputTokens)
+        entries: PromptSettingsOptions.budgetOptions(Modes.ManualCap, AppState.manualMaxOutputTokens)
         current: AppState.manualMaxOutputTokens
         onPicked: value => AppState.manualMaxOutputTokens = value
     }
@@ -49,7 +47,7 @@ ColumnLayout {
         pickerName: "elasticCeilingPicker"
         visible: !section.isManual
         title: "Elastic Ceiling"
-        entries: PromptSettingsOptions.budgetOptions("Auto-Elastic", AppState.elasticCeilingTokens)
+        entries: PromptSettingsOptions.budgetOptions(Modes.AutoElastic, AppState.elasticCeilingTokens)
         current: AppState.elasticCeilingTokens
         onPicked: value => AppState.elasticCeilingTokens = value
     }

@@ -33,12 +33,10 @@ ColumnLayout {
                 color: Theme.orange
                 size: 14
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Strict Local Mode is ON — external cloud requests are blocked."
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.captionSize
-                color: Theme.primaryText
                 wrapMode: Text.WordWrap
             }
             ProminentButton {
@@ -168,20 +166,18 @@ ColumnLayout {
         }
     }
 
-    Text {
+    PlainLabel {
         objectName: "cloudStatusLine"
         Layout.fillWidth: true
         visible: AppState.cloud.statusMessage.length > 0
         text: AppState.cloud.statusMessage
-        textFormat: Text.PlainText
         font.pixelSize: Theme.caption2Size
         color: PromptSettingsOptions.isFailureStatus(text) ? Theme.red : Theme.secondaryText
         wrapMode: Text.WordWrap
     }
-    Text {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Document parsing and 384-dim vector indexing stay strictly on-device. Only retrieved excerpts and your prompt are sent to the API."
-        textFormat: Text.PlainText
         font.pixelSize: Theme.caption2Size
         color: Theme.secondaryText
         wrapMode: Text.WordWrap

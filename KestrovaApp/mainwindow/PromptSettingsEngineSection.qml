@@ -18,12 +18,10 @@ ColumnLayout {
 
     spacing: 8
 
-    Text {
+    PlainLabel {
         text: "Inference Engine"
-        textFormat: Text.PlainText
         font.pixelSize: Theme.subheadlineSize
         font.weight: Font.DemiBold
-        color: Theme.primaryText
     }
     PromptSettingsSegments {
         objectName: "enginePicker"
@@ -31,19 +29,17 @@ ColumnLayout {
         current: section.engine
         onPicked: choice => AppState.setEngine(choice)
     }
-    Text {
+    PlainLabel {
         objectName: "engineHelpLine"
         Layout.fillWidth: true
-        text: PromptSettingsOptions.engineHelpText(section.engine)
-        textFormat: Text.PlainText
+        text: PromptSettingsOptions.engineHelpText(AppState.selectedEngineType)
         font.pixelSize: Theme.captionSize
-        color: Theme.primaryText
         wrapMode: Text.WordWrap
     }
     RowLayout {
         objectName: "localModelRow"
         Layout.topMargin: 2
-        visible: PromptSettingsOptions.showsLocalModelRow(section.engine)
+        visible: PromptSettingsOptions.showsLocalModelRow(AppState.selectedEngineType)
         spacing: 12
         PromptSettingsPicker {
             pickerName: "activeModelPicker"
@@ -68,6 +64,6 @@ ColumnLayout {
     }
     PromptSettingsCloudSection {
         Layout.fillWidth: true
-        visible: PromptSettingsOptions.showsCloudSection(section.engine)
+        visible: PromptSettingsOptions.showsCloudSection(AppState.selectedEngineType)
     }
 }

@@ -2,8 +2,6 @@ import QtQuick
 import Vantorel.Controls
 
 // The small caption above a field of the cloud settings.
-Text {
-    textFormat: Text.PlainText
+PlainLabel {
     font.pixelSize: Theme.captionSize
-    color: Theme.primaryText
 }

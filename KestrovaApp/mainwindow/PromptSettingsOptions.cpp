@@ -3,7 +3,6 @@
 #include "KestrovaApp/state/RecordMaps.h"
 
 #include "KestrovaApp/mainwindow/TokenPresetHelpers.h"
-#include "KestrovaApp/state/EngineType.h"
 
 #include "KestrovaEngine/inference/CloudProvider.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"
@@ -16,10 +15,6 @@ namespace vantorel {
 
 namespace {
 
-std::optional<EngineType> engineOf(const QString& engine) {
-    return engineTypeFromRawValue(engine.toStdString());
-}
-
 std::optional<kestrova::CloudProvider> providerOf(const QString& provider) {
     return kestrova::cloudProviderFromRawValue(provider.toStdString());
 }
@@ -30,31 +25,30 @@ QVariantMap entry(int value, const QString& label) {
 
 } // namespace
 
-QString PromptSettingsOptions::engineHelpText(const QString& engine) {
-    switch (engineOf(engine).value_or(EngineType::ollama)) {
-    case EngineType::embedded:
+QString PromptSettingsOptions::engineHelpText(Modes::Engine engine) {
+    switch (engine) {
+    case Modes::Engine::Embedded:
         return QStringLiteral("Uses LlamaMetalEngine backed by local Ollama (http://127.0.0.1:11434) "
                               "with on-device embedding vectors and bracket citations.");
-    case EngineType::ollama:
+    case Modes::Engine::Ollama:
         return QStringLiteral("Connects to Ollama on http://127.0.0.1:11434 (Run: `ollama run "
                               "qwen3:8b` or use the 1-click wizard).");
-    case EngineType::lmStudio:
+    case Modes::Engine::LMStudio:
         return QStringLiteral(
             "Connects to LM Studio on http://127.0.0.1:1234 (Start Local Server in LM Studio).");
-    case EngineType::cloud:
+    case Modes::Engine::Cloud:
         return QStringLiteral("Connects to OpenAI, Anthropic Claude, Google Gemini, OpenRouter, "
                               "Groq, or a custom OpenAI-compatible API.");
     }
     return {};
 }
 
-bool PromptSettingsOptions::showsLocalModelRow(const QString& engine) {
-    const auto type = engineOf(engine);
-    return type == EngineType::embedded || type == EngineType::ollama;
+bool PromptSettingsOptions::showsLocalModelRow(Modes::Engine engine) {
+    return engine == Modes::Engine::Embedded || engine == Modes::Engine::Ollama;
 }
 
-bool PromptSettingsOptions::showsCloudSection(const QString& engine) {
-    return engineOf(engine) == EngineType::cloud;
+bool PromptSettingsOptions::showsCloudSection(Modes::Engine engine) {
+    return engine == Modes::Engine::Cloud;
 }
 
 QStringList PromptSettingsOptions::localModelChoices(const QStringList& installed) {
@@ -62,11 +56,9 @@ QStringList PromptSettingsOptions::localModelChoices(const QStringList& installe
     return chat.empty() ? installed : toStringList(chat);
 }
 
-QVariantList PromptSettingsOptions::budgetOptions(const QString& mode, int current) {
-    const bool manual =
-        kestrova::tokenBudgetModeFromRawValue(mode.toStdString()) == kestrova::TokenBudgetMode::manual;
+QVariantList PromptSettingsOptions::budgetOptions(Modes::BudgetMode mode, int current) {
     QList<int> presets;
-    if (manual) {
+    if (mode == Modes::BudgetMode::ManualCap) {
         presets = {kestrova::TokenBudgetPlanner::manualCapPresets.begin(),
                    kestrova::TokenBudgetPlanner::manualCapPresets.end()};
     } else {

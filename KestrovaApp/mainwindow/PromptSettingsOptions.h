@@ -5,6 +5,8 @@
 // Thread rules: stateless.
 #pragma once
 
+#include "KestrovaApp/state/RecordModes.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,16 +23,15 @@ class PromptSettingsOptions final : public QObject {
 public:
     using QObject::QObject;
 
-    // engine: an EngineType raw value ("Embedded", "Ollama", "LM Studio", "Cloud / API").
-    Q_INVOKABLE static QString engineHelpText(const QString& engine);
-    Q_INVOKABLE static bool showsLocalModelRow(const QString& engine);
-    Q_INVOKABLE static bool showsCloudSection(const QString& engine);
+    Q_INVOKABLE static QString engineHelpText(vantorel::Modes::Engine engine);
+    Q_INVOKABLE static bool showsLocalModelRow(vantorel::Modes::Engine engine);
+    Q_INVOKABLE static bool showsCloudSection(vantorel::Modes::Engine engine);
     // The installed chat models, or every installed tag when none of them is a chat model.
     Q_INVOKABLE static QStringList localModelChoices(const QStringList& installed);
 
-    // {value, label} entries of the budget picker for the mode ("Auto-Elastic" or "Manual Cap"),
-    // the presets with `current` among them, ascending; labels read "16,384 tokens".
-    Q_INVOKABLE static QVariantList budgetOptions(const QString& mode, int current);
+    // {value, label} entries of the budget picker for the mode, the presets with `current`
+    // among them, ascending; labels read "16,384 tokens".
+    Q_INVOKABLE static QVariantList budgetOptions(vantorel::Modes::BudgetMode mode, int current);
     // {value, label} entries of the gate picker, in option order.
     Q_INVOKABLE static QVariantList thresholdOptions();
 

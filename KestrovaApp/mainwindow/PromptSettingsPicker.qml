@@ -29,11 +29,9 @@ RowLayout {
 
     spacing: 8
 
-    Text {
+    PlainLabel {
         text: picker.title
-        textFormat: Text.PlainText
         font.pixelSize: Theme.captionSize
-        color: Theme.primaryText
     }
     ComboBox {
         id: box
@@ -53,9 +51,8 @@ RowLayout {
             required property var modelData
             width: box.width
             highlighted: box.highlightedIndex === index
-            contentItem: Text {
+            contentItem: PlainLabel {
                 text: typeof entry.modelData === "object" ? entry.modelData.label : entry.modelData
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: Theme.captionSize
                 color: entry.highlighted ? entry.palette.highlightedText : Theme.primaryText

@@ -14,12 +14,10 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        Text {
+        PlainLabel {
             text: "System Prompt"
-            textFormat: Text.PlainText
             font.pixelSize: Theme.subheadlineSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
         Item { Layout.fillWidth: true }
         LinkButton {
@@ -28,10 +26,9 @@ ColumnLayout {
             onClicked: AppState.resetSystemPrompt()
         }
     }
-    Text {
+    PlainLabel {
         Layout.fillWidth: true
         text: "Instructions for the model. Enforces query-focused synthesis without verbatim document regurgitation."
-        textFormat: Text.PlainText
         font.pixelSize: Theme.captionSize
         color: Theme.secondaryText
         wrapMode: Text.WordWrap

@@ -15,12 +15,10 @@ RowLayout {
 
     spacing: 8
 
-    Text {
+    PlainLabel {
         visible: segments.title.length > 0
         text: segments.title
-        textFormat: Text.PlainText
         font.pixelSize: Theme.captionSize
-        color: Theme.primaryText
     }
     Row {
         ButtonGroup { id: group }

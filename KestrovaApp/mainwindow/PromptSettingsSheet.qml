@@ -34,12 +34,10 @@ SheetFrame {
 
         RowLayout {
             Layout.fillWidth: true
-            Text {
+            PlainLabel {
                 text: "Inference & Prompt Settings"
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
             Item { Layout.fillWidth: true }
             ProminentButton {

@@ -22,29 +22,25 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 2
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             text: row.title
-            textFormat: Text.PlainText
             font.pixelSize: row.titleSize
             font.weight: row.titleWeight
-            color: Theme.primaryText
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             text: row.detail
-            textFormat: Text.PlainText
             font.pixelSize: Theme.caption2Size
             color: Theme.secondaryText
             wrapMode: Text.WordWrap
         }
-        Text {
+        PlainLabel {
             objectName: row.switchName + "Warning"
             Layout.fillWidth: true
             visible: row.warning.length > 0
             text: row.warning
-            textFormat: Text.PlainText
             font.pixelSize: Theme.caption2Size
             color: Theme.orange
             wrapMode: Text.WordWrap

@@ -49,10 +49,9 @@ Rectangle {
                 color: Theme.orange
                 Accessible.ignored: true
             }
-            Text {
+            PlainLabel {
                 objectName: "retryNotice"
                 text: "Reached " + TokenPresetHelpers.grouped(offer.usedLimit) + "-token output limit"
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
             }

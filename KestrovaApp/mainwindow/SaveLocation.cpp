@@ -42,13 +42,8 @@ QUrl SaveLocation::inStartFolder(const QString& name) {
     return QUrl::fromLocalFile(QDir(folder).filePath(name));
 }
 
-QVariantMap SaveLocation::target(const QString& typed, const QUrl& shownFolder) {
-    const SaveTarget target = resolve(typed, shownFolder.toLocalFile(), QDir::homePath());
-    return {{QStringLiteral("valid"), !target.path.isEmpty()},
-            {QStringLiteral("path"), target.path},
-            {QStringLiteral("url"), QUrl::fromLocalFile(target.path)},
-            {QStringLiteral("isFolder"), target.isFolder},
-            {QStringLiteral("exists"), target.exists}};
+SaveTarget SaveLocation::target(const QString& typed, const QUrl& shownFolder) {
+    return resolve(typed, shownFolder.toLocalFile(), QDir::homePath());
 }
 
 QString SaveLocation::replaceQuestion(const QUrl& file) {

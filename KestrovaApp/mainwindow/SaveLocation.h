@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantorel {
@@ -17,10 +16,20 @@ namespace vantorel {
 // What a typed name means. An empty path: nothing that can be saved (an empty name, or a
 // folder path that does not exist).
 struct SaveTarget {
+    Q_GADGET
+    QML_VALUE_TYPE(saveTarget)
+    Q_PROPERTY(bool valid READ isValid)
+    Q_PROPERTY(QString path MEMBER path)
+    Q_PROPERTY(QUrl url READ url)
+    Q_PROPERTY(bool isFolder MEMBER isFolder)
+    Q_PROPERTY(bool exists MEMBER exists)
+public:
     QString path;
     bool isFolder = false; // the name leads to a folder: the panel goes there instead
     bool exists = false;   // a file (or a link, even a broken one) is in the way
 
+    bool isValid() const { return !path.isEmpty(); }
+    QUrl url() const { return QUrl::fromLocalFile(path); }
     bool operator==(const SaveTarget&) const = default;
 };
 
@@ -40,8 +49,8 @@ public:
 
     // The user's documents folder when it exists, else the home folder, joined with `name`.
     Q_INVOKABLE static QUrl inStartFolder(const QString& name);
-    // resolve() for the panel: {valid, path, url, isFolder, exists}.
-    Q_INVOKABLE static QVariantMap target(const QString& typed, const QUrl& shownFolder);
+    // resolve() for the panel, from the folder it shows and the user's home.
+    Q_INVOKABLE static vantorel::SaveTarget target(const QString& typed, const QUrl& shownFolder);
     // "\"<name>\" already exists. Do you want to replace it?"
     Q_INVOKABLE static QString replaceQuestion(const QUrl& file);
 

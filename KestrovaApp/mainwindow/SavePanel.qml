@@ -153,13 +153,10 @@ Dialog {
                         Icon {
                             name: entry.fileIsDir ? "folder" : "doc"
                         }
-                        Text {
+                        PlainLabel {
                             Layout.fillWidth: true
-                            textFormat: Text.PlainText
                             text: entry.fileName
                             elide: Text.ElideRight
-                            color: Theme.primaryText
-                            font.pixelSize: Theme.bodySize
                         }
                     }
                     // A folder opens; a file only lends its name to the field, so nothing is

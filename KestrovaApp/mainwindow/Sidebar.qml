@@ -174,14 +174,13 @@ Rectangle {
                     Layout.topMargin: 6
                     text: "Matter Files (" + documentsInMatter.count + ")"
                 }
-                Text {
+                PlainLabel {
                     objectName: "emptyLibraryLine"
                     visible: documentsInMatter.count === 0
                     Layout.leftMargin: 12
                     topPadding: 6
                     bottomPadding: 6
                     text: "No files in this Matter yet"
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.captionSize
                     color: Theme.secondaryText
                 }

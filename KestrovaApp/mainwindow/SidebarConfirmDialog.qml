@@ -19,10 +19,9 @@ Dialog {
 
     onAccepted: confirm.confirmed()
 
-    contentItem: Text {
+    contentItem: PlainLabel {
         objectName: "confirmMessage"
         text: confirm.message
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: Theme.captionSize
         color: Theme.secondaryText

@@ -67,9 +67,8 @@ Rectangle {
                 implicitHeight: 16
                 padding: 0
             }
-            Text {
+            PlainLabel {
                 text: "Indexing document..."
-                textFormat: Text.PlainText
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
             }
@@ -118,10 +117,9 @@ Rectangle {
                         radius: 4
                         color: localMode.tint
                     }
-                    Text {
+                    PlainLabel {
                         objectName: "strictLocalModeText"
                         text: localMode.text
-                        textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
                         color: localMode.tint
@@ -151,9 +149,8 @@ Rectangle {
                     radius: height / 2
                     color: Qt.rgba(Theme.purple.r, Theme.purple.g, Theme.purple.b, 0.12)
                 }
-                contentItem: Text {
+                contentItem: PlainLabel {
                     text: info.text
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
                     color: Theme.purple
@@ -166,7 +163,7 @@ Rectangle {
                 }
                 onClicked: AppState.activeCommercialSheet = "updates"
             }
-            Text {
+            PlainLabel {
                 id: memoryLine
                 objectName: "memoryLine"
                 // Beside the buttons it gives way first when the column is narrow: shrinks its
@@ -179,7 +176,6 @@ Rectangle {
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 horizontalAlignment: Text.AlignRight
                 text: SidebarText.memory(AppState.hardwareRAM)
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 fontSizeMode: Text.HorizontalFit

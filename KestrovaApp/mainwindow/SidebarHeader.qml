@@ -52,17 +52,15 @@ Rectangle {
                         size: Theme.captionSize + 1
                         color: Theme.accent
                     }
-                    Text {
+                    PlainLabel {
                         objectName: "matterName"
                         Layout.fillWidth: true
                         Layout.minimumWidth: 4
                         text: header.controller.activeMatterName
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
-                        color: Theme.primaryText
                     }
                     Icon {
                         name: "chevron.down"

@@ -2,8 +2,7 @@ import QtQuick
 import Vantorel.Controls
 
 // The caption over one section of the sidebar's list ("Chats (3)", "Matter Files (0)").
-Text {
-    textFormat: Text.PlainText
+PlainLabel {
     topPadding: 10
     bottomPadding: 4
     leftPadding: 4

@@ -61,10 +61,9 @@ Rectangle {
                     size: Theme.caption2Size + 2
                     color: Theme.purple
                 }
-                Text {
+                PlainLabel {
                     id: thinkingTitle
                     anchors.verticalCenter: parent.verticalCenter
-                    textFormat: Text.PlainText
                     objectName: "thinkingTitle"
                     text: disclosure.isActivelyThinking ? "Thinking..." : "Thought Process"
                     font.pixelSize: Theme.captionSize

@@ -57,8 +57,7 @@ ListView {
                 Layout.preferredHeight: 16
                 padding: 0
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: "Vantorel is responding..."
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText

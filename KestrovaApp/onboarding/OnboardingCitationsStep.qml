@@ -40,17 +40,15 @@ Column {
                 Item {
                     width: parent.width
                     height: answerLabel.height
-                    Text {
+                    PlainLabel {
                         id: answerLabel
-                        textFormat: Text.PlainText
                         text: "VANTOREL ANSWER"
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
                         font.family: "monospace"
                         color: Theme.secondaryText
                     }
-                    Text {
-                        textFormat: Text.PlainText
+                    PlainLabel {
                         anchors.right: parent.right
                         anchors.baseline: answerLabel.baseline
                         text: "TRY CLICKING [1] OR [2]"
@@ -60,12 +58,10 @@ Column {
                         color: OnboardingPalette.crimson
                     }
                 }
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     width: parent.width
                     text: "General liability is capped at $2.5M, but IP indemnification is carved out."
                     font.pixelSize: 13
-                    color: Theme.primaryText
                     wrapMode: Text.Wrap
                 }
                 Row {
@@ -83,12 +79,10 @@ Column {
                         flow: step.flow
                     }
                 }
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     width: parent.width
                     text: "Footnote 4 also excludes fraud and willful misconduct from the cap."
                     font.pixelSize: 13
-                    color: Theme.primaryText
                     wrapMode: Text.Wrap
                 }
             }
@@ -112,9 +106,8 @@ Column {
                 Item {
                     width: parent.width
                     height: Math.max(fileLabel.height, badge.height)
-                    Text {
+                    PlainLabel {
                         id: fileLabel
-                        textFormat: Text.PlainText
                         objectName: "sampleFileLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - badge.width - 8
@@ -133,9 +126,8 @@ Column {
                         height: badgeText.implicitHeight + 4
                         radius: height / 2
                         color: OnboardingPalette.brass
-                        Text {
+                        PlainLabel {
                             id: badgeText
-                            textFormat: Text.PlainText
                             objectName: "sampleLocationBadge"
                             anchors.centerIn: parent
                             text: step.clause ? "p. 14" : "§ Footnote 4"
@@ -146,8 +138,7 @@ Column {
                         }
                     }
                 }
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     width: parent.width
                     text: step.clause ? "8.1 Neither party is liable for indirect damages."
                                       : "[Footnote 3] Capitalized terms follow the Master Agreement."
@@ -167,9 +158,8 @@ Column {
                         height: parent.height
                         color: OnboardingPalette.brass
                     }
-                    Text {
+                    PlainLabel {
                         id: passage
-                        textFormat: Text.PlainText
                         objectName: "samplePassage"
                         x: 11
                         y: 8
@@ -183,8 +173,7 @@ Column {
                         wrapMode: Text.Wrap
                     }
                 }
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     width: parent.width
                     text: step.clause ? "8.3 Covenants survive closing for 36 months."
                                       : "[Endnote 1] Signed in counterparts by counsel."

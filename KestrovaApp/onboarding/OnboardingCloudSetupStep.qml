@@ -35,12 +35,10 @@ Column {
         Column {
             width: 190
             spacing: 4
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: "Provider"
                 font.pixelSize: Theme.captionSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
             ComboBox {
                 objectName: "providerPicker"
@@ -54,12 +52,10 @@ Column {
         Column {
             width: parent.width - 190 - parent.spacing
             spacing: 4
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: "API Key (stored in the system keyring)"
                 font.pixelSize: Theme.captionSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
             TextField {
                 objectName: "apiKeyField"
@@ -78,12 +74,10 @@ Column {
     Column {
         width: parent.width
         spacing: 4
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             text: "Model ID"
             font.pixelSize: Theme.captionSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
         TextField {
             objectName: "modelIdField"
@@ -115,17 +109,14 @@ Column {
                 width: parent.width
                 leftPadding: masking.indicator.implicitWidth + masking.spacing
                 spacing: 2
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     width: parent.width - parent.leftPadding
                     text: masking.text
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
-                    color: Theme.primaryText
                     wrapMode: Text.Wrap
                 }
-                Text {
-                    textFormat: Text.PlainText
+                PlainLabel {
                     width: parent.width - parent.leftPadding
                     text: "Locally masks names, emails, SSNs, phones, and account numbers into [PERSON_1] before upload, though surrounding document text is still transmitted."
                     font.pixelSize: Theme.caption2Size
@@ -144,13 +135,11 @@ Column {
         checked: step.flow.acknowledgeCloudExposure
         onToggled: step.flow.acknowledgeCloudExposure = checked
         text: "I understand local document excerpts will leave this Linux computer and be sent to my selected API provider when Strict Local Mode is off."
-        contentItem: Text {
+        contentItem: PlainLabel {
             leftPadding: consent.indicator.implicitWidth + consent.spacing
-            textFormat: Text.PlainText
             text: consent.text
             font.pixelSize: Theme.captionSize
             font.weight: Font.Medium
-            color: Theme.primaryText
             wrapMode: Text.Wrap
             verticalAlignment: Text.AlignVCenter
         }

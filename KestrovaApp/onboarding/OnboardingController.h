@@ -10,14 +10,15 @@
 
 #include "KestrovaApp/onboarding/OnboardingSteps.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/ModelOptionRows.h"
 
 #include "KestrovaEngine/localengine/OllamaModelOption.h"
 #include "KestrovaEngine/localengine/QuantizationTier.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantorel {
@@ -49,9 +50,10 @@ class OnboardingController : public QObject {
     Q_PROPERTY(QString localSetupSubtitle READ localSetupSubtitle NOTIFY appStateChanged)
     // Changes with the choice and the installed models only: the run's progress reports must
     // not make the step build its rows again.
-    Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY modelRowsChanged)
+    Q_PROPERTY(QList<vantorel::ModelOptionRecord> modelRows READ modelRows NOTIFY modelRowsChanged)
     Q_PROPERTY(QString selectedQuantization READ selectedQuantizationText NOTIFY localSetupChanged)
-    Q_PROPERTY(QVariantList quantizationOptions READ quantizationOptions CONSTANT)
+    Q_PROPERTY(QList<vantorel::QuantizationOptionRecord> quantizationOptions READ
+                   quantizationOptions CONSTANT)
     // "ready", "running" or "idle": the first that holds.
     Q_PROPERTY(QString downloadCardState READ downloadCardState NOTIFY localSetupChanged)
     Q_PROPERTY(QString readyText READ readyText NOTIFY localSetupChanged)
@@ -97,11 +99,11 @@ public:
     QString engineChoiceText() const;
 
     QString localSetupSubtitle() const;
-    QVariantList modelRows() const;
+    QList<ModelOptionRecord> modelRows() const;
     const kestrova::OllamaModelOption& selectedLocalModel() const { return m_selectedLocalModel; }
     kestrova::QuantizationTier selectedQuantization() const { return m_selectedQuantization; }
     QString selectedQuantizationText() const;
-    QVariantList quantizationOptions() const;
+    QList<QuantizationOptionRecord> quantizationOptions() const;
     // The tag the download would pull: the model's base tag, "-" and the precision.
     std::string selectedTag() const;
     // The selected tag is among the installed chat models.

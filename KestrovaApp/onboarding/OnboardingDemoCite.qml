@@ -30,9 +30,8 @@ AbstractButton {
         border.color: OnboardingPalette.faded(OnboardingPalette.crimson, 0.35)
         FocusRing { control: chip; cornerRadius: 5 }
     }
-    contentItem: Text {
+    contentItem: PlainLabel {
         id: chipLabel
-        textFormat: Text.PlainText
         text: chip.text
         font.pixelSize: 11
         font.weight: Font.DemiBold

@@ -44,9 +44,8 @@ AbstractButton {
                 height: badgeText.implicitHeight + 6
                 radius: height / 2
                 color: OnboardingPalette.faded(card.accent, 0.12)
-                Text {
+                PlainLabel {
                     id: badgeText
-                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: card.badge
                     font.pixelSize: 10
@@ -55,17 +54,14 @@ AbstractButton {
                     color: card.accent
                 }
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 width: parent.width
                 text: card.title
                 font.pixelSize: 15
                 font.bold: true
-                color: Theme.primaryText
                 wrapMode: Text.Wrap
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 width: parent.width
                 text: card.description
                 font.pixelSize: 12

@@ -38,12 +38,10 @@ Column {
     Column {
         width: parent.width
         spacing: 6
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             text: "First Matter Workspace Name"
             font.pixelSize: Theme.captionSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
         TextField {
             objectName: "firstMatterNameField"

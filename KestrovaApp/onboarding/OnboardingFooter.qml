@@ -34,8 +34,7 @@ Rectangle {
             onClicked: footer.flow.goBack()
         }
         Item { Layout.fillWidth: true }
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             objectName: "consentHint"
             visible: footer.flow.showsConsentHint
             text: "Check exposure acknowledgment to continue"

@@ -26,8 +26,7 @@ Rectangle {
             Layout.fillWidth: true
             // As tall on the last step, where the skip button is gone.
             Layout.minimumHeight: skip.implicitHeight
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "stepCounter"
                 text: header.flow.stepCounterText
                 font.pixelSize: 11

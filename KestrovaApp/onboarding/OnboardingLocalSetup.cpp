@@ -37,7 +37,7 @@ QString OnboardingController::localSetupSubtitle() const {
                           "Settings.");
 }
 
-QVariantList OnboardingController::modelRows() const {
+QList<ModelOptionRecord> OnboardingController::modelRows() const {
     if (!m_appState) {
         return {};
     }
@@ -54,15 +54,8 @@ QString OnboardingController::selectedQuantizationText() const {
     return qs(std::string(kestrova::QuantizationTiers::rawValue(m_selectedQuantization)));
 }
 
-QVariantList OnboardingController::quantizationOptions() const {
-    QVariantList options;
-    for (kestrova::QuantizationTier tier : kestrova::QuantizationTiers::allCases) {
-        options.append(QVariantMap{
-            {"value", qs(std::string(kestrova::QuantizationTiers::rawValue(tier)))},
-            {"displayName", qs(std::string(kestrova::QuantizationTiers::displayName(tier)))},
-        });
-    }
-    return options;
+QList<QuantizationOptionRecord> OnboardingController::quantizationOptions() const {
+    return vantorel::quantizationOptions();
 }
 
 std::string OnboardingController::selectedTag() const {
@@ -105,8 +98,8 @@ double OnboardingController::downloadProgress() const {
         return -1;
     }
     // The run's report holds the fraction when it has both counts.
-    const QVariant fraction = m_appState->setup().progress().value(QStringLiteral("fractionCompleted"));
-    return fraction.isValid() ? std::clamp(fraction.toDouble(), 0.0, 1.0) : -1;
+    const SetupProgressRecord progress = m_appState->setup().progress();
+    return progress.hasFraction ? std::clamp(progress.fractionCompleted, 0.0, 1.0) : -1;
 }
 
 QString OnboardingController::setupErrorText() const {

@@ -44,13 +44,11 @@ Column {
 
     Row {
         spacing: 8
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             anchors.verticalCenter: parent.verticalCenter
             text: "Precision:"
             font.pixelSize: Theme.captionSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
         // A segmented control: one checkable button per precision.
         Row {
@@ -60,16 +58,16 @@ Column {
                 model: step.flow.quantizationOptions
                 Button {
                     Accessible.name: text
-                    required property var modelData
-                    objectName: "precision_" + modelData.value
+                    required property quantizationOptionRecord modelData
+                    objectName: "precision_" + modelData.id
                     text: modelData.displayName
                     font.pixelSize: Theme.captionSize
                     // Tab reaches it, Space chooses it; Return is the sheet's.
                     focusPolicy: Qt.StrongFocus
                     checkable: true
-                    checked: step.flow.selectedQuantization === modelData.value
+                    checked: step.flow.selectedQuantization === modelData.id
                     ButtonGroup.group: precisionGroup
-                    onClicked: step.flow.selectQuantization(modelData.value)
+                    onClicked: step.flow.selectQuantization(modelData.id)
                 }
             }
         }
@@ -119,9 +117,8 @@ Column {
                     width: 16
                     height: 16
                 }
-                Text {
+                PlainLabel {
                     id: statusText
-                    textFormat: Text.PlainText
                     objectName: "downloadStatusText"
                     anchors.verticalCenter: parent.verticalCenter
                     x: status.cardState === "idle" ? 0 : 28
@@ -168,8 +165,7 @@ Column {
                 to: 1
                 value: Math.max(0, step.flow.downloadProgress)
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 objectName: "downloadError"
                 width: parent.width
                 visible: step.flow.setupErrorText.length > 0

@@ -32,15 +32,13 @@ Rectangle {
                 size: 13
                 color: OnboardingPalette.brass
             }
-            Text {
+            PlainLabel {
                 id: titleText
-                textFormat: Text.PlainText
                 x: 19
                 width: parent.width - x
                 text: box.title
                 font.pixelSize: 13
                 font.bold: true
-                color: Theme.primaryText
                 wrapMode: Text.Wrap
             }
         }
@@ -49,9 +47,8 @@ Rectangle {
             spacing: 4
             Repeater {
                 model: box.files
-                Text {
+                PlainLabel {
                     required property string modelData
-                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: "• " + modelData

@@ -1,4 +1,5 @@
 import QtQuick
+import Vantorel.Controls
 import Vantorel.Onboarding
 
 // Step 3: two sample Matters with a wall between them, and the Strict Local Mode notice.
@@ -40,8 +41,7 @@ Column {
                 height: 26
                 color: OnboardingPalette.faded(OnboardingPalette.crimson, 0.45)
             }
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 horizontalAlignment: Text.AlignHCenter
                 text: "SQLITE\nWALL"
                 font.pixelSize: 10

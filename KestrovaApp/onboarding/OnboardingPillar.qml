@@ -23,8 +23,7 @@ Rectangle {
         width: parent.width - 24
         spacing: 5
 
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             width: parent.width
             text: pillar.num
             font.pixelSize: 10
@@ -32,17 +31,14 @@ Rectangle {
             font.family: "monospace"
             color: OnboardingPalette.crimson
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             width: parent.width
             text: pillar.title
             font.pixelSize: 13
             font.weight: Font.DemiBold
-            color: Theme.primaryText
             wrapMode: Text.Wrap
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             width: parent.width
             text: pillar.body
             font.pixelSize: 12

@@ -14,8 +14,7 @@ Column {
     width: parent ? parent.width : implicitWidth
     spacing: 6
 
-    Text {
-        textFormat: Text.PlainText
+    PlainLabel {
         objectName: "stepEyebrow"
         width: parent.width
         text: header.eyebrow
@@ -25,18 +24,15 @@ Column {
         font.letterSpacing: 0.7
         color: OnboardingPalette.crimson
     }
-    Text {
-        textFormat: Text.PlainText
+    PlainLabel {
         objectName: "stepTitle"
         width: parent.width
         text: header.title
         font.family: header.serifFamily
         font.pixelSize: 28
-        color: Theme.primaryText
         wrapMode: Text.Wrap
     }
-    Text {
-        textFormat: Text.PlainText
+    PlainLabel {
         objectName: "stepSubtitle"
         width: parent.width
         text: header.subtitle

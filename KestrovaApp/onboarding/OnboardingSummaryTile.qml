@@ -23,8 +23,7 @@ Rectangle {
         y: 12
         width: parent.width - 24
         spacing: 4
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             width: parent.width
             text: tile.label
             font.pixelSize: 10
@@ -32,8 +31,7 @@ Rectangle {
             font.family: "monospace"
             color: Theme.secondaryText
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             objectName: "tileValue"
             width: parent.width
             text: tile.value

@@ -49,8 +49,7 @@ Column {
         width: parent.width
         spacing: 8
 
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: "BY TORVIK INC. · PRIVATE LINUX EDITION"
@@ -65,17 +64,14 @@ Column {
             objectName: "welcomeTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, welcome.implicitWidth + product.implicitWidth)
-            Text {
+            PlainLabel {
                 id: welcome
-                textFormat: Text.PlainText
                 text: "Welcome to "
                 font.family: step.flow.serifFamily
                 font.pixelSize: 36
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 id: product
-                textFormat: Text.PlainText
                 text: "Vantorel."
                 font.family: step.flow.serifFamily
                 font.italic: true
@@ -83,8 +79,7 @@ Column {
                 color: OnboardingPalette.crimson
             }
         }
-        Text {
-            textFormat: Text.PlainText
+        PlainLabel {
             objectName: "welcomeSubtitle"
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 470)

@@ -169,7 +169,7 @@ void SetupRun::begin() {
         v.errorMessage = QString();
         v.isBlockedByStrictLocal = false;
         v.completedSuccessfully = false;
-        v.progress.clear();
+        v.progress = {};
         v.statusMessage = qs(T::checkingServer);
     });
     onWorker<bool>([](kestrova::OllamaManager& manager,
@@ -218,7 +218,7 @@ void SetupRun::afterBinarySearch(Awaited<std::optional<std::filesystem::path>> b
                 return;
             }
             setup.apply([&](SetupState::Values& v) {
-                v.progress = setupProgressMap(progress);
+                v.progress = setupProgressRecord(progress);
                 v.statusMessage = qs(progress.status);
             });
         });
@@ -302,7 +302,7 @@ void SetupRun::afterInventory(Awaited<std::vector<std::string>> models) {
         return;
     }
     m_setup.apply([&](SetupState::Values& v) {
-        v.progress.clear();
+        v.progress = {};
         v.statusMessage = qs(T::pulling(m_model, m_quantization));
     });
     pull();
@@ -348,7 +348,7 @@ void SetupRun::onPullProgress(const kestrova::OllamaPullProgress& progress) {
         return;
     }
     m_setup.apply([&](SetupState::Values& v) {
-        v.progress = setupProgressMap(progress);
+        v.progress = setupProgressRecord(progress);
         v.statusMessage = qs(progress.status);
     });
 }

@@ -4,22 +4,23 @@
 
 namespace vantorel {
 
-QVariantMap setupProgressMap(const kestrova::OllamaPullProgress& progress) {
-    QVariantMap map;
-    map.insert(QStringLiteral("status"), QString::fromStdString(progress.status));
+SetupProgressRecord setupProgressRecord(const kestrova::OllamaPullProgress& progress) {
+    SetupProgressRecord record;
+    record.status = QString::fromStdString(progress.status);
     if (progress.digest) {
-        map.insert(QStringLiteral("digest"), QString::fromStdString(*progress.digest));
+        record.digest = QString::fromStdString(*progress.digest);
     }
     if (progress.total) {
-        map.insert(QStringLiteral("total"), static_cast<qint64>(*progress.total));
+        record.total = static_cast<qlonglong>(*progress.total);
     }
     if (progress.completed) {
-        map.insert(QStringLiteral("completed"), static_cast<qint64>(*progress.completed));
+        record.completed = static_cast<qlonglong>(*progress.completed);
     }
     if (const auto fraction = progress.fractionCompleted()) {
-        map.insert(QStringLiteral("fractionCompleted"), *fraction);
+        record.hasFraction = true;
+        record.fractionCompleted = *fraction;
     }
-    return map;
+    return record;
 }
 
 } // namespace vantorel

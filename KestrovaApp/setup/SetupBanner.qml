@@ -20,13 +20,12 @@ Item {
                   : wizard.banner === SetupWizardController.Error ? errorBox.implicitHeight
                   : statusText.implicitHeight
 
-    Text {
+    PlainLabel {
         id: statusText
         objectName: "setupStatusText"
         visible: banner.wizard.banner === SetupWizardController.Status
         width: parent.width
         text: banner.wizard.banner === SetupWizardController.Status ? banner.wizard.bannerText : ""
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: Theme.captionSize
         color: Theme.secondaryText
@@ -60,11 +59,10 @@ Item {
                     size: 14
                     color: banner.tint
                 }
-                Text {
+                PlainLabel {
                     objectName: "setupErrorText"
                     Layout.fillWidth: true
                     text: banner.wizard.banner === SetupWizardController.Error ? banner.wizard.bannerText : ""
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: Theme.captionSize
                     color: banner.blocked ? Theme.primaryText : Theme.red

@@ -62,12 +62,10 @@ ScrollView {
         width: page.availableWidth - 48
         spacing: 12
 
-        Text {
+        PlainLabel {
             text: "Choose a model to install:"
-            textFormat: Text.PlainText
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
 
         // Rows sit in a plain Column: a layout that still lists a row its Repeater has just
@@ -97,18 +95,15 @@ ScrollView {
             spacing: 6
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                PlainLabel {
                     text: "Quantization Precision:"
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.subheadlineSize
                     font.weight: Font.DemiBold
-                    color: Theme.primaryText
                 }
                 Item { Layout.fillWidth: true }
-                Text {
+                PlainLabel {
                     objectName: "quantizationSummary"
                     text: page.wizard.quantizationSummary
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     color: Theme.secondaryText
                 }

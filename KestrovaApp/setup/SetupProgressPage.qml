@@ -26,23 +26,20 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
-            Text {
+            PlainLabel {
                 objectName: "progressTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.wizard.progressTitle
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 objectName: "progressStatus"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.wizard.progressStatus
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.subheadlineSize
                 color: Theme.secondaryText
@@ -63,32 +60,28 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    Text {
+                    PlainLabel {
                         objectName: "progressBytes"
                         text: page.wizard.progressBytesText
-                        textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         color: Theme.secondaryText
                     }
                     Item { Layout.fillWidth: true }
-                    Text {
+                    PlainLabel {
                         objectName: "progressPercent"
                         text: page.wizard.progressPercentText
-                        textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         font.weight: Font.DemiBold
-                        color: Theme.primaryText
                     }
                 }
             }
         }
-        Text {
+        PlainLabel {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 380
             Layout.preferredWidth: 380
             horizontalAlignment: Text.AlignHCenter
             text: "This download is stored directly on your computer. Future chats will run locally without internet access."
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText

@@ -24,22 +24,19 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 6
-            Text {
+            PlainLabel {
                 objectName: "successTitle"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: page.wizard.successTitle
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 17
                 font.bold: true
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: "Vantorel is now connected to Ollama on your local machine."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.subheadlineSize
                 color: Theme.secondaryText

@@ -88,7 +88,7 @@ void SetupWizardController::selectModel(const QString& modelId) {
     Q_EMIT selectionChanged();
 }
 
-QVariantList SetupWizardController::modelRows() const {
+QList<ModelOptionRecord> SetupWizardController::modelRows() const {
     return modelOptionRows({
         .hardwareRAM = m_appState ? m_appState->hardwareRAM() : 0,
         .selectedModelId = m_selectedModelId.toStdString(),
@@ -98,13 +98,8 @@ QVariantList SetupWizardController::modelRows() const {
     });
 }
 
-QVariantList SetupWizardController::quantizations() const {
-    QVariantList tiers;
-    for (QuantizationTier tier : QuantizationTiers::allCases) {
-        tiers.append(QVariantMap{{QStringLiteral("id"), qs(QuantizationTiers::rawValue(tier))},
-                                 {QStringLiteral("displayName"), qs(QuantizationTiers::displayName(tier))}});
-    }
-    return tiers;
+QList<QuantizationOptionRecord> SetupWizardController::quantizations() const {
+    return quantizationOptions();
 }
 
 QString SetupWizardController::quantizationSummary() const {
@@ -177,23 +172,20 @@ QString SetupWizardController::progressStatus() const {
 }
 
 bool SetupWizardController::hasProgressFraction() const {
-    return m_appState && m_appState->setup().progress().contains(QStringLiteral("fractionCompleted"));
+    return m_appState && m_appState->setup().progress().hasFraction;
 }
 
 double SetupWizardController::progressFraction() const {
-    return hasProgressFraction()
-               ? m_appState->setup().progress().value(QStringLiteral("fractionCompleted")).toDouble()
-               : 0.0;
+    return hasProgressFraction() ? m_appState->setup().progress().fractionCompleted : 0.0;
 }
 
 QString SetupWizardController::progressBytesText() const {
     if (!hasProgressFraction()) {
         return {};
     }
-    const QVariantMap progress = m_appState->setup().progress();
-    return qs(byteCountText(progress.value(QStringLiteral("completed")).toLongLong())) +
-           QStringLiteral(" / ") +
-           qs(byteCountText(progress.value(QStringLiteral("total")).toLongLong()));
+    const SetupProgressRecord progress = m_appState->setup().progress();
+    return qs(byteCountText(progress.completed)) + QStringLiteral(" / ") +
+           qs(byteCountText(progress.total));
 }
 
 QString SetupWizardController::progressPercentText() const {

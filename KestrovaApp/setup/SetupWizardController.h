@@ -9,11 +9,12 @@
 
 #include "KestrovaApp/setup/SetupWizardLayout.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/ModelOptionRows.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantorel {
@@ -28,9 +29,9 @@ class SetupWizardController : public QObject {
                    NOTIFY selectionChanged)
     // One map per offered model, in offer order (see ModelOptionRows.h); no model counts as
     // installed here.
-    Q_PROPERTY(QVariantList modelRows READ modelRows NOTIFY selectionChanged)
+    Q_PROPERTY(QList<vantorel::ModelOptionRecord> modelRows READ modelRows NOTIFY selectionChanged)
     // One map per precision: id, displayName.
-    Q_PROPERTY(QVariantList quantizations READ quantizations CONSTANT)
+    Q_PROPERTY(QList<vantorel::QuantizationOptionRecord> quantizations READ quantizations CONSTANT)
     Q_PROPERTY(QString quantizationSummary READ quantizationSummary NOTIFY selectionChanged)
     Q_PROPERTY(QString memoryBadgeText READ memoryBadgeText NOTIFY appStateChanged)
     Q_PROPERTY(Page page READ page NOTIFY layoutChanged)
@@ -57,8 +58,8 @@ public:
     QString selectedModelId() const { return m_selectedModelId; }
     QString selectedQuantization() const { return m_selectedQuantization; }
     void setSelectedQuantization(const QString& raw);
-    QVariantList modelRows() const;
-    QVariantList quantizations() const;
+    QList<ModelOptionRecord> modelRows() const;
+    QList<QuantizationOptionRecord> quantizations() const;
     QString quantizationSummary() const;
     QString memoryBadgeText() const;
     // The page the sheet shows.

@@ -27,19 +27,16 @@ Item {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Setup Local AI Engine"
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 17
                 font.bold: true
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "Download and run local neural models completely offline via Ollama."
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.subheadlineSize
                 color: Theme.secondaryText
@@ -63,10 +60,9 @@ Item {
                     radius: 4
                     color: Theme.blue
                 }
-                Text {
+                PlainLabel {
                     objectName: "memoryBadgeText"
                     text: header.wizard.memoryBadgeText
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     color: Theme.blue

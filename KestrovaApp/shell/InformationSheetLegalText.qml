@@ -56,18 +56,16 @@ ScrollView {
                       : kind === "heading" ? heading.implicitHeight + 6
                       : heading.implicitHeight + 2
 
-                Text {
+                PlainLabel {
                     id: heading
                     objectName: "legal " + line.kind
                     visible: line.kind === "title" || line.kind === "heading"
                     y: line.kind === "heading" ? 6 : 0
                     width: parent.width
-                    textFormat: Text.PlainText
                     text: visible ? line.text : ""
                     wrapMode: Text.Wrap
                     font.pixelSize: line.kind === "title" ? 16 : Theme.subheadlineSize + 1
                     font.weight: Font.DemiBold
-                    color: Theme.primaryText
                 }
                 // Our own renderer's output: every character escaped, links as written.
                 TextEdit {

@@ -10,8 +10,8 @@ import Vantorel.State
 ColumnLayout {
     id: tab
 
-    readonly property var info: AppState.maintenance.availableUpdateInfo
-    readonly property bool hasUpdate: info.versionString !== undefined
+    readonly property updateInfoRecord info: AppState.maintenance.availableUpdateInfo
+    readonly property bool hasUpdate: info.found
     signal exportRequested()
 
     spacing: 14
@@ -22,16 +22,13 @@ ColumnLayout {
         Layout.margins: 2
         ColumnLayout {
             spacing: 2
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: "Software Updates"
                 font.pixelSize: Theme.subheadlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 objectName: "currentVersionText"
-                textFormat: Text.PlainText
                 text: "Current version: v" + AppState.appVersionString
                 font.pixelSize: Theme.captionSize
                 color: Theme.secondaryText
@@ -73,10 +70,9 @@ ColumnLayout {
                 size: Theme.captionSize + 3
                 color: Theme.green
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop
-                textFormat: Text.PlainText
                 text: "Strict Local Mode is enabled. Outbound update checks are blocked until Strict Local Mode is turned off in Settings."
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.captionSize
@@ -92,12 +88,11 @@ ColumnLayout {
         implicitHeight: statusText.implicitHeight + 20
         radius: 8
         color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.08)
-        Text {
+        PlainLabel {
             id: statusText
             objectName: "updateStatusText"
             anchors.fill: parent
             anchors.margins: 10
-            textFormat: Text.PlainText
             text: AppState.maintenance.updateStatusMessage
             wrapMode: Text.Wrap
             font.pixelSize: Theme.captionSize
@@ -123,27 +118,25 @@ ColumnLayout {
             spacing: 10
             RowLayout {
                 Layout.fillWidth: true
-                Text {
+                PlainLabel {
                     objectName: "releaseNotesTitle"
                     Layout.fillWidth: true
-                    textFormat: Text.PlainText
-                    text: "Release Notes \u2014 v" + (tab.info.versionString || "")
+                    text: "Release Notes \u2014 v" + tab.info.versionString
                     elide: Text.ElideRight
                     font.pixelSize: Theme.subheadlineSize
                     font.weight: Font.DemiBold
-                    color: Theme.primaryText
                 }
                 ProminentButton {
                     objectName: "downloadButton"
-                    visible: tab.info.hasDownloadButton === true
-                    text: "Download v" + (tab.info.versionString || "")
+                    visible: tab.info.hasDownloadButton
+                    text: "Download v" + tab.info.versionString
                     onClicked: AppState.openAvailableUpdateDownload()
                 }
             }
             // The feed's notes as written: never parsed, so nothing in them is markup or a link.
             TextEdit {
                 objectName: "releaseNotesText"
-                visible: tab.info.hasReleaseNotes === true
+                visible: tab.info.hasReleaseNotes
                 Layout.fillWidth: true
                 textFormat: TextEdit.PlainText
                 text: visible ? tab.info.releaseNotes : ""
@@ -166,16 +159,13 @@ ColumnLayout {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
-                textFormat: Text.PlainText
+            PlainLabel {
                 text: "Diagnostics"
                 font.pixelSize: Theme.subheadlineSize
                 font.weight: Font.DemiBold
-                color: Theme.primaryText
             }
-            Text {
+            PlainLabel {
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: "Exports app/OS metadata, counts, hostnames, and redacted Ollama log tail. Never includes API keys or chat text."
                 wrapMode: Text.Wrap
                 font.pixelSize: Theme.captionSize

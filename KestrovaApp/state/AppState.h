@@ -351,11 +351,11 @@ public:
     Q_INVOKABLE void stopGeneration(const QString& forSession);
     Q_INVOKABLE void deleteDocument(const QString& documentId);
     Q_INVOKABLE void selectDocument(const QString& documentId);
-    Q_INVOKABLE QVariantList documentsInMatter(const QString& matterId) const;
-    Q_INVOKABLE QVariantList sessionsInMatter(const QString& matterId) const;
+    Q_INVOKABLE QList<vantorel::DocumentRecord> documentsInMatter(const QString& matterId) const;
+    Q_INVOKABLE QList<vantorel::ChatSessionRecord> sessionsInMatter(const QString& matterId) const;
     // An empty record (id "") for an unknown session.
     Q_INVOKABLE vantorel::ChatSessionRecord sessionRecord(const QString& sessionId) const;
-    Q_INVOKABLE QVariantList documentsForSession(const QString& sessionId) const;
+    Q_INVOKABLE QList<vantorel::DocumentRecord> documentsForSession(const QString& sessionId) const;
     Q_INVOKABLE bool isSessionGenerating(const QString& sessionId) const;
     kestrova::Matter createMatter(const std::string& name, bool select);
     kestrova::ChatSession selectMatter(const std::string& id);

@@ -23,10 +23,11 @@ std::string trimmed(const std::string& text) {
     return ss(qs(text).trimmed());
 }
 
-template <typename Records> QVariantList recordList(const Records& records) {
-    QVariantList list;
+template <typename Records> auto recordList(const Records& records) {
+    QList<decltype(toRecord(records.front()))> list;
+    list.reserve(static_cast<qsizetype>(records.size()));
     for (const auto& record : records) {
-        list.append(QVariant::fromValue(toRecord(record)));
+        list.append(toRecord(record));
     }
     return list;
 }
@@ -94,11 +95,11 @@ bool AppState::isGenerating(const std::string& sessionId) const {
     return m_generatingSessionIds.count(sessionId) > 0;
 }
 
-QVariantList AppState::documentsInMatter(const QString& matterId) const {
+QList<DocumentRecord> AppState::documentsInMatter(const QString& matterId) const {
     return recordList(documents(ss(matterId)));
 }
 
-QVariantList AppState::sessionsInMatter(const QString& matterId) const {
+QList<ChatSessionRecord> AppState::sessionsInMatter(const QString& matterId) const {
     return recordList(sessions(ss(matterId)));
 }
 
@@ -107,7 +108,7 @@ ChatSessionRecord AppState::sessionRecord(const QString& sessionId) const {
     return s ? toRecord(*s) : ChatSessionRecord();
 }
 
-QVariantList AppState::documentsForSession(const QString& sessionId) const {
+QList<DocumentRecord> AppState::documentsForSession(const QString& sessionId) const {
     return recordList(documentsFor(ss(sessionId)));
 }
 

@@ -72,12 +72,11 @@ void AppState::checkForUpdates(const QString& feedURL) {
 }
 
 void AppState::openAvailableUpdateDownload() const {
-    const QVariantMap info = m_maintenanceState->availableUpdateInfo();
-    if (!info.value(QStringLiteral("hasDownloadButton")).toBool()) {
+    const UpdateInfoRecord info = m_maintenanceState->availableUpdateInfo();
+    if (!info.hasDownloadButton) {
         return;
     }
-    const auto address =
-        kestrova::WebAddress::parse(ss(info.value(QStringLiteral("downloadURL")).toString()));
+    const auto address = kestrova::WebAddress::parse(ss(info.downloadURL));
     if (address && kestrova::AppUpdateChecker::isValidHTTPSURL(*address)) {
         QDesktopServices::openUrl(QUrl(qs(address->absoluteString()), QUrl::StrictMode));
     }

@@ -8,7 +8,7 @@ void MaintenanceState::beginUpdateCheck() {
     Q_EMIT updateStateChanged();
 }
 
-void MaintenanceState::showUpdateOutcome(QVariantMap updateInfo, QString statusMessage) {
+void MaintenanceState::showUpdateOutcome(UpdateInfoRecord updateInfo, QString statusMessage) {
     m_availableUpdateInfo = std::move(updateInfo);
     m_updateStatusMessage = std::move(statusMessage);
     m_isCheckingForUpdates = false;

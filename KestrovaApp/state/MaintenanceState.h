@@ -1,16 +1,15 @@
 // The state of the update check and the diagnostics report: whether a check runs, its status
 // line and the release it found, and the gathered report waiting for the save panel. AppState
 // starts the checks and the reports and publishes their outcomes here.
-// `availableUpdateInfo` ("" = none) holds the found release's fields for the Updates tab
-// (state/UpdateCheckOutcome.h).
+// `availableUpdateInfo` (not `found`: none) is the found release as the Updates tab shows it.
 // Thread rules: main thread only.
 #pragma once
 
 #include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/UpdateCheckOutcome.h"
 
 #include <QObject>
 #include <QString>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,18 +23,19 @@ class MaintenanceState : public QObject {
     QML_UNCREATABLE("AppState owns the one maintenance state")
     Q_PROPERTY(bool isCheckingForUpdates READ isCheckingForUpdates NOTIFY updateStateChanged)
     Q_PROPERTY(QString updateStatusMessage READ updateStatusMessage NOTIFY updateStateChanged)
-    Q_PROPERTY(QVariantMap availableUpdateInfo READ availableUpdateInfo NOTIFY updateStateChanged)
+    Q_PROPERTY(vantorel::UpdateInfoRecord availableUpdateInfo READ availableUpdateInfo NOTIFY
+                   updateStateChanged)
 
 public:
     explicit MaintenanceState(QObject* parent = nullptr) : QObject(parent) {}
 
     bool isCheckingForUpdates() const { return m_isCheckingForUpdates; }
     QString updateStatusMessage() const { return m_updateStatusMessage; }
-    QVariantMap availableUpdateInfo() const { return m_availableUpdateInfo; }
+    UpdateInfoRecord availableUpdateInfo() const { return m_availableUpdateInfo; }
     // A check begins: its status line is cleared.
     void beginUpdateCheck();
     // A check ended (or could not begin): its outcome is shown.
-    void showUpdateOutcome(QVariantMap updateInfo, QString statusMessage);
+    void showUpdateOutcome(UpdateInfoRecord updateInfo, QString statusMessage);
     // The checks asked for: an outcome counts only while its check is the newest.
     RequestSeries& updateChecks() { return m_updateChecks; }
 
@@ -56,7 +56,7 @@ Q_SIGNALS:
 private:
     bool m_isCheckingForUpdates = false;
     QString m_updateStatusMessage;
-    QVariantMap m_availableUpdateInfo;
+    UpdateInfoRecord m_availableUpdateInfo;
     RequestSeries m_updateChecks;
     RequestSeries m_diagnosticsReports;
     std::optional<std::string> m_pendingDiagnosticsReport;

@@ -5,7 +5,6 @@
 #include "KestrovaEngine/localengine/OllamaManager.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -34,25 +33,33 @@ QString sizeLine(const kestrova::OllamaModelOption& model, const ModelOptionRows
 
 } // namespace
 
-QVariantList modelOptionRows(const ModelOptionRowsInputs& in) {
+QList<ModelOptionRecord> modelOptionRows(const ModelOptionRowsInputs& in) {
     // The machine's memory decides the recommendation; the option's own flag plays no part.
     const std::string recommended = kestrova::OllamaManager::recommendedModel(in.hardwareRAM).id;
     const auto& installed = in.installedChatModels;
-    QVariantList rows;
+    QList<ModelOptionRecord> rows;
     for (const kestrova::OllamaModelOption& model : kestrova::OllamaManager::standardModels()) {
         const std::string tag = model.tag(in.quantization);
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), text(model.id)},
-            {QStringLiteral("displayName"), text(model.displayName)},
-            {QStringLiteral("parameterSize"), text(model.parameterSize)},
-            {QStringLiteral("sizeLine"), sizeLine(model, in)},
-            {QStringLiteral("isSelected"), model.id == in.selectedModelId},
-            {QStringLiteral("isRecommended"), model.id == recommended},
-            {QStringLiteral("isInstalled"),
-             std::find(installed.begin(), installed.end(), tag) != installed.end()},
-        });
+        ModelOptionRecord row;
+        row.id = text(model.id);
+        row.displayName = text(model.displayName);
+        row.parameterSize = text(model.parameterSize);
+        row.sizeLine = sizeLine(model, in);
+        row.isSelected = model.id == in.selectedModelId;
+        row.isRecommended = model.id == recommended;
+        row.isInstalled = std::find(installed.begin(), installed.end(), tag) != installed.end();
+        rows.append(row);
     }
     return rows;
+}
+
+QList<QuantizationOptionRecord> quantizationOptions() {
+    QList<QuantizationOptionRecord> options;
+    for (const kestrova::QuantizationTier tier : kestrova::QuantizationTiers::allCases) {
+        options.append({text(std::string(kestrova::QuantizationTiers::rawValue(tier))),
+                        text(std::string(kestrova::QuantizationTiers::displayName(tier)))});
+    }
+    return options;
 }
 
 } // namespace vantorel

@@ -61,16 +61,15 @@ std::vector<RecordRole<kestrova::ChatMessage>> messageRoles() {
     return {{"id", [](const C& m) -> QVariant { return qs(m.id); }},
             {"sessionId", [](const C& m) -> QVariant { return qs(m.sessionId); }},
             {"role",
-             [](const C& m) -> QVariant {
-                 return qs(std::string(kestrova::ChatMessage::rawValue(m.role)));
-             }},
+             [](const C& m) -> QVariant { return static_cast<int>(MessageRole::toQml(m.role)); }},
             {"content", [](const C& m) -> QVariant { return qs(m.content); }},
             {"thinkingContent",
              [](const C& m) -> QVariant {
                  return m.thinkingContent ? qs(*m.thinkingContent) : QString();
              }},
             {"hasThinking", [](const C& m) -> QVariant { return m.thinkingContent.has_value(); }},
-            {"citations", [](const C& m) -> QVariant { return toVariantList(m.citations); }},
+            {"citations",
+             [](const C& m) -> QVariant { return QVariant::fromValue(toRecords(m.citations)); }},
             {"createdAt", [](const C& m) -> QVariant { return toDateTime(m.createdAt); }}};
 }
 
@@ -89,10 +88,7 @@ ChatSessionListModel::ChatSessionListModel(QObject* parent)
 }
 
 MessageListModel::MessageListModel(QObject* parent)
-    : RecordListModel(
-          messageRoles(),
-          [](const kestrova::ChatMessage& message) -> QVariant { return toVariant(message); },
-          parent) {
+    : RecordListModel(messageRoles(), &wholeRecord<kestrova::ChatMessage>, parent) {
 }
 
 int MessageListModel::rowOf(const QString& messageId) const {

@@ -1,7 +1,6 @@
 // The published lists: Matters, the document library, chat sessions and one session's
-// transcript. Each role is a field of the record under its name (RecordValues.h for Matters,
-// documents and sessions, RecordMaps.h for messages); `record` and get(row) are the whole
-// record.
+// transcript. Each role is a field of the record under its name (RecordValues.h); `record` and
+// get(row) are the whole record.
 #pragma once
 
 #include "KestrovaApp/state/RecordListModel.h"

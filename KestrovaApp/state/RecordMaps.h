@@ -1,6 +1,5 @@
-// The engine's records QML still reads as maps (a message, a citation, an anchor), with the
-// records' field names, and the text conversions between the engine's UTF-8 strings and Qt's
-// strings. Matters, documents and sessions are typed values (RecordValues.h).
+// The conversions between the engine's UTF-8 strings, string lists and dates and Qt's. The
+// records QML reads are typed values (RecordValues.h).
 #pragma once
 
 #include "KestrovaEngine/model/ChatMessage.h"
@@ -13,8 +12,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QVariantMap>
 
 #include <string>
 #include <vector>
@@ -30,11 +27,5 @@ inline std::string ss(const QString& text) {
 QStringList toStringList(const std::vector<std::string>& texts);
 std::vector<std::string> toStdStrings(const QStringList& texts);
 QDateTime toDateTime(kestrova::Date date);
-
-QVariantMap toVariant(const kestrova::ChatMessage& message);
-// kind ("page", "heading", "sheetRow"), badgeTitle, and the case's fields.
-QVariantMap toVariant(const kestrova::SemanticAnchor& anchor);
-QVariantMap toVariant(const kestrova::CitedAnchor& citation);
-QVariantList toVariantList(const std::vector<kestrova::CitedAnchor>& citations);
 
 } // namespace vantorel

@@ -7,6 +7,7 @@
 
 #include "KestrovaApp/state/EngineType.h"
 
+#include "KestrovaEngine/model/ChatMessage.h"
 #include "KestrovaEngine/retrieval/BudgetSettings.h"
 
 #include <QObject>
@@ -40,3 +41,46 @@ constexpr Engine toQml(EngineType engine) {
 }
 
 } // namespace vantorel::Modes
+
+// Who wrote a message, as QML compares it (`role === MessageRole.User`): the same cases, in the
+// same order, as the stored role, whose raw value ("user", "assistant", "system") stays what
+// the store holds.
+namespace vantorel::MessageRole {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { User, Assistant, System };
+Q_ENUM_NS(Value)
+
+static_assert(static_cast<int>(kestrova::ChatMessage::Role::user) == static_cast<int>(Value::User) &&
+              static_cast<int>(kestrova::ChatMessage::Role::assistant) ==
+                  static_cast<int>(Value::Assistant) &&
+              static_cast<int>(kestrova::ChatMessage::Role::system) ==
+                  static_cast<int>(Value::System));
+constexpr Value toQml(kestrova::ChatMessage::Role role) {
+    return static_cast<Value>(role);
+}
+
+} // namespace vantorel::MessageRole
+
+// What the document pane's sections view shows (`SectionsState.Loading`): the content being
+// read, nothing to show, the document's plain text, or its sections as cards.
+namespace vantorel::SectionsState {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { Loading, Empty, Text, Sections };
+Q_ENUM_NS(Value)
+
+} // namespace vantorel::SectionsState
+
+// Which viewer a window's document pane shows (`PaneViewer.Pdf`): none (no document), the PDF's
+// pages, the rich preview, or the sections.
+namespace vantorel::PaneViewer {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { None, Pdf, Rich, Sections };
+Q_ENUM_NS(Value)
+
+} // namespace vantorel::PaneViewer

@@ -67,7 +67,7 @@ PendingPreflightRecord toRecord(const PendingPreflightRequest& request) {
     record.enableThinking = request.enableThinking;
     record.obfuscateCloudPII = request.obfuscateCloudPII;
     record.redactedPIIEntityCount = request.redactedPIIEntityCount;
-    record.citedAnchors = toVariantList(request.citedAnchors);
+    record.citedAnchors = toRecords(request.citedAnchors);
     record.estimate = toRecord(request.estimate);
     return record;
 }
@@ -91,6 +91,39 @@ CitationTargetRecord toRecord(const kestrova::SemanticAnchor& anchor) {
         record.sheetName = qs(row->sheetName);
         record.rowRange = qs(row->rowRange);
     }
+    return record;
+}
+
+CitationRecord toRecord(const kestrova::CitedAnchor& citation) {
+    CitationRecord record;
+    record.sourceIndex = static_cast<qlonglong>(citation.sourceIndex);
+    record.documentId = qs(citation.documentId);
+    record.documentTitle = qs(citation.documentTitle);
+    record.anchor = toRecord(citation.anchor);
+    record.badgeTitle = record.anchor.badgeTitle;
+    record.snippet = qs(citation.snippet);
+    return record;
+}
+
+QList<CitationRecord> toRecords(const std::vector<kestrova::CitedAnchor>& citations) {
+    QList<CitationRecord> records;
+    records.reserve(static_cast<qsizetype>(citations.size()));
+    for (const auto& citation : citations) {
+        records.append(toRecord(citation));
+    }
+    return records;
+}
+
+MessageRecord toRecord(const kestrova::ChatMessage& message) {
+    MessageRecord record;
+    record.id = qs(message.id);
+    record.sessionId = qs(message.sessionId);
+    record.role = MessageRole::toQml(message.role);
+    record.content = qs(message.content);
+    record.thinkingContent = message.thinkingContent ? qs(*message.thinkingContent) : QString();
+    record.hasThinking = message.thinkingContent.has_value();
+    record.citations = toRecords(message.citations);
+    record.createdAt = toDateTime(message.createdAt);
     return record;
 }
 

@@ -1,5 +1,5 @@
-// The records QML reads, as typed values: a Matter, a document, a chat session, the request
-// held at the preflight gate and the passage a citation points at. Fields keep the records' names; texts are the stored raw values.
+// The records QML reads, as typed values: a Matter, a document, a chat session, a message and
+// its citations, the request held at the preflight gate and the passage a citation points at. Fields keep the records' names; texts are the stored raw values.
 // QML reads them like objects (`record.title`) and the tooling knows every field, where a map
 // let a misspelt field pass as undefined. Copies: changing one in QML changes nothing here.
 #pragma once
@@ -7,7 +7,9 @@
 #include "KestrovaApp/state/PendingPreflightRequest.h"
 #include "KestrovaApp/state/RecordModes.h"
 
+#include "KestrovaEngine/model/ChatMessage.h"
 #include "KestrovaEngine/model/ChatSession.h"
+#include "KestrovaEngine/model/CitedAnchor.h"
 #include "KestrovaEngine/model/Document.h"
 #include "KestrovaEngine/model/Matter.h"
 #include "KestrovaEngine/model/SemanticAnchor.h"
@@ -17,7 +19,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 namespace vantorel {
@@ -90,6 +92,78 @@ public:
     bool operator==(const ChatSessionRecord&) const = default;
 };
 
+// Where a citation points: a page (and the passage's box on it, when known), a heading or a
+// sheet's rows. An empty kind: no citation.
+class CitationTargetRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(citationTargetRecord)
+    // "page", "heading" or "sheetRow".
+    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(QString badgeTitle MEMBER badgeTitle)
+    Q_PROPERTY(qlonglong pageNumber MEMBER pageNumber)
+    Q_PROPERTY(bool hasBoundingBox MEMBER hasBoundingBox)
+    Q_PROPERTY(QRectF boundingBox MEMBER boundingBox)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString sheetName MEMBER sheetName)
+    Q_PROPERTY(QString rowRange MEMBER rowRange)
+public:
+    QString kind;
+    QString badgeTitle;
+    qlonglong pageNumber = 0;
+    bool hasBoundingBox = false;
+    QRectF boundingBox;
+    QString title;
+    QString sheetName;
+    QString rowRange;
+    bool operator==(const CitationTargetRecord&) const = default;
+};
+
+// One source of an answer: the number its text cites, the document and the passage.
+class CitationRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(citationRecord)
+    Q_PROPERTY(qlonglong sourceIndex MEMBER sourceIndex)
+    Q_PROPERTY(QString documentId MEMBER documentId)
+    Q_PROPERTY(QString documentTitle MEMBER documentTitle)
+    Q_PROPERTY(vantorel::CitationTargetRecord anchor MEMBER anchor)
+    Q_PROPERTY(QString badgeTitle MEMBER badgeTitle)
+    Q_PROPERTY(QString snippet MEMBER snippet)
+public:
+    qlonglong sourceIndex = 0;
+    QString documentId;
+    QString documentTitle;
+    CitationTargetRecord anchor;
+    QString badgeTitle;
+    QString snippet;
+    bool operator==(const CitationRecord&) const = default;
+};
+
+// One message of a transcript.
+class MessageRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(messageRecord)
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString sessionId MEMBER sessionId)
+    // A MessageRole::Value, published as its number (as PendingPreflightRecord's mode is).
+    Q_PROPERTY(int role READ roleNumber)
+    Q_PROPERTY(QString content MEMBER content)
+    Q_PROPERTY(QString thinkingContent MEMBER thinkingContent)
+    Q_PROPERTY(bool hasThinking MEMBER hasThinking)
+    Q_PROPERTY(QList<vantorel::CitationRecord> citations MEMBER citations)
+    Q_PROPERTY(QDateTime createdAt MEMBER createdAt)
+public:
+    QString id;
+    QString sessionId;
+    MessageRole::Value role = MessageRole::Value::User;
+    QString content;
+    QString thinkingContent;
+    bool hasThinking = false;
+    QList<CitationRecord> citations;
+    QDateTime createdAt;
+    int roleNumber() const { return static_cast<int>(role); }
+    bool operator==(const MessageRecord&) const = default;
+};
+
 // What the held request's card says about size and time.
 class PreflightEstimateRecord {
     Q_GADGET
@@ -135,8 +209,8 @@ class PendingPreflightRecord {
     Q_PROPERTY(bool enableThinking MEMBER enableThinking)
     Q_PROPERTY(bool obfuscateCloudPII MEMBER obfuscateCloudPII)
     Q_PROPERTY(int redactedPIIEntityCount MEMBER redactedPIIEntityCount)
-    // The citations the answer will number, as maps (RecordMaps.h).
-    Q_PROPERTY(QVariantList citedAnchors MEMBER citedAnchors)
+    // The citations the answer will number.
+    Q_PROPERTY(QList<vantorel::CitationRecord> citedAnchors MEMBER citedAnchors)
     Q_PROPERTY(vantorel::PreflightEstimateRecord estimate MEMBER estimate)
 public:
     QString id;
@@ -149,36 +223,10 @@ public:
     bool enableThinking = false;
     bool obfuscateCloudPII = false;
     int redactedPIIEntityCount = 0;
-    QVariantList citedAnchors;
+    QList<CitationRecord> citedAnchors;
     PreflightEstimateRecord estimate;
     int modeNumber() const { return static_cast<int>(mode); }
     bool operator==(const PendingPreflightRecord&) const = default;
-};
-
-// Where a citation points: a page (and the passage's box on it, when known), a heading or a
-// sheet's rows. An empty kind: no citation.
-class CitationTargetRecord {
-    Q_GADGET
-    QML_VALUE_TYPE(citationTargetRecord)
-    // "page", "heading" or "sheetRow".
-    Q_PROPERTY(QString kind MEMBER kind)
-    Q_PROPERTY(QString badgeTitle MEMBER badgeTitle)
-    Q_PROPERTY(qlonglong pageNumber MEMBER pageNumber)
-    Q_PROPERTY(bool hasBoundingBox MEMBER hasBoundingBox)
-    Q_PROPERTY(QRectF boundingBox MEMBER boundingBox)
-    Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString sheetName MEMBER sheetName)
-    Q_PROPERTY(QString rowRange MEMBER rowRange)
-public:
-    QString kind;
-    QString badgeTitle;
-    qlonglong pageNumber = 0;
-    bool hasBoundingBox = false;
-    QRectF boundingBox;
-    QString title;
-    QString sheetName;
-    QString rowRange;
-    bool operator==(const CitationTargetRecord&) const = default;
 };
 
 MatterRecord toRecord(const kestrova::Matter& matter);
@@ -187,5 +235,8 @@ ChatSessionRecord toRecord(const kestrova::ChatSession& session);
 PreflightEstimateRecord toRecord(const kestrova::PreflightEstimate& estimate);
 PendingPreflightRecord toRecord(const PendingPreflightRequest& request);
 CitationTargetRecord toRecord(const kestrova::SemanticAnchor& anchor);
+CitationRecord toRecord(const kestrova::CitedAnchor& citation);
+QList<CitationRecord> toRecords(const std::vector<kestrova::CitedAnchor>& citations);
+MessageRecord toRecord(const kestrova::ChatMessage& message);
 
 } // namespace vantorel

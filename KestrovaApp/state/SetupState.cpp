@@ -36,7 +36,7 @@ void SetupState::reset() {
 void SetupState::applyCanceled(const QString& statusMessage) {
     apply([&](Values& v) {
         v.isSettingUpOllama = false;
-        v.progress.clear();
+        v.progress = {};
         v.errorMessage = QString();
         v.isBlockedByStrictLocal = false;
         v.allowOneTimeDownload = false;

@@ -2,15 +2,13 @@
 // run is going, its progress report and status line, its failure, the Strict Local block, its
 // success and the one-time download allowance. The run that owns the state (AppState's current
 // setup run) writes it through apply(); every change is one changed() signal.
-// `progress` holds "status", and "digest", "total", "completed" and "fractionCompleted" (0 to 1)
-// when the run's report has them.
 // Thread rules: main thread only.
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QUuid>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -18,12 +16,34 @@
 
 namespace vantorel {
 
+// The run's latest progress report (the empty record: none). Counts the report lacks are 0 and
+// its lacking digest is ""; the fraction (0 to 1) is there only when both counts are and the
+// total is at least 1.
+class SetupProgressRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(setupProgressRecord)
+    Q_PROPERTY(QString status MEMBER status)
+    Q_PROPERTY(QString digest MEMBER digest)
+    Q_PROPERTY(qlonglong total MEMBER total)
+    Q_PROPERTY(qlonglong completed MEMBER completed)
+    Q_PROPERTY(bool hasFraction MEMBER hasFraction)
+    Q_PROPERTY(double fractionCompleted MEMBER fractionCompleted)
+public:
+    QString status;
+    QString digest;
+    qlonglong total = 0;
+    qlonglong completed = 0;
+    bool hasFraction = false;
+    double fractionCompleted = 0;
+    bool operator==(const SetupProgressRecord&) const = default;
+};
+
 class SetupState : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("AppState owns the one setup state")
     Q_PROPERTY(bool isSettingUpOllama READ isSettingUpOllama NOTIFY changed)
-    Q_PROPERTY(QVariantMap progress READ progress NOTIFY changed)
+    Q_PROPERTY(vantorel::SetupProgressRecord progress READ progress NOTIFY changed)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(bool isBlockedByStrictLocal READ isBlockedByStrictLocal WRITE setIsBlockedByStrictLocal NOTIFY changed)
@@ -33,7 +53,7 @@ class SetupState : public QObject {
 public:
     struct Values {
         bool isSettingUpOllama = false;
-        QVariantMap progress;
+        SetupProgressRecord progress;
         QString statusMessage;
         // Null when there is no failure.
         QString errorMessage;
@@ -46,7 +66,7 @@ public:
 
     const Values& values() const { return m_values; }
     bool isSettingUpOllama() const { return m_values.isSettingUpOllama; }
-    QVariantMap progress() const { return m_values.progress; }
+    SetupProgressRecord progress() const { return m_values.progress; }
     QString statusMessage() const { return m_values.statusMessage; }
     QString errorMessage() const { return m_values.errorMessage; }
     bool isBlockedByStrictLocal() const { return m_values.isBlockedByStrictLocal; }

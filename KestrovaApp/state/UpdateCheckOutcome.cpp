@@ -45,18 +45,17 @@ UpdateCheckOutcome runUpdateCheck(const std::string& runningVersion, const kestr
     }
 }
 
-QVariantMap updateInfoRecord(const kestrova::AppUpdateInfo& info) {
-    const bool downloadable = info.downloadURL &&
-                              kestrova::AppUpdateChecker::isValidHTTPSURL(*info.downloadURL);
-    return {
-        {QStringLiteral("latestVersion"), qs(info.latestVersion.description())},
-        {QStringLiteral("versionString"), qs(info.versionString)},
-        {QStringLiteral("downloadURL"),
-         info.downloadURL ? qs(info.downloadURL->absoluteString()) : QString()},
-        {QStringLiteral("releaseNotes"), qs(info.releaseNotes)},
-        {QStringLiteral("hasDownloadButton"), downloadable},
-        {QStringLiteral("hasReleaseNotes"), !qs(info.releaseNotes).trimmed().isEmpty()},
-    };
+UpdateInfoRecord updateInfoRecord(const kestrova::AppUpdateInfo& info) {
+    UpdateInfoRecord record;
+    record.found = true;
+    record.latestVersion = qs(info.latestVersion.description());
+    record.versionString = qs(info.versionString);
+    record.downloadURL = info.downloadURL ? qs(info.downloadURL->absoluteString()) : QString();
+    record.releaseNotes = qs(info.releaseNotes);
+    record.hasDownloadButton =
+        info.downloadURL && kestrova::AppUpdateChecker::isValidHTTPSURL(*info.downloadURL);
+    record.hasReleaseNotes = !record.releaseNotes.trimmed().isEmpty();
+    return record;
 }
 
 std::optional<kestrova::WebAddress> chosenUpdateFeed(const QString& argument) {

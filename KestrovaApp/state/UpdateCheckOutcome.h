@@ -5,8 +5,9 @@
 
 #include "KestrovaEngine/platform/WebAddress.h"
 
+#include <QMetaType>
 #include <QString>
-#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 #include <stop_token>
@@ -19,10 +20,33 @@ struct AppUpdateInfo;
 
 namespace vantorel {
 
+// A newer release as the Updates tab shows it (`found` false: none).
+class UpdateInfoRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(updateInfoRecord)
+    Q_PROPERTY(bool found MEMBER found)
+    Q_PROPERTY(QString latestVersion MEMBER latestVersion)
+    Q_PROPERTY(QString versionString MEMBER versionString)
+    // "" for none.
+    Q_PROPERTY(QString downloadURL MEMBER downloadURL)
+    Q_PROPERTY(QString releaseNotes MEMBER releaseNotes)
+    Q_PROPERTY(bool hasDownloadButton MEMBER hasDownloadButton)
+    Q_PROPERTY(bool hasReleaseNotes MEMBER hasReleaseNotes)
+public:
+    bool found = false;
+    QString latestVersion;
+    QString versionString;
+    QString downloadURL;
+    QString releaseNotes;
+    bool hasDownloadButton = false;
+    bool hasReleaseNotes = false;
+    bool operator==(const UpdateInfoRecord&) const = default;
+};
+
 struct UpdateCheckOutcome {
     QString statusMessage;
-    // The newer release (updateInfoRecord), empty when there is none.
-    QVariantMap updateInfo;
+    // The newer release, not `found` when there is none.
+    UpdateInfoRecord updateInfo;
 };
 
 // Runs the engine's check (blocking) and turns its result or failure into the texts shown.
@@ -30,9 +54,9 @@ UpdateCheckOutcome runUpdateCheck(const std::string& runningVersion, const kestr
                                   bool isStrictLocalMode, const kestrova::HttpSession& session,
                                   std::stop_token stop);
 
-// The release for QML: latestVersion, versionString, downloadURL ("" for none), releaseNotes,
-// and what the sheet shows of it: hasDownloadButton, hasReleaseNotes.
-QVariantMap updateInfoRecord(const kestrova::AppUpdateInfo& info);
+// The release for QML, with what the sheet shows of it: its download button (only for an
+// https address) and its notes (unless blank).
+UpdateInfoRecord updateInfoRecord(const kestrova::AppUpdateInfo& info);
 
 // The feed a check asks: `argument` when given, else the build's setting, else (the setting
 // empty or not an address) the built-in default. Absent when the argument does not parse.

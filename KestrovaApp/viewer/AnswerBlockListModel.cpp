@@ -17,12 +17,12 @@ namespace vantorel {
 namespace {
 
 // Only the numbers matter for which brackets become links.
-std::vector<kestrova::CitedAnchor> numbersOnly(const QVariantList& citations) {
+std::vector<kestrova::CitedAnchor> numbersOnly(const QList<CitationRecord>& citations) {
     std::vector<kestrova::CitedAnchor> anchors;
     anchors.reserve(static_cast<std::size_t>(citations.size()));
     for (const auto& citation : citations) {
         kestrova::CitedAnchor anchor;
-        anchor.sourceIndex = citation.toMap().value(QStringLiteral("sourceIndex")).toLongLong();
+        anchor.sourceIndex = citation.sourceIndex;
         anchors.push_back(std::move(anchor));
     }
     return anchors;
@@ -50,7 +50,7 @@ QVariant AnswerBlockListModel::data(const QModelIndex& index, int role) const {
     const auto* code = block.asCodeBlock();
     switch (role) {
     case kindRole:
-        return code ? QStringLiteral("code") : QStringLiteral("prose");
+        return static_cast<int>(code ? Kind::Code : Kind::Prose);
     case htmlRole:
         return m_proseHtml[row];
     case languageRole:
@@ -75,7 +75,7 @@ void AnswerBlockListModel::setContent(const QString& content) {
     Q_EMIT contentChanged();
 }
 
-void AnswerBlockListModel::setCitations(const QVariantList& citations) {
+void AnswerBlockListModel::setCitations(const QList<CitationRecord>& citations) {
     if (citations == m_citations) {
         return;
     }
@@ -118,10 +118,9 @@ bool AnswerBlockListModel::activateLink(const QString& link) {
     const AnswerLinkRoute route = routeAnswerLink(link);
     switch (route.action) {
     case AnswerLinkRoute::Action::selectCitation:
-        for (const auto& citation : m_citations) {
-            const QVariantMap map = citation.toMap();
-            if (map.value(QStringLiteral("sourceIndex")).toLongLong() == route.citationNumber) {
-                Q_EMIT citationActivated(map);
+        for (const CitationRecord& citation : m_citations) {
+            if (citation.sourceIndex == route.citationNumber) {
+                Q_EMIT citationActivated(citation);
                 break;
             }
         }

@@ -5,12 +5,13 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include "KestrovaApp/state/RecordValues.h"
+
 #include "KestrovaEngine/retrieval/MarkdownBlock.h"
 
 #include <QAbstractListModel>
+#include <QList>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
@@ -25,14 +26,18 @@ class AnswerBlockListModel : public QAbstractListModel {
     QML_ELEMENT
     // The answer's Markdown as stored in its message.
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
-    // The answer's citations as the message rows hold them (maps with "sourceIndex"): the
-    // numbers that become links, and what a citation link hands back.
-    Q_PROPERTY(QVariantList citations READ citations WRITE setCitations NOTIFY citationsChanged)
+    // The answer's citations as its message holds them: their numbers become links, and a
+    // citation link hands back the citation of its number.
+    Q_PROPERTY(QList<vantorel::CitationRecord> citations READ citations WRITE setCitations NOTIFY
+                   citationsChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
-    // kind: "prose" or "code"; html: the prose as rich text; language: the fence's info string
-    // ("" when none); code: the code between the fences.
+    // kind: a Kind, as its number; html: the prose as rich text; language: the fence's info
+    // string ("" when none); code: the code between the fences.
     enum Roles { kindRole = Qt::UserRole, htmlRole, languageRole, codeRole };
+    // What a block is (`kind === AnswerBlockListModel.Code`).
+    enum class Kind { Prose, Code };
+    Q_ENUM(Kind)
 
     explicit AnswerBlockListModel(QObject* parent = nullptr);
 
@@ -42,8 +47,8 @@ public:
 
     QString content() const { return m_content; }
     void setContent(const QString& content);
-    QVariantList citations() const { return m_citations; }
-    void setCitations(const QVariantList& citations);
+    QList<CitationRecord> citations() const { return m_citations; }
+    void setCitations(const QList<CitationRecord>& citations);
     int count() const { return rowCount(); }
 
     // A click on a link in the answer: a citation link emits citationActivated with the first
@@ -58,13 +63,13 @@ Q_SIGNALS:
     void contentChanged();
     void citationsChanged();
     void countChanged();
-    void citationActivated(const QVariantMap& citation);
+    void citationActivated(const vantorel::CitationRecord& citation);
 
 private:
     void rebuild();
 
     QString m_content;
-    QVariantList m_citations;
+    QList<CitationRecord> m_citations;
     std::vector<kestrova::MarkdownBlock> m_blocks;
     std::vector<QString> m_proseHtml; // rendered once per change of its block
 };

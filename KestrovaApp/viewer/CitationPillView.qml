@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vantorel.Controls
+import Vantorel.State
 
 // One cited place as a small blue capsule: a magnifying glass and the place's short label.
 // Given less width than its label needs (a long heading in a narrow header), the label ends in
@@ -8,17 +9,17 @@ import Vantorel.Controls
 AbstractButton {
     id: pill
 
-    // The anchor as a record (kind, badgeTitle and the case's fields).
-    property var anchor: ({})
+    // The cited place.
+    property citationTargetRecord anchor
     // Shown instead of the anchor's badge title when set.
     property string titleOverride
     // The hover text; by default it names the place.
-    property string help: "Jump to citation " + (anchor.badgeTitle || "")
+    property string help: "Jump to citation " + anchor.badgeTitle
 
     readonly property real chrome: content.leftPadding + content.rightPadding + glass.width
                                    + content.spacing
 
-    text: titleOverride.length > 0 ? titleOverride : (anchor.badgeTitle || "")
+    text: titleOverride.length > 0 ? titleOverride : anchor.badgeTitle
     implicitWidth: chrome + label.implicitWidth
     implicitHeight: content.implicitHeight
     hoverEnabled: true
@@ -48,13 +49,12 @@ AbstractButton {
             size: 10
             color: Theme.blue
         }
-        Text {
+        PlainLabel {
             id: label
             objectName: "pillLabel"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, Math.max(0, pill.width - pill.chrome))
             text: pill.text
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 11
             font.weight: Font.Medium

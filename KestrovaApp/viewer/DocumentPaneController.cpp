@@ -73,17 +73,17 @@ bool DocumentPaneController::supportsRichPreview(const QString& fileType) {
     return types.contains(fileType.toLower());
 }
 
-QString DocumentPaneController::viewer() const {
+PaneViewer::Value DocumentPaneController::viewer() const {
     if (!hasDocument()) {
-        return {};
+        return PaneViewer::Value::None;
     }
     if (isPDF() && !m_preferSectionsView) {
-        return QStringLiteral("pdf");
+        return PaneViewer::Value::Pdf;
     }
     if (hasRichPreview() && !m_richPreviewFailed && !m_preferSectionsView) {
-        return QStringLiteral("rich");
+        return PaneViewer::Value::Rich;
     }
-    return QStringLiteral("sections");
+    return PaneViewer::Value::Sections;
 }
 
 bool DocumentPaneController::showsViewPicker() const {
@@ -115,7 +115,7 @@ QString DocumentPaneController::subtitle() const {
     return text;
 }
 
-QVariantList DocumentPaneController::chunks() const {
+QList<DocumentSectionRecord> DocumentPaneController::chunks() const {
     return m_chunkList;
 }
 
@@ -125,21 +125,19 @@ void DocumentPaneController::setChunks(std::vector<kestrova::DocumentChunk> chun
     m_chunkList.clear();
     m_chunkList.reserve(static_cast<qsizetype>(m_chunks.size()));
     for (const auto& chunk : m_chunks) {
-        m_chunkList.append(QVariantMap{{"id", qs(chunk.id)},
-                                       {"chunkIndex", static_cast<qlonglong>(chunk.chunkIndex)},
-                                       {"textContent", qs(chunk.textContent)},
-                                       {"badgeTitle", qs(chunk.anchor.badgeTitle())}});
+        m_chunkList.append({qs(chunk.id), static_cast<int>(chunk.chunkIndex),
+                            qs(chunk.textContent), qs(chunk.anchor.badgeTitle())});
     }
 }
 
-QString DocumentPaneController::sectionsState() const {
+SectionsState::Value DocumentPaneController::sectionsState() const {
     if (m_isLoadingContent) {
-        return QStringLiteral("loading");
+        return SectionsState::Value::Loading;
     }
     if (!m_chunks.empty()) {
-        return QStringLiteral("sections");
+        return SectionsState::Value::Sections;
     }
-    return m_loadedText.isEmpty() ? QStringLiteral("empty") : QStringLiteral("text");
+    return m_loadedText.isEmpty() ? SectionsState::Value::Empty : SectionsState::Value::Text;
 }
 
 QString DocumentPaneController::citedChunkId() const {

@@ -7,14 +7,15 @@
 
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
+#include "KestrovaApp/state/RecordModes.h"
+#include "KestrovaApp/viewer/DocumentSectionRecord.h"
 #include "KestrovaApp/viewer/WindowViewState.h"
 #include "KestrovaEngine/model/DocumentChunk.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
-#include <QVariantMap>
+#include <QList>
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
@@ -32,16 +33,16 @@ class DocumentPaneController : public QObject {
     Q_PROPERTY(vantorel::AppState* appState READ appState WRITE setAppState NOTIFY appStateChanged)
     Q_PROPERTY(bool hasDocument READ hasDocument NOTIFY documentChanged)
     Q_PROPERTY(bool isPDF READ isPDF NOTIFY documentChanged)
-    Q_PROPERTY(QString viewer READ viewer NOTIFY viewerChanged)
+    Q_PROPERTY(vantorel::PaneViewer::Value viewer READ viewer NOTIFY viewerChanged)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY contentChanged)
     Q_PROPERTY(bool showsViewPicker READ showsViewPicker NOTIFY viewerChanged)
     Q_PROPERTY(bool preferSectionsView READ preferSectionsView WRITE setPreferSectionsView NOTIFY viewerChanged)
     Q_PROPERTY(bool isLoadingContent READ isLoadingContent NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList chunks READ chunks NOTIFY contentChanged)
+    Q_PROPERTY(QList<vantorel::DocumentSectionRecord> chunks READ chunks NOTIFY contentChanged)
     Q_PROPERTY(QString loadedText READ loadedText NOTIFY contentChanged)
     Q_PROPERTY(bool loadedTextTruncated READ loadedTextTruncated NOTIFY contentChanged)
-    // "loading", "sections", "text" or "empty": what the sections viewer shows.
-    Q_PROPERTY(QString sectionsState READ sectionsState NOTIFY contentChanged)
+    // What the sections viewer shows.
+    Q_PROPERTY(vantorel::SectionsState::Value sectionsState READ sectionsState NOTIFY contentChanged)
     Q_PROPERTY(QString citedChunkId READ citedChunkId NOTIFY citedChunkChanged)
 
 public:
@@ -56,16 +57,16 @@ public:
     bool isPDF() const;
     bool hasRichPreview() const;
     // "pdf", "rich", "sections", or "" without a document.
-    QString viewer() const;
+    PaneViewer::Value viewer() const;
     QString subtitle() const;
     bool showsViewPicker() const;
     bool preferSectionsView() const { return m_preferSectionsView; }
     void setPreferSectionsView(bool prefer);
     bool isLoadingContent() const { return m_isLoadingContent; }
-    QVariantList chunks() const;
+    QList<DocumentSectionRecord> chunks() const;
     QString loadedText() const { return m_loadedText; }
     bool loadedTextTruncated() const { return m_loadedTextTruncated; }
-    QString sectionsState() const;
+    SectionsState::Value sectionsState() const;
     QString citedChunkId() const;
 
     // The formatted preview could not show its file: the pane falls back to the sections.
@@ -103,7 +104,7 @@ private:
     // The loads of shown documents: only the newest one publishes.
     RequestSeries m_loads;
     std::vector<kestrova::DocumentChunk> m_chunks;
-    QVariantList m_chunkList;
+    QList<DocumentSectionRecord> m_chunkList;
     QString m_citedChunkId;
     QString m_loadedText;
     bool m_loadedTextTruncated = false;

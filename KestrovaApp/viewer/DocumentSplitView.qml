@@ -63,12 +63,11 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.minimumWidth: 56
                     spacing: 2
-                    Text {
+                    PlainLabel {
                         id: title
                         objectName: "viewerDocumentTitle"
                         Layout.fillWidth: true
                         text: paneController.hasDocument ? pane.document.title : "No Document Selected"
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: Theme.headlineSize
@@ -85,12 +84,11 @@ Rectangle {
                             text: title.text
                         }
                     }
-                    Text {
+                    PlainLabel {
                         objectName: "viewerDocumentSubtitle"
                         Layout.fillWidth: true
                         visible: paneController.hasDocument
                         text: paneController.subtitle
-                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
                         font.pixelSize: Theme.caption2Size
@@ -183,9 +181,9 @@ Rectangle {
             Layout.fillHeight: true
             sourceComponent: {
                 switch (paneController.viewer) {
-                case "pdf": return pdfComponent
-                case "rich": return richComponent
-                case "sections": return sectionsComponent
+                case PaneViewer.Pdf: return pdfComponent
+                case PaneViewer.Rich: return richComponent
+                case PaneViewer.Sections: return sectionsComponent
                 default: return placeholderComponent
                 }
             }
@@ -205,21 +203,19 @@ Rectangle {
                     size: 48
                     color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.6)
                 }
-                Text {
+                PlainLabel {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: "No Document Selected"
-                    textFormat: Text.PlainText
                     font.pixelSize: 15
                     font.weight: Font.Medium
                     color: Theme.secondaryText
                 }
-                Text {
+                PlainLabel {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
                     text: "Select a document from the sidebar or click a citation in the chat to view."
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.captionSize
                     color: Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.8)
                 }

@@ -1,5 +1,6 @@
 import QtQuick
 import Vantorel.Controls
+import Vantorel.Viewer
 
 // One indexed section of the document as a card: its place's badge, "Cited Source" on the
 // cited one, its number, and its text.
@@ -12,8 +13,7 @@ import Vantorel.Controls
 Rectangle {
     id: cardFrame
 
-    // The chunk as a record: id, chunkIndex, textContent and badgeTitle.
-    property var chunk: ({})
+    property documentSectionRecord chunk
     property bool cited: false
     // The current card of a list that has the keyboard focus.
     property bool focused: false
@@ -21,8 +21,8 @@ Rectangle {
     objectName: cited ? "citedSectionCard" : "sectionCard"
     Accessible.role: Accessible.ListItem
     Accessible.name: (chunk.badgeTitle ? chunk.badgeTitle + ", " : "")
-                     + "Section " + ((chunk.chunkIndex || 0) + 1) + (cited ? ", Cited Source" : "")
-    Accessible.description: chunk.textContent || ""
+                     + "Section " + (chunk.chunkIndex + 1) + (cited ? ", Cited Source" : "")
+    Accessible.description: chunk.textContent
     implicitHeight: card.height + 28
     radius: 10
     color: cited ? Qt.rgba(1, 0.92, 0.2, 0.14) : Theme.controlBackground
@@ -46,11 +46,10 @@ Rectangle {
                 radius: height / 2
                 color: cardFrame.cited ? Theme.accent
                        : Qt.rgba(Theme.secondaryText.r, Theme.secondaryText.g, Theme.secondaryText.b, 0.14)
-                Text {
+                PlainLabel {
                     id: badge
                     anchors.centerIn: parent
-                    text: cardFrame.chunk.badgeTitle || ""
-                    textFormat: Text.PlainText
+                    text: cardFrame.chunk.badgeTitle
                     font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     color: cardFrame.cited ? "white" : Theme.primaryText
@@ -62,19 +61,17 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
                 Icon { name: "highlighter"; size: 10; color: Theme.orange }
-                Text {
+                PlainLabel {
                     text: "Cited Source"
-                    textFormat: Text.PlainText
                     font.pixelSize: Theme.caption2Size
                     font.weight: Font.DemiBold
                     color: Theme.orange
                 }
             }
-            Text {
+            PlainLabel {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                text: "Section " + ((cardFrame.chunk.chunkIndex || 0) + 1)
-                textFormat: Text.PlainText
+                text: "Section " + (cardFrame.chunk.chunkIndex + 1)
                 font.pixelSize: Theme.caption2Size
                 color: Theme.secondaryText
             }
@@ -84,12 +81,12 @@ Rectangle {
             width: parent.width
             Accessible.role: Accessible.EditableText
             Accessible.readOnly: true
-            Accessible.name: "Section " + ((cardFrame.chunk.chunkIndex || 0) + 1) + " text"
+            Accessible.name: "Section " + (cardFrame.chunk.chunkIndex + 1) + " text"
             readOnly: true
             selectByMouse: true
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
-            text: cardFrame.chunk.textContent || ""
+            text: cardFrame.chunk.textContent
             font.pixelSize: 13
             color: Theme.primaryText
         }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Vantorel.Controls
+import Vantorel.State
 import Vantorel.Viewer
 
 // The document's indexed sections as cards, the cited one marked and centred; without any
@@ -63,12 +64,11 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        visible: viewer.controller.sectionsState === "loading"
+        visible: viewer.controller.sectionsState === SectionsState.Loading
         spacing: 12
         LowRateBusyIndicator { Layout.alignment: Qt.AlignHCenter; running: parent.visible }
-        Text {
+        PlainLabel {
             text: "Loading document sections..."
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -77,28 +77,25 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 80
-        visible: viewer.controller.sectionsState === "empty"
+        visible: viewer.controller.sectionsState === SectionsState.Empty
         spacing: 10
         Icon {
             Layout.alignment: Qt.AlignHCenter
             name: "doc.text.magnifyingglass"
             size: 40
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "No Extracted Text Available"
-            textFormat: Text.PlainText
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
-            color: Theme.primaryText
         }
-        Text {
+        PlainLabel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: "No selectable or OCR text was extracted from this document."
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -106,15 +103,14 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        visible: viewer.controller.sectionsState === "text"
+        visible: viewer.controller.sectionsState === SectionsState.Text
         spacing: 0
-        Text {
+        PlainLabel {
             objectName: "rawTextNote"
             Layout.fillWidth: true
             Layout.margins: 8
             visible: viewer.controller.loadedTextTruncated
             text: "Only the first 8 MiB of this file are shown."
-            textFormat: Text.PlainText
             font.pixelSize: Theme.captionSize
             color: Theme.secondaryText
         }
@@ -132,7 +128,7 @@ Item {
                 font.pixelSize: Theme.bodySize
                 color: Theme.primaryText
                 background: null
-                text: viewer.controller.sectionsState === "text" ? viewer.controller.loadedText : ""
+                text: viewer.controller.sectionsState === SectionsState.Text ? viewer.controller.loadedText : ""
             }
         }
     }
@@ -141,7 +137,7 @@ Item {
         id: list
         objectName: "sectionList"
         anchors.fill: parent
-        visible: viewer.controller.sectionsState === "sections"
+        visible: viewer.controller.sectionsState === SectionsState.Sections
         clip: true
         spacing: 14
         topMargin: 16
@@ -152,7 +148,8 @@ Item {
         highlightFollowsCurrentItem: false
         Accessible.role: Accessible.List
         Accessible.name: "Document sections"
-        model: visible ? (viewer.controller.isPDF ? [null].concat(viewer.controller.chunks)
+        // A PDF's banner row first; a list of typed values does not spread in concat().
+        model: visible ? (viewer.controller.isPDF ? [null].concat(Array.from(viewer.controller.chunks))
                                                   : viewer.controller.chunks) : []
         ScrollBar.vertical: ScrollBar {}
 
@@ -180,7 +177,7 @@ Item {
                         size: 14
                         color: Theme.accent
                     }
-                    Text {
+                    PlainLabel {
                         id: bannerText
                         x: bannerIcon.x + bannerIcon.width + 8
                         y: 8
@@ -188,7 +185,6 @@ Item {
                         wrapMode: Text.Wrap
                         text: "Extracted / OCR text (" + viewer.controller.chunks.length
                               + " sections) — searchable & copyable"
-                        textFormat: Text.PlainText
                         font.pixelSize: Theme.captionSize
                         color: Theme.secondaryText
                     }

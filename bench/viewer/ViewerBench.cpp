@@ -111,7 +111,11 @@ int main(int argc, char** argv) {
     {
         const QString answer = longAnswer();
         vantorel::AnswerBlockListModel model;
-        model.setCitations({QVariantMap{{"sourceIndex", 1}}, QVariantMap{{"sourceIndex", 2}}});
+        vantorel::CitationRecord first;
+        first.sourceIndex = 1;
+        vantorel::CitationRecord second;
+        second.sourceIndex = 2;
+        model.setCitations({first, second});
         std::vector<double> pieces;
         for (qsizetype end = 4; end < answer.size() + 4; end += 4) {
             const auto start = Clock::now();

@@ -18,19 +18,19 @@ using namespace vantorel;
 
 namespace {
 
-QStringList idsOf(const QVariantList& records) {
+template <typename Record> QStringList idsOf(const QList<Record>& records) {
     QStringList ids;
-    for (const QVariant& record : records) {
-        ids.append(record.toMap().value("id").toString());
+    for (const Record& record : records) {
+        ids.append(record.id);
     }
     return ids;
 }
 
-QStringList selectedIds(const QVariantList& rows) {
+QStringList selectedIds(const QList<DocumentPickRecord>& rows) {
     QStringList ids;
-    for (const QVariant& row : rows) {
-        if (row.toMap().value("isSelected").toBool()) {
-            ids.append(row.toMap().value("id").toString());
+    for (const DocumentPickRecord& row : rows) {
+        if (row.isSelected) {
+            ids.append(row.id);
         }
     }
     return ids;
@@ -162,14 +162,14 @@ private slots:
         auto w = window();
         w->choice->attachAll();
         const auto documents = m_scripted.state().documentsFor(w->sessionId);
-        const QVariantMap chip = w->choice->attachedDocuments().at(1).toMap();
+        const AttachedDocumentRecord chip = w->choice->attachedDocuments().at(1);
         const QString title = QString::fromStdString(documents.at(1).title);
-        QCOMPARE(chip.value("removeHelp").toString(), "Remove " + title + " from this chat");
+        QCOMPARE(chip.removeHelp, "Remove " + title + " from this chat");
         QCOMPARE(w->choice->attachedTitles(),
                  QString::fromStdString(documents.at(0).title) + " • " + title);
         QCOMPARE(w->choice->readyText(), QString("Ready to chat about 2 selected documents"));
 
-        w->choice->showDocument(chip.value("id").toString());
+        w->choice->showDocument(chip.id);
         QVERIFY(w->viewState.activeViewerDocument());
         QCOMPARE(w->viewState.activeViewerDocument()->id, documents.at(1).id);
         QVERIFY(!w->viewState.activeCitationTarget());

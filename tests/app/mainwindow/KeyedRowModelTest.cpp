@@ -1,6 +1,7 @@
 // The row model behind the document lists' Repeaters: a new list is reached by removing,
 // inserting and updating single rows, so the rows that stayed keep their delegates; only a
 // reordering starts over.
+#include "KestrovaApp/mainwindow/DocumentChoiceRecords.h"
 #include "KestrovaApp/mainwindow/KeyedRowModel.h"
 #include "tests/app/support/AppTestMain.h"
 
@@ -13,11 +14,13 @@ using namespace vantorel;
 namespace {
 
 // "a b2 c": rows with ids a, b and c, b's title "2" (a title defaults to its id).
-QVariantList rowsOf(const QString& text) {
-    QVariantList rows;
+QList<AttachedDocumentRecord> rowsOf(const QString& text) {
+    QList<AttachedDocumentRecord> rows;
     for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
-        const QString id = word.left(1);
-        rows.append(QVariantMap{{"id", id}, {"title", word.size() > 1 ? word.mid(1) : id}});
+        AttachedDocumentRecord row;
+        row.id = word.left(1);
+        row.title = word.size() > 1 ? word.mid(1) : row.id;
+        rows.append(row);
     }
     return rows;
 }
@@ -71,9 +74,9 @@ private slots:
 
         QCOMPARE(model.roleNames().size(), 1);
         const int role = model.roleNames().key("document", -1);
-        QVariantList rows;
+        QList<AttachedDocumentRecord> rows;
         for (int index = 0; index < model.count(); ++index) {
-            rows.append(model.data(model.index(index), role));
+            rows.append(model.data(model.index(index), role).value<AttachedDocumentRecord>());
         }
         QCOMPARE(rows, rowsOf(after));
         QTEST(int(inserted.count()), "inserted");

@@ -5,6 +5,8 @@
 // growth; and rows that have their final height as they are made.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
+#include "KestrovaApp/state/RecordModes.h"
+#include "KestrovaApp/state/RecordValues.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"
@@ -45,6 +47,23 @@ QQuickItem* shownIn(QQuickItem* root, const char* name) {
 
 bool shown(QQuickItem* root, const char* name) { return shownIn(root, name) != nullptr; }
 
+constexpr int user = static_cast<int>(MessageRole::Value::User);
+constexpr int assistant = static_cast<int>(MessageRole::Value::Assistant);
+
+CitationRecord citation(qlonglong sourceIndex, const char* documentTitle, const char* snippet,
+                        const char* kind, const char* badgeTitle) {
+    CitationRecord record;
+    record.sourceIndex = sourceIndex;
+    record.documentTitle = documentTitle;
+    record.snippet = snippet;
+    record.anchor.kind = kind;
+    record.anchor.badgeTitle = badgeTitle;
+    record.badgeTitle = badgeTitle;
+    return record;
+}
+
+QVariant noCitations() { return QVariant::fromValue(QList<CitationRecord>{}); }
+
 
 // A window over a state whose questions run at once, without the confirmation card.
 struct Window {
@@ -83,7 +102,7 @@ private slots:
 
         struct Case {
             const char* name;
-            const char* role;
+            int role;
             const char* content;
             const char* thinking;
             bool hasThinking;
@@ -93,13 +112,13 @@ private slots:
             bool answerAndCopy;
         };
         const Case cases[] = {
-            {"nothing yet", "assistant", "", "", false, true, false, "", false},
-            {"blank reasoning", "assistant", "", " \n\t", true, false, false, "", false},
-            {"reasoning arriving", "assistant", "", "Reading clause 4.", true, false, true,
+            {"nothing yet", assistant, "", "", false, true, false, "", false},
+            {"blank reasoning", assistant, "", " \n\t", true, false, false, "", false},
+            {"reasoning arriving", assistant, "", "Reading clause 4.", true, false, true,
              "Thinking...", false},
-            {"answer arriving", "assistant", "Thirty", "Reading clause 4.", true, false, true,
+            {"answer arriving", assistant, "Thirty", "Reading clause 4.", true, false, true,
              "Thought Process", true},
-            {"question", "user", "How much notice?", "", false, false, false, "", false},
+            {"question", user, "How much notice?", "", false, false, false, "", false},
         };
         for (const Case& c : cases) {
             QObject* made = w.harness->create(
@@ -110,7 +129,7 @@ private slots:
                  {"content", c.content},
                  {"thinkingContent", c.thinking},
                  {"hasThinking", c.hasThinking},
-                 {"citations", QVariantList{}}},
+                 {"citations", noCitations()}},
                 w.window->contentItem());
             auto* row = qobject_cast<QQuickItem*>(made);
             QVERIFY2(row, c.name);
@@ -123,8 +142,8 @@ private slots:
             }
             QCOMPARE(shown(row, "answerText"), c.answerAndCopy);
             QCOMPARE(shown(row, "copyButton"), c.answerAndCopy);
-            QCOMPARE(shown(row, "userBubble"), QByteArray(c.role) == "user");
-            QCOMPARE(shown(row, "assistantBubble"), QByteArray(c.role) != "user");
+            QCOMPARE(shown(row, "userBubble"), c.role == user);
+            QCOMPARE(shown(row, "assistantBubble"), c.role != user);
             delete made;
         }
 
@@ -154,32 +173,25 @@ private slots:
         for (int i = 0; i < 8; ++i) {
             reasoning += "Source 1 names the notice period; source 2 the refunds. ";
         }
-        const QVariantList citations{
-            QVariantMap{{"sourceIndex", 1},
-                        {"documentTitle", "Supply Agreement.pdf"},
-                        {"snippet", "thirty days"},
-                        {"anchor", QVariantMap{{"kind", "page"}, {"badgeTitle", "p. 2"}}}},
-            QVariantMap{
-                {"sourceIndex", 2},
-                {"documentTitle", "Memo.docx"},
-                {"snippet", "written consent"},
-                {"anchor", QVariantMap{{"kind", "heading"}, {"badgeTitle", "§ Timeline"}}}}};
+        const QList<CitationRecord> citations{
+            citation(1, "Supply Agreement.pdf", "thirty days", "page", "p. 2"),
+            citation(2, "Memo.docx", "written consent", "heading", "§ Timeline")};
         struct Case {
             const char* name;
-            const char* role;
+            int role;
             std::string content;
             std::string thinking;
-            QVariantList citations;
+            QList<CitationRecord> citations;
         };
         const Case cases[] = {
-            {"answer with reasoning, a code block and sources", "assistant", answer, reasoning,
+            {"answer with reasoning, a code block and sources", assistant, answer, reasoning,
              citations},
             {"stopped while it reasoned",
-             "assistant",
+             assistant,
              "[Stopped by user]",
              "The question asks about termination. Source 1 names the notice period; source 2 the",
              {}},
-            {"long question", "user", answer, "", {}},
+            {"long question", user, answer, "", {}},
         };
         for (const Case& c : cases) {
             QObject* made =
@@ -191,7 +203,7 @@ private slots:
                                    {"content", QString::fromStdString(c.content)},
                                    {"thinkingContent", QString::fromStdString(c.thinking)},
                                    {"hasThinking", !c.thinking.empty()},
-                                   {"citations", c.citations}},
+                                   {"citations", QVariant::fromValue(c.citations)}},
                                   w.window->contentItem());
             auto* row = qobject_cast<QQuickItem*>(made);
             QVERIFY2(row, c.name);
@@ -223,11 +235,11 @@ private slots:
                               {{"controller", QVariant::fromValue(w.controller)},
                                {"width", 560},
                                {"messageId", "m1"},
-                               {"role", "assistant"},
+                               {"role", assistant},
                                {"content", "Thirty days."},
                                {"thinkingContent", "Reading clause 4, then the notice schedule."},
                                {"hasThinking", true},
-                               {"citations", QVariantList{}}},
+                               {"citations", noCitations()}},
                               w.window->contentItem()));
         auto* row = qobject_cast<QQuickItem*>(made.get());
         QVERIFY(row);
@@ -392,9 +404,9 @@ private slots:
             "MessageRow.qml",
             {{"controller", QVariant::fromValue(w.controller)},
              {"messageId", "m1"},
-             {"role", "assistant"},
+             {"role", assistant},
              {"content", "Run:\n\n```sh\nmake"},
-             {"citations", QVariantList{}}},
+             {"citations", noCitations()}},
             w.window->contentItem()));
         auto* row = qobject_cast<QQuickItem*>(made.get());
         QVERIFY(row);

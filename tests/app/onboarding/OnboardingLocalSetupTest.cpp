@@ -11,20 +11,20 @@ using namespace vantorel;
 
 namespace {
 
-QVariantMap rowOf(const OnboardingController& flow, const QString& id) {
-    for (const QVariant& row : flow.modelRows()) {
-        if (row.toMap().value("id").toString() == id) {
-            return row.toMap();
+ModelOptionRecord rowOf(const OnboardingController& flow, const QString& id) {
+    for (const ModelOptionRecord& row : flow.modelRows()) {
+        if (row.id == id) {
+            return row;
         }
     }
     return {};
 }
 
-QStringList idsWhere(const OnboardingController& flow, const char* flag) {
+QStringList idsWhere(const OnboardingController& flow, bool ModelOptionRecord::*flag) {
     QStringList ids;
-    for (const QVariant& row : flow.modelRows()) {
-        if (row.toMap().value(flag).toBool()) {
-            ids.append(row.toMap().value("id").toString());
+    for (const ModelOptionRecord& row : flow.modelRows()) {
+        if (row.*flag) {
+            ids.append(row.id);
         }
     }
     return ids;
@@ -54,8 +54,8 @@ private slots:
         AppState& state = fixture.build();
         OnboardingController flow(state);
 
-        QCOMPARE(idsWhere(flow, "isRecommended"), QStringList{recommended});
-        QCOMPARE(idsWhere(flow, "isSelected"), QStringList{recommended});
+        QCOMPARE(idsWhere(flow, &ModelOptionRecord::isRecommended), QStringList{recommended});
+        QCOMPARE(idsWhere(flow, &ModelOptionRecord::isSelected), QStringList{recommended});
         QVERIFY2(flow.localSetupSubtitle().contains(subtitleFigure),
                  qPrintable(flow.localSetupSubtitle()));
     }
@@ -65,16 +65,16 @@ private slots:
         AppState& state = fixture.build();
         OnboardingController flow(state);
         QCOMPARE(flow.modelRows().size(), 5);
-        QCOMPARE(rowOf(flow, "qwen3:8b").value("sizeLine").toString(),
+        QCOMPARE(rowOf(flow, "qwen3:8b").sizeLine,
                  QString("~5.2 GB disk • 16 GB+ RAM"));
-        QCOMPARE(rowOf(flow, "qwen3:8b").value("parameterSize").toString(), QString("8B"));
+        QCOMPARE(rowOf(flow, "qwen3:8b").parameterSize, QString("8B"));
 
         flow.selectQuantization("q8_0");
 
-        QCOMPARE(rowOf(flow, "qwen3:8b").value("sizeLine").toString(),
+        QCOMPARE(rowOf(flow, "qwen3:8b").sizeLine,
                  QString("~8.9 GB disk • 16 GB+ RAM"));
         // The precision never moves the selection.
-        QCOMPARE(idsWhere(flow, "isSelected"), QStringList{"qwen3:8b"});
+        QCOMPARE(idsWhere(flow, &ModelOptionRecord::isSelected), QStringList{"qwen3:8b"});
     }
 
     // Ready, the installed badge and the download offer follow the installed chat models at
@@ -113,7 +113,7 @@ private slots:
         flow.selectQuantization(precision);
 
         QTEST(flow.downloadCardState(), "card");
-        QTEST(idsWhere(flow, "isInstalled"), "installedBadges");
+        QTEST(idsWhere(flow, &ModelOptionRecord::isInstalled), "installedBadges");
         QCOMPARE(flow.downloadProgress(), -1.0);
     }
 

@@ -144,8 +144,8 @@ private slots:
         const QStringList repeaters = test::repeatersDirectlyInLayouts(window->contentItem());
         QVERIFY2(repeaters.isEmpty(), qPrintable(repeaters.join(", ")));
         std::vector<QPointer<QQuickItem>> rows;
-        for (const QVariant& row : flow->modelRows()) {
-            rows.emplace_back(QmlHarness::shownItem(window, "modelRow_" + row.toMap()["id"].toString()));
+        for (const ModelOptionRecord& row : flow->modelRows()) {
+            rows.emplace_back(QmlHarness::shownItem(window, "modelRow_" + row.id));
             QVERIFY(rows.back());
         }
 

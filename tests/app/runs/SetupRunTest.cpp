@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
         QCOMPARE(state.setup().errorMessage(), QString());
         QCOMPARE(state.setup().allowOneTimeDownload(), false);
-        QCOMPARE(state.setup().progress(), QVariantMap());
+        QCOMPARE(state.setup().progress(), SetupProgressRecord());
         QCOMPARE(state.setup().completedSuccessfully(), false);
     }
 
@@ -278,14 +278,15 @@ private Q_SLOTS:
         AppState& state = build();
         QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
         QTRY_COMPARE(state.setup().statusMessage(), "pulling 1234");
-        QCOMPARE(state.setup().progress().value("fractionCompleted").toDouble(), 0.42);
+        QVERIFY(state.setup().progress().hasFraction);
+        QCOMPARE(state.setup().progress().fractionCompleted, 0.42);
 
         state.cancelOllamaSetup();
         QVERIFY(waitUntilFinished(run));
         QVERIFY(m_peers->ollama().http().waitForDisconnects(1, std::chrono::seconds(10)));
         QCoreApplication::processEvents();
         QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
-        QCOMPARE(state.setup().progress(), QVariantMap());
+        QCOMPARE(state.setup().progress(), SetupProgressRecord());
         QCOMPARE(state.setup().isSettingUpOllama(), false);
         QCOMPARE(state.selectedEngineTypeText(), "LM Studio");
     }
@@ -300,14 +301,14 @@ private Q_SLOTS:
         AppState& state = build();
         QFuture<void> run = state.startOllamaSetup(qwen8b(), kestrova::QuantizationTier::q4_K_M);
         QTRY_COMPARE(state.setup().statusMessage(), "Downloading Ollama engine...");
-        QTRY_VERIFY(state.setup().progress().value("completed").toLongLong() > 0);
-        QCOMPARE(state.setup().progress().value("total").toLongLong(), 1'800'000'000);
+        QTRY_VERIFY(state.setup().progress().completed > 0);
+        QCOMPARE(state.setup().progress().total, qlonglong(1'800'000'000));
 
         state.cancelOllamaSetup();
         QVERIFY(waitUntilFinished(run));
         QCoreApplication::processEvents();
         QCOMPARE(state.setup().statusMessage(), "Setup canceled.");
-        QCOMPARE(state.setup().progress(), QVariantMap());
+        QCOMPARE(state.setup().progress(), SetupProgressRecord());
         QCOMPARE(state.setup().errorMessage(), QString());
         QVERIFY(!m_peers->started());
     }

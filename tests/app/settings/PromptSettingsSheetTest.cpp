@@ -110,6 +110,11 @@ private slots:
             {"cloud, open", "Cloud / API", {}, "Manual Cap", false,
              false, false, true, true, false, false, true, nullptr},
         };
+        // The help line is the chosen engine's.
+        const QHash<QString, QString> helpStarts{{"Embedded", "Uses LlamaMetalEngine"},
+                                                 {"Ollama", "Connects to Ollama"},
+                                                 {"LM Studio", "Connects to LM Studio"},
+                                                 {"Cloud / API", "Connects to OpenAI"}};
         for (const Case& c : cases) {
             AppState& state = w.state();
             state.setInstalledOllamaModels(c.installed);
@@ -117,6 +122,11 @@ private slots:
             state.setEngine(QString(c.engine));
             state.setTokenBudgetModeText(c.mode);
             QVERIFY2(w.viewState->isShowingPromptSettings(), c.name);
+            QVERIFY2(w.item("engineHelpLine")
+                         ->property("text")
+                         .toString()
+                         .startsWith(helpStarts.value(c.engine)),
+                     c.name);
             QCOMPARE(w.shown("localModelRow"), c.modelRow);
             QCOMPARE(w.shown("setupModelsButton"), c.modelRow);
             QCOMPARE(w.shown("activeModelPicker"), c.modelPicker);

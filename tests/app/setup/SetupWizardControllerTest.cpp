@@ -9,6 +9,7 @@
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
 
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,18 +19,21 @@ namespace K = vantorel::SettingsKeys;
 
 namespace {
 
-QStringList column(const QVariantList& rows, const char* key) {
+// The field `key` of every row, as QML reads it.
+template <typename Record> QStringList column(const QList<Record>& rows, const char* key) {
+    const QMetaObject& meta = Record::staticMetaObject;
+    const QMetaProperty field = meta.property(meta.indexOfProperty(key));
     QStringList values;
-    for (const QVariant& row : rows) {
-        values << row.toMap().value(key).toString();
+    for (const Record& row : rows) {
+        values << field.readOnGadget(&row).toString();
     }
     return values;
 }
 
-QString recommendedId(const QVariantList& rows) {
-    for (const QVariant& row : rows) {
-        if (row.toMap().value("isRecommended").toBool()) {
-            return row.toMap().value("id").toString();
+QString recommendedId(const QList<ModelOptionRecord>& rows) {
+    for (const ModelOptionRecord& row : rows) {
+        if (row.isRecommended) {
+            return row.id;
         }
     }
     return {};

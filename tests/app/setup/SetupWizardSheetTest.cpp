@@ -8,6 +8,7 @@
 #include "tests/app/support/LayoutShape.h"
 #include "tests/app/support/ScriptedAppState.h"
 
+#include "KestrovaApp/state/ModelOptionRows.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaEngine/platform/UserDefaults.h"
 
@@ -155,7 +156,7 @@ private Q_SLOTS:
         }
         QVERIFY(row);
         // The text that shows the model's name.
-        const QString displayName = row->property("row").toMap().value("displayName").toString();
+        const QString displayName = row->property("row").value<ModelOptionRecord>().displayName;
         QQuickItem* name = nullptr;
         QList<QQuickItem*> pending{row};
         while (!pending.isEmpty() && !name) {

@@ -230,7 +230,7 @@ private slots:
         state.checkForUpdates(feed);
         QVERIFY(!state.maintenance().isCheckingForUpdates());
         QCOMPARE(state.maintenance().updateStatusMessage(), QStringLiteral("Update feed URL must use HTTPS."));
-        QVERIFY(state.maintenance().availableUpdateInfo().isEmpty());
+        QVERIFY(!state.maintenance().availableUpdateInfo().found);
     }
 
     void helpMenuHoldsItsItemsInOrderAndChecksOnTheUpdatesTab() {

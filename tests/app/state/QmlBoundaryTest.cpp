@@ -1,6 +1,7 @@
 // What QML sees of the state: one AppState object for every engine, never owned by one; the
-// lists' roles and whole records agreeing field by field; the records read as typed values;
-// the modes compared as enums while their labels stay what is stored.
+// lists' roles and whole records agreeing field by field; the records (a transcript's messages
+// and their citations among them) read as typed values; the modes and a message's role
+// compared as enums while their labels stay what is stored.
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
 #include "KestrovaApp/state/RecordMaps.h"
@@ -130,9 +131,8 @@ private slots:
         QCOMPARE(document.symbolName, QString("doc"));
         QVERIFY(document.fileSizeBytes > 0);
         // The library's lookups hand out the same values, one per element.
-        const QVariantList inMatter = state.documentsInMatter(document.matterId);
-        QCOMPARE(inMatter.size(), 1);
-        QCOMPARE(inMatter.front().value<DocumentRecord>(), document);
+        const QList<DocumentRecord> inMatter = state.documentsInMatter(document.matterId);
+        QCOMPARE(inMatter, QList<DocumentRecord>{document});
         QCOMPARE(state.sessionRecord(app.sessionId()),
                  state.chatSessionsModel()->get(0).value<ChatSessionRecord>());
         QCOMPARE(state.sessionRecord(QStringLiteral("no such session")), ChatSessionRecord());
@@ -163,6 +163,46 @@ private slots:
         QCOMPARE(reader->property("heldId").toString(), QString());
         QCOMPARE(reader->property("heldTokens").toInt(), 0);
         QCOMPARE(reader->property("transcriptRows").toInt(), 0);
+    }
+
+    // An answer with a citation, as the transcript's rows and a QML reader see it.
+    void messagesAndCitationsAreTypedValues() {
+        ScriptedAppState app;
+        app.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", -1);
+        AppState& state = app.build();
+        registerAppStateSingleton(&state);
+        QVERIFY(!test::importAndWait(state,
+                                     {qs(test::corpusFile(test::corpus::jointFiling).string())},
+                                     app.sessionId())
+                     .isEmpty());
+        app.service().enqueue(kestrova::test::InferenceScript().content("Both file jointly [1]."));
+        state.sendMessage(QStringLiteral("Who files?"), app.sessionId());
+        const std::string session = ss(app.sessionId());
+        QTRY_VERIFY(!state.isGenerating(session) && state.messages(session).size() == 2);
+        const kestrova::ChatMessage answer = state.messages(session).back();
+        QCOMPARE(answer.citations.size(), std::size_t(1));
+        compareRolesWithRecords(state.sessionState(app.sessionId())->messages(), "messages");
+
+        QQmlEngine engine;
+        auto reader = makeReader(engine, R"(
+            readonly property SessionState session: AppState.sessionState(AppState.selectedSessionId)
+            readonly property messageRecord question: session.messages.get(0)
+            readonly property messageRecord answer: session.messages.get(1)
+            readonly property bool roles: question.role === MessageRole.User
+                                          && answer.role === MessageRole.Assistant
+            readonly property int citationCount: answer.citations.length
+            readonly property citationRecord cited: answer.citations[0]
+            readonly property string citedTitle: cited.documentTitle
+            readonly property string citedBadge: cited.anchor.badgeTitle
+            readonly property int citedNumber: cited.sourceIndex)");
+        QVERIFY(reader);
+        QVERIFY(reader->property("roles").toBool());
+        QCOMPARE(reader->property("citationCount").toInt(), 1);
+        const kestrova::CitedAnchor& cited = answer.citations.front();
+        QCOMPARE(reader->property("citedTitle").toString(), qs(cited.documentTitle));
+        QCOMPARE(reader->property("citedBadge").toString(), qs(cited.anchor.badgeTitle()));
+        QCOMPARE(reader->property("citedNumber").toLongLong(), qlonglong(cited.sourceIndex));
+        QCOMPARE(reader->property("cited").value<CitationRecord>(), toRecord(cited));
     }
 
     // QML compares the modes by enum and shows their labels; what is stored stays the label.

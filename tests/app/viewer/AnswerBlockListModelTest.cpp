@@ -16,11 +16,20 @@
 #include <memory>
 
 using vantorel::AnswerBlockListModel;
+using vantorel::CitationRecord;
 
 namespace {
 
-QVariantMap citation(qlonglong sourceIndex, const QString& documentId) {
-    return {{"sourceIndex", sourceIndex}, {"documentId", documentId}, {"snippet", "text"}};
+CitationRecord citation(qlonglong sourceIndex, const QString& documentId) {
+    CitationRecord record;
+    record.sourceIndex = sourceIndex;
+    record.documentId = documentId;
+    record.snippet = QStringLiteral("text");
+    return record;
+}
+
+QString activatedDocument(const QSignalSpy& activated, qsizetype call) {
+    return activated.at(call).at(0).value<CitationRecord>().documentId;
 }
 
 QVariant role(const AnswerBlockListModel& model, int row, int role) {
@@ -50,7 +59,8 @@ private Q_SLOTS:
 
         model.setContent("Intro\n```python\nprint(1)");
         QCOMPARE(model.count(), 2);
-        QCOMPARE(role(model, 1, AnswerBlockListModel::kindRole).toString(), QString("code"));
+        QCOMPARE(role(model, 1, AnswerBlockListModel::kindRole).toInt(),
+                 int(AnswerBlockListModel::Kind::Code));
         QCOMPARE(role(model, 1, AnswerBlockListModel::languageRole).toString(), QString("python"));
         QCOMPARE(inserts.count(), 1);
 
@@ -59,7 +69,8 @@ private Q_SLOTS:
         QCOMPARE(changes.count(), 1); // the code block only; the intro is untouched
         QCOMPARE(changes.first().at(0).toModelIndex().row(), 1);
         QCOMPARE(role(model, 1, AnswerBlockListModel::codeRole).toString(), QString("print(1)\nprint(2)"));
-        QCOMPARE(role(model, 2, AnswerBlockListModel::kindRole).toString(), QString("prose"));
+        QCOMPARE(role(model, 2, AnswerBlockListModel::kindRole).toInt(),
+                 int(AnswerBlockListModel::Kind::Prose));
         QVERIFY(role(model, 2, AnswerBlockListModel::htmlRole).toString().contains("<b>it</b>"));
 
         model.setContent("Shorter");
@@ -85,9 +96,9 @@ private Q_SLOTS:
         QSignalSpy activated(&model, &AnswerBlockListModel::citationActivated);
         QVERIFY(model.activateLink("kestrova://cite/1"));
         QCOMPARE(activated.count(), 1);
-        QCOMPARE(activated.first().at(0).toMap().value("documentId").toString(), QString("doc-first"));
+        QCOMPARE(activatedDocument(activated, 0), QString("doc-first"));
         QVERIFY(model.activateLink("kestrova://cite/+2"));
-        QCOMPARE(activated.last().at(0).toMap().value("documentId").toString(), QString("doc-b"));
+        QCOMPARE(activatedDocument(activated, 1), QString("doc-b"));
         // A number no citation carries is handled and does nothing.
         QVERIFY(model.activateLink("kestrova://cite/9"));
         QVERIFY(!model.activateLink("KESTROVA://cite/1"));
@@ -118,16 +129,20 @@ private Q_SLOTS:
             import QtQuick
             import Vantorel.Viewer
             Repeater {
+                id: view
                 property alias blocks: answer
+                property var citations: []
                 model: AnswerBlockListModel {
                     id: answer
                     content: "See [1].\n```sh\nls\n```"
-                    citations: [{"sourceIndex": 1, "documentId": "doc-a"}]
+                    citations: view.citations
                 }
-                delegate: Item { property string kind: model.kind; property string html: model.html }
+                delegate: Item { property int kind: model.kind; property string html: model.html }
             }
         )", QUrl());
-        std::unique_ptr<QObject> root(component.create());
+        // The citations as a message row hands them on.
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{"citations", QVariant::fromValue(QList<CitationRecord>{citation(1, "doc-a")})}}));
         QVERIFY2(root, qPrintable(component.errorString()));
         QCOMPARE(root->property("count").toInt(), 2);
         auto* model = root->property("blocks").value<AnswerBlockListModel*>();
@@ -135,7 +150,7 @@ private Q_SLOTS:
         QSignalSpy activated(model, &AnswerBlockListModel::citationActivated);
         QVERIFY(QMetaObject::invokeMethod(model, "activateLink", Q_ARG(QString, "kestrova://cite/1")));
         QCOMPARE(activated.count(), 1);
-        QCOMPARE(activated.first().at(0).toMap().value("documentId").toString(), QString("doc-a"));
+        QCOMPARE(activatedDocument(activated, 0), QString("doc-a"));
     }
 
     void copyPutsTheCodeOnTheClipboard() {

@@ -40,28 +40,28 @@ class DocumentPaneControllerTest : public QObject {
 private slots:
     void eachTypeGetsItsViewer_data() {
         QTest::addColumn<QString>("fileType");
-        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<PaneViewer::Value>("viewer");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("pdf") << "pdf" << "pdf" << "PDF • 1 pages • No extracted text";
-        QTest::newRow("upper-case DOCX") << "DOCX" << "rich" << "DOCX • 1 sections";
-        QTest::newRow("mixed-case Htm") << "Htm" << "rich" << "HTM • 1 sections";
-        QTest::newRow("legacy doc") << "doc" << "rich" << "DOC • 1 sections";
-        QTest::newRow("plain text") << "txt" << "sections" << "TXT • 1 sections";
-        QTest::newRow("markdown") << "md" << "sections" << "MD • 1 sections";
+        QTest::newRow("pdf") << "pdf" << PaneViewer::Value::Pdf << "PDF • 1 pages • No extracted text";
+        QTest::newRow("upper-case DOCX") << "DOCX" << PaneViewer::Value::Rich << "DOCX • 1 sections";
+        QTest::newRow("mixed-case Htm") << "Htm" << PaneViewer::Value::Rich << "HTM • 1 sections";
+        QTest::newRow("legacy doc") << "doc" << PaneViewer::Value::Rich << "DOC • 1 sections";
+        QTest::newRow("plain text") << "txt" << PaneViewer::Value::Sections << "TXT • 1 sections";
+        QTest::newRow("markdown") << "md" << PaneViewer::Value::Sections << "MD • 1 sections";
     }
     void eachTypeGetsItsViewer() {
         QFETCH(QString, fileType);
-        QFETCH(QString, viewer);
+        QFETCH(PaneViewer::Value, viewer);
         QFETCH(QString, subtitle);
         QTemporaryDir dir;
         Pane pane;
-        QCOMPARE(pane.controller.viewer(), QString());
+        QCOMPARE(pane.controller.viewer(), PaneViewer::Value::None);
         QVERIFY(pane.show(test::writeDocument(dir, "doc", fileType.toStdString(), "words")));
         QCOMPARE(pane.controller.viewer(), viewer);
         QCOMPARE(pane.controller.subtitle(), subtitle);
-        QCOMPARE(pane.controller.showsViewPicker(), viewer != "sections");
+        QCOMPARE(pane.controller.showsViewPicker(), viewer != PaneViewer::Value::Sections);
         pane.controller.setPreferSectionsView(true);
-        QCOMPARE(pane.controller.viewer(), QString("sections"));
+        QCOMPARE(pane.controller.viewer(), PaneViewer::Value::Sections);
     }
 
     void aFailedPreviewFallsBackToTheSectionsUntilAnotherDocument() {
@@ -69,10 +69,10 @@ private slots:
         Pane pane;
         QVERIFY(pane.show(test::writeDocument(dir, "old", "doc", "binary")));
         pane.controller.reportRichPreviewFailure();
-        QCOMPARE(pane.controller.viewer(), QString("sections"));
+        QCOMPARE(pane.controller.viewer(), PaneViewer::Value::Sections);
         QVERIFY(!pane.controller.showsViewPicker());
         QVERIFY(pane.show(test::writeDocument(dir, "new", "rtf", "{\\rtf1 x}")));
-        QCOMPARE(pane.controller.viewer(), QString("rich"));
+        QCOMPARE(pane.controller.viewer(), PaneViewer::Value::Rich);
     }
 
     void aLoadForADocumentNoLongerShownPublishesNothing() {
@@ -80,14 +80,14 @@ private slots:
         Pane pane;
         QSignalSpy loaded(&pane.controller, &DocumentPaneController::contentLoaded);
         pane.window.setActiveViewerDocument(test::writeDocument(dir, "first", "txt", "alpha"));
-        QCOMPARE(pane.controller.sectionsState(), QString("loading"));
+        QCOMPARE(pane.controller.sectionsState(), SectionsState::Value::Loading);
         pane.window.setActiveViewerDocument(test::writeDocument(dir, "second", "txt", "bravo"));
         QVERIFY(loaded.wait(10000));
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(pane.controller.loadedText(), QString("bravo"));
-        QCOMPARE(pane.controller.sectionsState(), QString("text"));
+        QCOMPARE(pane.controller.sectionsState(), SectionsState::Value::Text);
     }
 
     void rawTextIsCappedOnACharacterAndOnlyUtf8_data() {

@@ -2,6 +2,7 @@
 // by the height each had then, and cards that settled to another height a layout pass later
 // (their text first measured at width 0) kept the list making cards anew after a citation jump
 // and a scroll back up, without end.
+#include "KestrovaApp/viewer/DocumentSectionRecord.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
@@ -41,10 +42,8 @@ private slots:
                 harness.create("SectionCard.qml",
                                {{"width", 380},
                                 {"cited", cited},
-                                {"chunk", QVariantMap{{"id", "c7"},
-                                                      {"chunkIndex", 6},
-                                                      {"textContent", text},
-                                                      {"badgeTitle", "§ Maintenance Services"}}}},
+                                {"chunk", QVariant::fromValue(DocumentSectionRecord{
+                                              "c7", 6, text, "§ Maintenance Services"})}},
                                window.contentItem()));
             auto* card = qobject_cast<QQuickItem*>(made.get());
             QVERIFY(card);
