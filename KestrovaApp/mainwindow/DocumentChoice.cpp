@@ -1,7 +1,7 @@
 #include "KestrovaApp/mainwindow/DocumentChoice.h"
 
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/viewer/WindowViewState.h"
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"

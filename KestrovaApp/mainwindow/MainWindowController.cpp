@@ -2,7 +2,7 @@
 
 #include "KestrovaApp/mainwindow/DropFilter.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/RecordValues.h"
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"

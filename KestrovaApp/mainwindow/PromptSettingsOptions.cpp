@@ -1,6 +1,6 @@
 #include "KestrovaApp/mainwindow/PromptSettingsOptions.h"
 
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaApp/mainwindow/TokenPresetHelpers.h"
 

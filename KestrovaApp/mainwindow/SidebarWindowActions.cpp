@@ -4,7 +4,7 @@
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/mainwindow/SaveLocation.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaEngine/retrieval/ChatExporter.h"
 

@@ -4,7 +4,7 @@
 
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SetupState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaApp/state/ModelOptionRows.h"
 #include "KestrovaEngine/localengine/OllamaManager.h"

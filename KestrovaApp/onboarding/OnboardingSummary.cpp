@@ -2,7 +2,7 @@
 #include "KestrovaApp/onboarding/OnboardingController.h"
 
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaEngine/inference/CloudProvider.h"
 

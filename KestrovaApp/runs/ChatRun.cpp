@@ -6,7 +6,7 @@
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/runs/StreamPump.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/StoreWriter.h"
 

@@ -7,7 +7,7 @@
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/StoreWriter.h"
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"

@@ -5,7 +5,7 @@
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/SetupState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaEngine/localengine/OllamaManager.h"
 #include "KestrovaEngine/platform/EngineError.h"

@@ -7,7 +7,7 @@
 #include "KestrovaApp/state/DatabaseLocation.h"
 #include "KestrovaApp/state/LibraryRecords.h"
 #include "KestrovaApp/state/RecordLists.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/SetupState.h"
 #include "KestrovaApp/state/SetupTask.h"

@@ -7,7 +7,7 @@
 #include "KestrovaApp/state/PromptPreparation.h"
 #include "KestrovaApp/state/RunToken.h"
 #include "KestrovaApp/state/RecordLists.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/state/StoreWriter.h"
 

@@ -9,7 +9,7 @@
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/CloudModelFetch.h"
 #include "KestrovaApp/state/KeyringWorker.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 
 #include "KestrovaEngine/platform/EngineError.h"

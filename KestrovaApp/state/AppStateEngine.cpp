@@ -2,7 +2,7 @@
 // every change of engine, model tag, Strict Local Mode or cloud settings.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SettingsReader.h"
 

@@ -2,7 +2,7 @@
 // ingests the files on workers and tells importFinished when it ends.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/RunStarts.h"
 
 #include <QUrl>

@@ -5,7 +5,7 @@
 
 #include "KestrovaApp/state/LocalEngineProbe.h"
 #include "KestrovaApp/state/BackgroundWork.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SettingsKeys.h"
 #include "KestrovaApp/state/SetupState.h"
 

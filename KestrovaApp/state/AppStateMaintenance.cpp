@@ -7,7 +7,7 @@
 #include "KestrovaApp/state/DiagnosticsGathering.h"
 #include "KestrovaApp/state/MaintenanceBuildSettings.h"
 #include "KestrovaApp/state/UpdateCheckOutcome.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaEngine/maintenance/AppUpdateChecker.h"
 #include "KestrovaEngine/maintenance/LegalDocuments.h"

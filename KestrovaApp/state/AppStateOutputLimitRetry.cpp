@@ -3,7 +3,7 @@
 #include "KestrovaApp/state/AppState.h"
 
 #include "KestrovaApp/state/RunToken.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 namespace vantorel {
 

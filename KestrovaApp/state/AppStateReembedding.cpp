@@ -4,7 +4,7 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/Reembedding.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/StoreWriter.h"
 
 #include "KestrovaEngine/inference/InferenceService.h"

@@ -2,7 +2,7 @@
 // lives beside the other runs.
 #include "KestrovaApp/state/AppState.h"
 
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/RunStarts.h"
 #include "KestrovaApp/state/SetupRunTexts.h"
 #include "KestrovaApp/state/SettingsKeys.h"

@@ -1,6 +1,6 @@
 #include "KestrovaApp/state/RecordValues.h"
 
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include "KestrovaEngine/ingestion/DocumentImportSupport.h"
 

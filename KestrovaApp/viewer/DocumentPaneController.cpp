@@ -2,7 +2,7 @@
 
 #include "KestrovaApp/state/BackgroundWork.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/viewer/MatchingChunk.h"
 #include "KestrovaApp/viewer/RawTextReader.h"
 #include "KestrovaEngine/storage/SecurityScopedURLResolver.h"

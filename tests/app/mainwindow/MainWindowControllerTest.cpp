@@ -2,7 +2,7 @@
 // what the input bar sends.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"

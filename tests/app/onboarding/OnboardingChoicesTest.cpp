@@ -3,7 +3,7 @@
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/SetupState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"

@@ -2,7 +2,7 @@
 // when the primary button may be pressed, and what each way through the steps applies.
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"
 

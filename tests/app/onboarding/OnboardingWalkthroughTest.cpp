@@ -4,7 +4,7 @@
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/onboarding/OnboardingController.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"

@@ -3,7 +3,7 @@
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "tests/app/mainwindow/QmlHarness.h"
 #include "tests/app/support/AppStateFixture.h"
 #include "tests/app/support/AppTestMain.h"

@@ -3,7 +3,7 @@
 // window over the same state where it matters.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/state/AppState.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "tests/app/support/AppTestHelpers.h"
 #include "tests/app/support/AppTestMain.h"

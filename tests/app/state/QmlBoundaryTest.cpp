@@ -4,7 +4,7 @@
 // compared as enums while their labels stay what is stored.
 #include "KestrovaApp/state/AppState.h"
 #include "KestrovaApp/state/RecordLists.h"
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 #include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/state/RecordValues.h"
 #include "KestrovaApp/state/SessionState.h"

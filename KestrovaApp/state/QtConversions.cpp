@@ -1,4 +1,4 @@
-#include "KestrovaApp/state/RecordMaps.h"
+#include "KestrovaApp/state/QtConversions.h"
 
 #include <cmath>
 
