@@ -9,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -185,12 +186,32 @@ void ChatWindowScene::showMadeWindows() {
     for (const auto& open : m_windows) {
         if (!open->shown && open->contentReady()) {
             open->shown = true;
+            holdContentUntilFirstFrame(*open->window);
             open->window->show();
             if (open->raiseWhenShown) {
                 raise(*open);
             }
         }
     }
+}
+
+void ChatWindowScene::holdContentUntilFirstFrame(QQuickWindow& window) {
+    // The threaded render loop holds the main thread on a window's first expose until that
+    // frame is drawn and swapped, and the first frame is the dearest one (shaders compiled,
+    // glyphs made). So the first frame shows only the window's background colour and the
+    // content comes in the next one, drawn on the render thread while the main thread goes on.
+    // Transparent rather than hidden: the items stay visible to focus, input and bindings.
+    QQuickItem* root = window.contentItem();
+    root->setOpacity(0.0);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    // Received by the window, so a call still queued when it goes is dropped with it.
+    *connection = connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [root, connection] {
+            QObject::disconnect(*connection);
+            root->setOpacity(1.0);
+        },
+        Qt::QueuedConnection);
 }
 
 void ChatWindowScene::raiseFirstWindow() {
