@@ -62,7 +62,7 @@ private:
     QQuickWindow* makeWindow(const QString& sessionId);
     void raise(OpenWindow& open);
     void showMadeWindows();
-    // Leaves the window's first frame to its background colour (see the definition).
+    // Leaves the window's first frame to its background colour (see ContentAfterFirstExpose).
     void holdContentUntilFirstFrame(QQuickWindow& window);
     Q_SLOT void showMadeWindowsInNextTurn();
     void forget(QQuickWindow* window);
