@@ -6,9 +6,11 @@
 #include "KestrovaApp/shell/GraphicsDriverWarmUp.h"
 #include "KestrovaApp/state/AppLog.h"
 
+#include <QEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -19,6 +21,35 @@ namespace vantorel {
 namespace {
 
 const QUrl kMainWindowQml(QStringLiteral("qrc:/Vantorel/Shell/MainWindow.qml"));
+
+// The threaded render loop holds the main thread on a window's first expose until that frame
+// is drawn and swapped, and the first frame is the dearest one (shaders compiled, glyphs made).
+// So that frame shows only the window's background colour: the content is made opaque once the
+// expose has been handled, and drawn in the next frame on the render thread while the main
+// thread goes on. Transparent rather than hidden: the items stay visible to focus, input and
+// bindings.
+class ContentAfterFirstExpose final : public QObject {
+public:
+    explicit ContentAfterFirstExpose(QQuickWindow& window) : QObject(&window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &m_window && event->type() == QEvent::Expose && m_window.isExposed()) {
+            m_window.removeEventFilter(this);
+            // Queued: runs once the expose, and the frame drawn in it, are done.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_window.contentItem()->setOpacity(1.0);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QQuickWindow& m_window;
+};
 
 } // namespace
 
@@ -185,12 +216,18 @@ void ChatWindowScene::showMadeWindows() {
     for (const auto& open : m_windows) {
         if (!open->shown && open->contentReady()) {
             open->shown = true;
+            holdContentUntilFirstFrame(*open->window);
             open->window->show();
             if (open->raiseWhenShown) {
                 raise(*open);
             }
         }
     }
+}
+
+void ChatWindowScene::holdContentUntilFirstFrame(QQuickWindow& window) {
+    window.contentItem()->setOpacity(0.0);
+    window.installEventFilter(new ContentAfterFirstExpose(window));
 }
 
 void ChatWindowScene::raiseFirstWindow() {

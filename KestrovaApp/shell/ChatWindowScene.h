@@ -3,7 +3,8 @@
 // one window: opening it again raises that window. A window is destroyed when it closes; the
 // application quits with its last one. A window's columns may be made over several event-loop
 // turns (when the engine has an incubation controller): the window is shown once they are
-// there, so it never appears half made.
+// there, so it never appears half made; its first frame shows only its background colour, the
+// content comes in the next.
 // Thread rules: main thread only.
 #pragma once
 
@@ -61,6 +62,8 @@ private:
     QQuickWindow* makeWindow(const QString& sessionId);
     void raise(OpenWindow& open);
     void showMadeWindows();
+    // Leaves the window's first frame to its background colour (see ContentAfterFirstExpose).
+    void holdContentUntilFirstFrame(QQuickWindow& window);
     Q_SLOT void showMadeWindowsInNextTurn();
     void forget(QQuickWindow* window);
 

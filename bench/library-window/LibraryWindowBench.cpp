@@ -1,7 +1,8 @@
 // Measures the real application state and chat window over a large library file, as a user
 // meets them (goals in brackets):
-//   start            AppState built over the file and the window's first frame (3 s), and the
-//                    longest main-thread task until the start has settled (100 ms);
+//   start            AppState built over the file, the window's first frame (3 s) and its first
+//                    frame with its content, and the longest main-thread task until the start
+//                    has settled (100 ms);
 //   question         Return to the request reaching the model server, with every document of
 //                    the library attached (1 s) and with five (300 ms); the main thread's CPU
 //                    time in between and the longest task until the answer has ended;
@@ -36,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QTimer>
@@ -46,6 +48,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -278,12 +281,44 @@ int main(int argc, char** argv) {
     }
     const auto windowMade = Clock::now();
     QQuickWindow* window = harness.scene().window(0);
-    bool framed = false;
-    QObject::connect(window, &QQuickWindow::frameSwapped, [&framed] { framed = true; });
-    if (!pumpUntil([&] { return framed; }, 120000)) {
+    // Each frame's swap, noted where it happens (the render thread, with a threaded render
+    // loop), and how many frames had been swapped when the window's content was last turned on:
+    // the window may draw only its background first, its content in a later frame.
+    std::mutex frameMutex;
+    std::vector<Clock::time_point> swaps;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&] {
+            std::lock_guard lock(frameMutex);
+            swaps.push_back(Clock::now());
+        },
+        Qt::DirectConnection);
+    QQuickItem* root = window->contentItem();
+    std::size_t framesBeforeContent = 0;
+    const auto noteContent = [&] {
+        if (root->isVisible() && root->opacity() > 0) {
+            std::lock_guard lock(frameMutex);
+            framesBeforeContent = swaps.size();
+        }
+    };
+    QObject::connect(root, &QQuickItem::visibleChanged, noteContent);
+    QObject::connect(root, &QQuickItem::opacityChanged, noteContent);
+    const auto swapped = [&](std::size_t frames) {
+        std::lock_guard lock(frameMutex);
+        return swaps.size() >= frames;
+    };
+    if (!pumpUntil([&] { return swapped(1); }, 120000)) {
         return fail("the window showed no frame");
     }
-    const auto firstFrame = Clock::now();
+    if (!pumpUntil([&] { return swapped(framesBeforeContent + 1); }, 120000)) {
+        return fail("the window showed no frame with its content");
+    }
+    Clock::time_point firstFrame, contentFrame;
+    {
+        std::lock_guard lock(frameMutex);
+        firstFrame = swaps.front();
+        contentFrame = swaps.at(framesBeforeContent);
+    }
     pump(settleMs);
     if (traceTasks) {
         for (const EventLoopStalls::Gap& gap : stalls.notedGaps()) {
@@ -303,6 +338,7 @@ int main(int argc, char** argv) {
          {"window_made_ms", rounded(msBetween(stateBuilt, windowMade), 1)},
          {"window_shown_ms", rounded(msBetween(started, windowShown.value_or(firstFrame)), 1)},
          {"first_frame_ms", rounded(msBetween(started, firstFrame), 1)},
+         {"content_frame_ms", rounded(msBetween(started, contentFrame), 1)},
          {"longest_stall_ms", rounded(stalls.longestMs(), 1)},
          {"goal_first_frame_ms", 3000},
          {"goal_stall_ms", 100}});

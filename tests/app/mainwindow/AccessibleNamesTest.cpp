@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -141,6 +142,8 @@ private slots:
         QQuickWindow* window = harness.scene().openWindow(session);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        // The window's first frame shows only its background; its content is in sight after it.
+        QTRY_COMPARE(window->contentItem()->opacity(), 1.0);
         QTRY_VERIFY(QmlHarness::shownItem(window, "citationChip"));
         QTRY_VERIFY(QmlHarness::shownItem(window, "documentRow"));
         MainWindowController* controller = harness.scene().controller(0);

@@ -1,8 +1,9 @@
 // The window group: the header's new-window button opens a second window on a new chat of the
 // same Matter, each window keeps its own session, and a closed window is let go; a session
 // has one window at most, and "New Chat Window" leaves every selection as it was. A window's
-// title names its chat; a window made in slices is shown only once its columns are there, and
-// the first window of a start shows the session it was asked for.
+// title names its chat; a window made in slices is shown only once its columns are there, its
+// first frame shows only its background, and the first window of a start shows the session it
+// was asked for.
 #include "KestrovaApp/mainwindow/MainWindowController.h"
 #include "KestrovaApp/shell/ChatWindowScene.h"
 #include "KestrovaApp/shell/SlicedIncubation.h"
@@ -13,6 +14,8 @@
 #include "tests/app/support/AppTestMain.h"
 #include "tests/app/support/ScriptedAppState.h"
 
+#include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -205,6 +208,33 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "inputField")));
         QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "sidebar")));
+    }
+
+    // The first frame holds the main thread until it is drawn: it shows only the window's
+    // background colour, and the whole window comes in the next frame.
+    void firstFrameShowsTheBackgroundThenTheWholeWindow() {
+        test::AppStateFixture fixture;
+        AppState& state = fixture.build();
+        QmlHarness harness(state);
+        QQuickWindow* window = harness.scene().openWindow({});
+        QVERIFY(window && window->isVisible());
+        QQuickItem* root = window->contentItem();
+        QCOMPARE(root->opacity(), 0.0);
+        // Transparent, not hidden: focus and input reach the items from the start.
+        QVERIFY(QmlHarness::isShown(QmlHarness::item(window, "inputField")));
+
+        QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+        QVERIFY(swapped.wait(20000));
+        QTRY_COMPARE(root->opacity(), 1.0);
+        const QImage shot = window->grabWindow();
+        const QRgb corner = shot.pixel(0, shot.height() - 1);
+        int others = 0;
+        for (int y = 0; y < shot.height(); y += 4) {
+            for (int x = 0; x < shot.width(); x += 4) {
+                others += shot.pixel(x, y) != corner ? 1 : 0;
+            }
+        }
+        QVERIFY2(others > 100, "the content was not drawn");
     }
 };
 
