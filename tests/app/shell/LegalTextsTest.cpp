@@ -104,26 +104,27 @@ private slots:
         QAbstractItemModelTester tester(&lines);
         lines.setMarkdown(QStringLiteral("# Title\n\n\n  - **Label:** text\n## Section\r\n### three\n"
                                          "#tag\n\t## indented\n[site](https://example.org) <b>x</b>"));
+        using Kind = InformationSheetLegalLines::Kind;
         struct Row {
-            const char* kind;
+            Kind kind;
             const char* text;
         };
         const Row expected[] = {
-            {"title", "Title"},
-            {"spacer", ""},
-            {"spacer", ""},
-            {"body", "\u2022 **Label:** text"},
-            {"heading", "Section"},
-            {"body", "### three"},
-            {"body", "#tag"},
-            {"heading", "indented"},
-            {"body", "[site](https://example.org) <b>x</b>"},
+            {Kind::Title, "Title"},
+            {Kind::Spacer, ""},
+            {Kind::Spacer, ""},
+            {Kind::Body, "\u2022 **Label:** text"},
+            {Kind::Heading, "Section"},
+            {Kind::Body, "### three"},
+            {Kind::Body, "#tag"},
+            {Kind::Heading, "indented"},
+            {Kind::Body, "[site](https://example.org) <b>x</b>"},
         };
         QCOMPARE(lines.count(), int(std::size(expected)));
         for (int row = 0; row < lines.count(); ++row) {
             const QModelIndex at = lines.index(row);
-            QCOMPARE(at.data(InformationSheetLegalLines::kindRole).toString(),
-                     QString::fromUtf8(expected[row].kind));
+            QCOMPARE(at.data(InformationSheetLegalLines::kindRole).toInt(),
+                     static_cast<int>(expected[row].kind));
             QCOMPARE(at.data(InformationSheetLegalLines::textRole).toString(),
                      QString::fromUtf8(expected[row].text));
         }
