@@ -39,6 +39,9 @@ static_assert(static_cast<int>(EngineType::embedded) == static_cast<int>(Engine:
 constexpr Engine toQml(EngineType engine) {
     return static_cast<Engine>(engine);
 }
+constexpr EngineType fromQml(Engine engine) {
+    return static_cast<EngineType>(engine);
+}
 
 } // namespace vantorel::Modes
 
@@ -73,6 +76,17 @@ enum class Value { Loading, Empty, Text, Sections };
 Q_ENUM_NS(Value)
 
 } // namespace vantorel::SectionsState
+
+// What a citation points at (`target.kind === CitationKind.Page`): nothing (no citation), a
+// page, a heading or a sheet's rows.
+namespace vantorel::CitationKind {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { None, Page, Heading, SheetRow };
+Q_ENUM_NS(Value)
+
+} // namespace vantorel::CitationKind
 
 // Which viewer a window's document pane shows (`PaneViewer.Pdf`): none (no document), the PDF's
 // pages, the rich preview, or the sections.
