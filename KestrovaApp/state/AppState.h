@@ -365,7 +365,7 @@ public:
                                         bool selectInMainState);
 
     // --- Engine selection ---
-    Q_INVOKABLE void setEngine(const QString& engine, const QString& modelTag = {});
+    Q_INVOKABLE void setEngine(vantorel::Modes::Engine engine, const QString& modelTag = {});
     void setEngine(EngineType engine, const std::optional<std::string>& modelTag);
     Q_INVOKABLE void setStrictLocalMode(bool value);
     Q_INVOKABLE QString currentModelIdentifier() const;
