@@ -9,7 +9,7 @@ import Vantorel.Shell
 ScrollView {
     id: view
 
-    required property string tab
+    required property int tab
 
     contentWidth: availableWidth
     clip: true
