@@ -317,8 +317,9 @@ void MainWindowController::fileImporterCancelled() {
     m_pendingAttachSessionId.reset();
 }
 
-void MainWindowController::changePendingMode(const QString& mode) {
-    m_appState.updatePendingPreflight(activeSessionIdText(), mode, {}, {});
+void MainWindowController::changePendingMode(Modes::BudgetMode mode) {
+    m_appState.updatePendingPreflight(
+        activeSessionIdText(), qs(std::string(kestrova::rawValue(Modes::fromQml(mode)))), {}, {});
 }
 
 void MainWindowController::changePendingManualCap(int tokens) {

@@ -9,6 +9,7 @@
 
 #include "KestrovaApp/mainwindow/DocumentChoice.h"
 #include "KestrovaApp/mainwindow/MatterAlerts.h"
+#include "KestrovaApp/state/RecordModes.h"
 #include "KestrovaApp/state/SessionState.h"
 #include "KestrovaApp/viewer/WindowViewState.h"
 
@@ -108,7 +109,7 @@ public:
     Q_INVOKABLE void fileImporterCancelled();
 
     // The held-request card of the window's session.
-    Q_INVOKABLE void changePendingMode(const QString& mode);
+    Q_INVOKABLE void changePendingMode(vantorel::Modes::BudgetMode mode);
     Q_INVOKABLE void changePendingManualCap(int tokens);
     Q_INVOKABLE void togglePendingThinking(bool enabled);
     Q_INVOKABLE void cancelPending();

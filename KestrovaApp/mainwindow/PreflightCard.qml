@@ -13,8 +13,8 @@ Rectangle {
 
     property pendingPreflightRecord pending
     property bool isBlockedByStrictLocalMode: false
-    // mode: the label of the mode picked ("Auto-Elastic", "Manual Cap").
-    signal changeMode(string mode)
+    // mode: the mode picked, a Modes.BudgetMode.
+    signal changeMode(int mode)
     signal changeManualCap(int tokens)
     signal toggleThinking(bool enabled)
     signal cancel()
@@ -172,7 +172,7 @@ Rectangle {
                         text: modelData.label
                         font.pixelSize: Theme.captionSize
                         onClicked: if (card.pending.mode !== modelData.mode)
-                                       card.changeMode(AppState.tokenBudgetModeLabels[modelData.mode])
+                                       card.changeMode(modelData.mode)
                     }
                 }
             }

@@ -27,7 +27,7 @@ ColumnLayout {
         objectName: "enginePicker"
         choices: AppState.engineTypes
         current: section.engine
-        onPicked: choice => AppState.setEngine(choice)
+        onPicked: choice => AppState.setEngine(AppState.engineTypes.indexOf(choice))
     }
     PlainLabel {
         objectName: "engineHelpLine"
@@ -47,7 +47,7 @@ ColumnLayout {
             title: "Active Model"
             entries: section.localModels
             current: AppState.activeOllamaModelTag
-            onPicked: value => AppState.setEngine(section.engine, value)
+            onPicked: value => AppState.setEngine(AppState.selectedEngineType, value)
         }
         Button {
             objectName: "setupModelsButton"

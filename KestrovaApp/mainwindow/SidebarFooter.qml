@@ -161,7 +161,7 @@ Rectangle {
                     delay: 600
                     text: "Software updates, privacy policy and terms of use"
                 }
-                onClicked: AppState.activeCommercialSheet = "updates"
+                onClicked: AppState.activeCommercialSheet = SheetTab.Updates
             }
             PlainLabel {
                 id: memoryLine

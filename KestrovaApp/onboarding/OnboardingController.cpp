@@ -111,10 +111,6 @@ QString OnboardingController::calloutText(const QString& title, const QString& m
            escapedHtml(message);
 }
 
-QString OnboardingController::engineChoiceText() const {
-    return qs(std::string(rawValue(m_engineChoice)));
-}
-
 void OnboardingController::setCurrentStep(int step) {
     if (m_currentStep == step) {
         return;
@@ -169,12 +165,6 @@ void OnboardingController::selectDemoCitation(int index) {
     if (m_demoCitationIndex != index) {
         m_demoCitationIndex = index;
         Q_EMIT demoCitationIndexChanged();
-    }
-}
-
-void OnboardingController::chooseEngine(const QString& choice) {
-    if (const auto parsed = engineChoiceFromRawValue(ss(choice))) {
-        chooseEngine(*parsed);
     }
 }
 

@@ -44,7 +44,8 @@ class OnboardingController : public QObject {
 
     // Steps 2 and 4
     Q_PROPERTY(int demoCitationIndex READ demoCitationIndex NOTIFY demoCitationIndexChanged)
-    Q_PROPERTY(QString engineChoice READ engineChoiceText NOTIFY engineChoiceChanged)
+    Q_PROPERTY(vantorel::OnboardingController::Engine engineChoice READ engineChoiceValue NOTIFY
+                   engineChoiceChanged)
 
     // Step 5, local body (the rows: see ModelOptionRows.h)
     Q_PROPERTY(QString localSetupSubtitle READ localSetupSubtitle NOTIFY appStateChanged)
@@ -54,8 +55,8 @@ class OnboardingController : public QObject {
     Q_PROPERTY(QString selectedQuantization READ selectedQuantizationText NOTIFY localSetupChanged)
     Q_PROPERTY(QList<vantorel::QuantizationOptionRecord> quantizationOptions READ
                    quantizationOptions CONSTANT)
-    // "ready", "running" or "idle": the first that holds.
-    Q_PROPERTY(QString downloadCardState READ downloadCardState NOTIFY localSetupChanged)
+    Q_PROPERTY(vantorel::OnboardingController::DownloadCard downloadCardState READ downloadCardState
+                   NOTIFY localSetupChanged)
     Q_PROPERTY(QString readyText READ readyText NOTIFY localSetupChanged)
     Q_PROPERTY(QString runningStatusText READ runningStatusText NOTIFY localSetupChanged)
     // -1 while no bar is shown, else the completed share in [0, 1].
@@ -76,6 +77,15 @@ class OnboardingController : public QObject {
     Q_PROPERTY(bool summaryIsCloud READ summaryIsCloud NOTIFY summaryChanged)
 
 public:
+    // The engine choice as QML compares it (`flow.engineChoice === OnboardingController.Cloud`):
+    // the same cases, in the same order, as EngineChoice.
+    enum class Engine { Local, Cloud };
+    Q_ENUM(Engine)
+    // What the local setup step's download card shows, the first that holds: the selected model
+    // is installed, a setup runs, or the download is offered.
+    enum class DownloadCard { Ready, Running, Idle };
+    Q_ENUM(DownloadCard)
+
     explicit OnboardingController(QObject* parent = nullptr);
     OnboardingController(AppState& appState, QObject* parent = nullptr);
 
@@ -96,7 +106,7 @@ public:
 
     int demoCitationIndex() const { return m_demoCitationIndex; }
     EngineChoice engineChoice() const { return m_engineChoice; }
-    QString engineChoiceText() const;
+    Engine engineChoiceValue() const { return static_cast<Engine>(m_engineChoice); }
 
     QString localSetupSubtitle() const;
     QList<ModelOptionRecord> modelRows() const;
@@ -108,7 +118,7 @@ public:
     std::string selectedTag() const;
     // The selected tag is among the installed chat models.
     bool isSelectedModelReady() const;
-    QString downloadCardState() const;
+    DownloadCard downloadCardState() const;
     // The local setup step offers "Download & Verify Model", which Return then presses.
     bool offersModelDownload() const;
     QString readyText() const;
@@ -140,7 +150,9 @@ public:
 
     // The steps' controls.
     Q_INVOKABLE void selectDemoCitation(int index);
-    Q_INVOKABLE void chooseEngine(const QString& choice);
+    Q_INVOKABLE void chooseEngine(vantorel::OnboardingController::Engine choice) {
+        chooseEngine(static_cast<EngineChoice>(choice));
+    }
     void chooseEngine(EngineChoice choice);
     Q_INVOKABLE void selectLocalModel(const QString& modelId);
     Q_INVOKABLE void selectQuantization(const QString& tier);
@@ -186,5 +198,10 @@ private:
     // keeps running when the sheet closes.
     bool m_startedModelDownload = false;
 };
+
+static_assert(static_cast<int>(EngineChoice::local) ==
+                  static_cast<int>(OnboardingController::Engine::Local) &&
+              static_cast<int>(EngineChoice::cloud) ==
+                  static_cast<int>(OnboardingController::Engine::Cloud));
 
 } // namespace vantorel

@@ -7,7 +7,7 @@ Column {
     id: step
 
     required property OnboardingController flow
-    readonly property bool cloud: flow.engineChoice === "cloud"
+    readonly property bool cloud: flow.engineChoice === OnboardingController.Cloud
 
     spacing: 14
 
@@ -29,7 +29,7 @@ Column {
             badge: "RECOMMENDED · 0 B EGRESS"
             title: "On-Device Local Model"
             description: "Downloads an open model once and runs 100% offline on this machine’s own CPU and memory via Ollama. Zero documents, prompts, or metadata ever leave your Linux computer."
-            onClicked: step.flow.chooseEngine("local")
+            onClicked: step.flow.chooseEngine(OnboardingController.Local)
         }
         OnboardingEngineCard {
             objectName: "cloudEngineCard"
@@ -38,7 +38,7 @@ Column {
             badge: "⚠️ EXTERNAL DATA EXPOSURE"
             title: "Cloud API (OpenAI / Claude)"
             description: "Uses your own API key without a large local download. Relevant excerpts from your local documents will be sent to the cloud provider."
-            onClicked: step.flow.chooseEngine("cloud")
+            onClicked: step.flow.chooseEngine(OnboardingController.Cloud)
         }
     }
 

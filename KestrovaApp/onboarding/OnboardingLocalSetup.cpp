@@ -68,19 +68,19 @@ bool OnboardingController::isSelectedModelReady() const {
     return m_appState && contains(installedChatModels(*m_appState), selectedTag());
 }
 
-QString OnboardingController::downloadCardState() const {
+OnboardingController::DownloadCard OnboardingController::downloadCardState() const {
     if (isSelectedModelReady()) {
-        return QStringLiteral("ready");
+        return DownloadCard::Ready;
     }
     if (m_appState && m_appState->setup().isSettingUpOllama()) {
-        return QStringLiteral("running");
+        return DownloadCard::Running;
     }
-    return QStringLiteral("idle");
+    return DownloadCard::Idle;
 }
 
 bool OnboardingController::offersModelDownload() const {
     return m_currentStep == OnboardingSteps::setupStep && m_engineChoice == EngineChoice::local &&
-           downloadCardState() == QStringLiteral("idle");
+           downloadCardState() == DownloadCard::Idle;
 }
 
 QString OnboardingController::readyText() const {

@@ -93,15 +93,16 @@ Column {
             Item {
                 id: status
                 objectName: "downloadStatusRow"
-                readonly property string cardState: step.flow.downloadCardState
-                readonly property Item action: cardState === "running" ? cancelButton
-                                             : cardState === "idle" ? downloadButton : null
+                readonly property int cardState: step.flow.downloadCardState
+                readonly property Item action:
+                    cardState === OnboardingController.Running ? cancelButton
+                    : cardState === OnboardingController.Idle ? downloadButton : null
                 width: parent.width
                 height: Math.max(statusText.implicitHeight, action ? action.height : 0, 18)
 
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: status.cardState === "ready"
+                    visible: status.cardState === OnboardingController.Ready
                     name: "checkmark.circle.fill"
                     size: 16
                     color: OnboardingPalette.forest
@@ -109,7 +110,7 @@ Column {
                 LowRateBusyIndicator {
                     objectName: "downloadSpinner"
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: status.cardState === "running"
+                    visible: status.cardState === OnboardingController.Running
                     running: visible
                     // The style pads its indicator by 6 on each side: without this the small
                     // spinner of the card drew as a dot.
@@ -121,14 +122,16 @@ Column {
                     id: statusText
                     objectName: "downloadStatusText"
                     anchors.verticalCenter: parent.verticalCenter
-                    x: status.cardState === "idle" ? 0 : 28
+                    x: status.cardState === OnboardingController.Idle ? 0 : 28
                     width: parent.width - x - (status.action ? status.action.width + 10 : 0)
-                    text: status.cardState === "ready" ? step.flow.readyText
-                        : status.cardState === "running" ? step.flow.runningStatusText
+                    text: status.cardState === OnboardingController.Ready ? step.flow.readyText
+                        : status.cardState === OnboardingController.Running ? step.flow.runningStatusText
                         : "One-time setup download • Strict Local Mode stays ON afterward."
                     font.pixelSize: Theme.captionSize
-                    font.weight: status.cardState === "idle" ? Font.Normal : Font.DemiBold
-                    color: status.cardState === "idle" ? Theme.secondaryText : Theme.primaryText
+                    font.weight: status.cardState === OnboardingController.Idle ? Font.Normal
+                                                                                 : Font.DemiBold
+                    color: status.cardState === OnboardingController.Idle ? Theme.secondaryText
+                                                                           : Theme.primaryText
                     wrapMode: Text.Wrap
                 }
                 Button {
@@ -137,7 +140,7 @@ Column {
                     objectName: "cancelDownloadButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: status.cardState === "running"
+                    visible: status.cardState === OnboardingController.Running
                     text: "Cancel"
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
@@ -149,7 +152,7 @@ Column {
                     objectName: "downloadButton"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: status.cardState === "idle"
+                    visible: status.cardState === OnboardingController.Idle
                     text: "Download & Verify Model"
                     tint: OnboardingPalette.crimson
                     Keys.onReturnPressed: clicked()

@@ -92,7 +92,7 @@ SheetFrame {
                             case 2: return step2
                             case 3: return step3
                             case 4: return step4
-                            case 5: return onboardingFlow.engineChoice === "cloud" ? step5Cloud : step5Local
+                            case 5: return onboardingFlow.engineChoice === OnboardingController.Cloud ? step5Cloud : step5Local
                             default: return step6
                             }
                         }

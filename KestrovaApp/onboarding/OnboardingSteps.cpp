@@ -4,20 +4,6 @@
 
 namespace vantorel {
 
-std::string_view rawValue(EngineChoice choice) {
-    return choice == EngineChoice::cloud ? "cloud" : "local";
-}
-
-std::optional<EngineChoice> engineChoiceFromRawValue(std::string_view raw) {
-    if (raw == "local") {
-        return EngineChoice::local;
-    }
-    if (raw == "cloud") {
-        return EngineChoice::cloud;
-    }
-    return std::nullopt;
-}
-
 namespace OnboardingSteps {
 
 int targetSheetHeight(int step, EngineChoice choice) {

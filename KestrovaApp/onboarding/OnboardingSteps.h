@@ -5,17 +5,11 @@
 
 #include <QString>
 
-#include <optional>
-#include <string_view>
-
 namespace vantorel {
 
 // The onboarding's choice of engine: `local` is the Ollama engine with a local model, `cloud`
 // the "Cloud / API" engine.
 enum class EngineChoice { local, cloud };
-// "local", "cloud"
-std::string_view rawValue(EngineChoice choice);
-std::optional<EngineChoice> engineChoiceFromRawValue(std::string_view raw);
 
 namespace OnboardingSteps {
 

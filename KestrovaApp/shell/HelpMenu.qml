@@ -21,7 +21,7 @@ AppMenu {
             // One sheet at a time, as at launch: a sheet showing keeps the tour from opening
             // over it.
             onTriggered: {
-                if (!AppState.isShowingSetupWizard && AppState.activeCommercialSheet.length === 0) {
+                if (!AppState.isShowingSetupWizard && AppState.activeCommercialSheet === SheetTab.None) {
                     AppState.isShowingOnboarding = true
                 }
             }
@@ -33,7 +33,7 @@ AppMenu {
             objectName: "checkForUpdatesItem"
             text: "Check for Updates..."
             onTriggered: {
-                AppState.activeCommercialSheet = "updates"
+                AppState.activeCommercialSheet = SheetTab.Updates
                 AppState.checkForUpdates("")
             }
         }
@@ -51,7 +51,7 @@ AppMenu {
         MenuItem {
             objectName: "privacyPolicyItem"
             text: "Privacy Policy"
-            onTriggered: AppState.activeCommercialSheet = "privacy"
+            onTriggered: AppState.activeCommercialSheet = SheetTab.Privacy
         }
     }
     Component {
@@ -59,7 +59,7 @@ AppMenu {
         MenuItem {
             objectName: "termsOfUseItem"
             text: "Terms of Use"
-            onTriggered: AppState.activeCommercialSheet = "terms"
+            onTriggered: AppState.activeCommercialSheet = SheetTab.Terms
         }
     }
     Component {
@@ -67,7 +67,7 @@ AppMenu {
         MenuItem {
             objectName: "aboutItem"
             text: "About Vantorel"
-            onTriggered: AppState.activeCommercialSheet = "updates"
+            onTriggered: AppState.activeCommercialSheet = SheetTab.Updates
         }
     }
 

@@ -11,17 +11,17 @@ SheetFrame {
     id: sheet
     objectName: "informationSheet"
 
-    readonly property string requestedTab: AppState.activeCommercialSheet
+    readonly property int requestedTab: AppState.activeCommercialSheet
     // The tab shown; the tab buttons change only this.
-    property string selectedTab: "updates"
+    property int selectedTab: SheetTab.Updates
     readonly property var tabs: [
-        { tab: "updates", title: "Updates" },
-        { tab: "privacy", title: "Privacy Policy" },
-        { tab: "terms", title: "Terms of Use" }
+        { tab: SheetTab.Updates, name: "updates", title: "Updates" },
+        { tab: SheetTab.Privacy, name: "privacy", title: "Privacy Policy" },
+        { tab: SheetTab.Terms, name: "terms", title: "Terms of Use" }
     ]
 
     function follow() {
-        if (requestedTab.length > 0) {
+        if (requestedTab !== SheetTab.None) {
             selectedTab = requestedTab
             open()
         } else {
@@ -30,7 +30,7 @@ SheetFrame {
     }
     onRequestedTabChanged: follow()
     Component.onCompleted: follow()
-    onClosed: AppState.activeCommercialSheet = ""
+    onClosed: AppState.activeCommercialSheet = SheetTab.None
 
     width: 600
     height: 470
@@ -50,7 +50,7 @@ SheetFrame {
                     model: sheet.tabs
                     Button {
                         required property var modelData
-                        objectName: "tab " + modelData.tab
+                        objectName: "tab " + modelData.name
                         checkable: true
                         checked: sheet.selectedTab === modelData.tab
                         ButtonGroup.group: tabGroup
@@ -65,7 +65,7 @@ SheetFrame {
                 objectName: "doneButton"
                 text: "Done"
                 font.pixelSize: Theme.captionSize
-                onClicked: AppState.activeCommercialSheet = ""
+                onClicked: AppState.activeCommercialSheet = SheetTab.None
             }
         }
 
@@ -74,7 +74,7 @@ SheetFrame {
         StackLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: ["updates", "privacy", "terms"].indexOf(sheet.selectedTab)
+            currentIndex: [SheetTab.Updates, SheetTab.Privacy, SheetTab.Terms].indexOf(sheet.selectedTab)
 
             ScrollView {
                 id: updatesScroll
@@ -89,11 +89,11 @@ SheetFrame {
             }
             InformationSheetLegalText {
                 objectName: "privacyTab"
-                tab: "privacy"
+                tab: SheetTab.Privacy
             }
             InformationSheetLegalText {
                 objectName: "termsTab"
-                tab: "terms"
+                tab: SheetTab.Terms
             }
         }
     }

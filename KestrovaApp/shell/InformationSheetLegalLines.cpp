@@ -39,7 +39,7 @@ QVariant InformationSheetLegalLines::data(const QModelIndex& index, int role) co
     const Line& line = m_lines[static_cast<std::size_t>(index.row())];
     switch (role) {
     case kindRole:
-        return line.kind;
+        return static_cast<int>(line.kind);
     case textRole:
         return line.text;
     case htmlRole:
@@ -77,18 +77,18 @@ void InformationSheetLegalLines::setMarkdown(const QString& markdown) {
 InformationSheetLegalLines::Line InformationSheetLegalLines::lineOf(const QString& raw) {
     QString line = trimmedOfSpacesAndTabs(raw);
     if (line.isEmpty()) {
-        return {QStringLiteral("spacer"), {}, {}};
+        return {Kind::Spacer, {}, {}};
     }
     if (line.startsWith(u"# ")) {
-        return {QStringLiteral("title"), line.mid(2), {}};
+        return {Kind::Title, line.mid(2), {}};
     }
     if (line.startsWith(u"## ")) {
-        return {QStringLiteral("heading"), line.mid(3), {}};
+        return {Kind::Heading, line.mid(3), {}};
     }
     if (line.startsWith(u"- ")) {
         line = QStringLiteral("\u2022 ") + line.mid(2);
     }
-    return {QStringLiteral("body"), line, renderInlineMarkdown(line)};
+    return {Kind::Body, line, renderInlineMarkdown(line)};
 }
 
 bool InformationSheetLegalLines::activateLink(const QString& link) const {

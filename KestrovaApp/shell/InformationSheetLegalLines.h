@@ -23,9 +23,12 @@ class InformationSheetLegalLines : public QAbstractListModel {
     Q_PROPERTY(QString markdown READ markdown WRITE setMarkdown NOTIFY markdownChanged)
     Q_PROPERTY(int count READ count NOTIFY markdownChanged)
 public:
-    // kind: "spacer", "title", "heading" or "body"; text: the shown text (for a body line, the
-    // line with its bullet, unrendered); html: a body line as rich text.
+    // kind: a Kind, as its number; text: the shown text (for a body line, the line with its
+    // bullet, unrendered); html: a body line as rich text.
     enum Roles { kindRole = Qt::UserRole, textRole, htmlRole };
+    // What a line is (`kind === InformationSheetLegalLines.Heading`).
+    enum class Kind { Spacer, Title, Heading, Body };
+    Q_ENUM(Kind)
 
     explicit InformationSheetLegalLines(QObject* parent = nullptr);
 
@@ -45,7 +48,7 @@ Q_SIGNALS:
 
 private:
     struct Line {
-        QString kind;
+        Kind kind;
         QString text;
         QString html;
     };

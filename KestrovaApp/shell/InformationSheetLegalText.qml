@@ -9,7 +9,7 @@ import Vantorel.Shell
 ScrollView {
     id: view
 
-    required property string tab
+    required property int tab
 
     contentWidth: availableWidth
     clip: true
@@ -46,32 +46,34 @@ ScrollView {
             model: lines
             delegate: Item {
                 id: line
-                required property string kind
+                required property int kind
                 required property string text
                 required property string html
+                readonly property bool isTitle: kind === InformationSheetLegalLines.Title
+                readonly property bool isHeading: kind === InformationSheetLegalLines.Heading
 
                 width: parent.width - parent.leftPadding - parent.rightPadding
-                height: kind === "spacer" ? 2
-                      : kind === "body" ? body.implicitHeight
-                      : kind === "heading" ? heading.implicitHeight + 6
+                height: kind === InformationSheetLegalLines.Spacer ? 2
+                      : kind === InformationSheetLegalLines.Body ? body.implicitHeight
+                      : isHeading ? heading.implicitHeight + 6
                       : heading.implicitHeight + 2
 
                 PlainLabel {
                     id: heading
-                    objectName: "legal " + line.kind
-                    visible: line.kind === "title" || line.kind === "heading"
-                    y: line.kind === "heading" ? 6 : 0
+                    objectName: line.isTitle ? "legal title" : "legal heading"
+                    visible: line.isTitle || line.isHeading
+                    y: line.isHeading ? 6 : 0
                     width: parent.width
                     text: visible ? line.text : ""
                     wrapMode: Text.Wrap
-                    font.pixelSize: line.kind === "title" ? 16 : Theme.subheadlineSize + 1
+                    font.pixelSize: line.isTitle ? 16 : Theme.subheadlineSize + 1
                     font.weight: Font.DemiBold
                 }
                 // Our own renderer's output: every character escaped, links as written.
                 TextEdit {
                     id: body
                     objectName: "legalBody"
-                    visible: line.kind === "body"
+                    visible: line.kind === InformationSheetLegalLines.Body
                     width: parent.width
                     textFormat: TextEdit.RichText
                     text: visible ? line.html : ""

@@ -150,7 +150,7 @@ ApplicationWindow {
 
     // Updates, privacy policy and terms of use, while AppState names a tab.
     Loader {
-        active: AppState.activeCommercialSheet.length > 0
+        active: AppState.activeCommercialSheet !== SheetTab.None
         sourceComponent: Component {
             Item {
                 InformationSheet {}

@@ -498,12 +498,11 @@ void AppState::setInstalledOllamaModels(const QStringList& tags) {
     Q_EMIT installedOllamaModelsChanged();
 }
 
-void AppState::setActiveCommercialSheet(const QString& tab) {
-    const QString value = commercialSheetTabFromRawValue(ss(tab)) ? tab : QString();
-    if (m_activeCommercialSheet == value) {
+void AppState::setActiveCommercialSheet(std::optional<CommercialSheetTab> tab) {
+    if (m_activeCommercialSheet == tab) {
         return;
     }
-    m_activeCommercialSheet = value;
+    m_activeCommercialSheet = tab;
     Q_EMIT activeCommercialSheetChanged();
 }
 

@@ -163,8 +163,9 @@ class AppState final : public QObject {
     Q_PROPERTY(vantorel::RetryOffers* retryOffers READ retryOffersObject CONSTANT)
     // Cloud settings
     Q_PROPERTY(vantorel::CloudSettings* cloud READ cloudSettings CONSTANT)
-    // Information sheet and updates ("" = closed / none)
-    Q_PROPERTY(QString activeCommercialSheet READ activeCommercialSheet WRITE setActiveCommercialSheet NOTIFY activeCommercialSheetChanged)
+    // Information sheet and updates (SheetTab.None: closed)
+    Q_PROPERTY(vantorel::SheetTab::Value activeCommercialSheet READ activeCommercialSheetValue WRITE
+                   setActiveCommercialSheetValue NOTIFY activeCommercialSheetChanged)
     Q_PROPERTY(vantorel::MaintenanceState* maintenance READ maintenanceState CONSTANT)
     Q_PROPERTY(QString appVersionString READ appVersionString CONSTANT)
 
@@ -292,8 +293,16 @@ public:
     // The cloud provider settings (provider, address, model, key field, fetched models).
     CloudSettings& cloud() const { return *m_cloud; }
     CloudSettings* cloudSettings() const { return m_cloud; }
-    QString activeCommercialSheet() const { return m_activeCommercialSheet; }
-    void setActiveCommercialSheet(const QString& tab);
+    std::optional<CommercialSheetTab> activeCommercialSheet() const {
+        return m_activeCommercialSheet;
+    }
+    void setActiveCommercialSheet(std::optional<CommercialSheetTab> tab);
+    SheetTab::Value activeCommercialSheetValue() const {
+        return SheetTab::toQml(m_activeCommercialSheet);
+    }
+    void setActiveCommercialSheetValue(SheetTab::Value tab) {
+        setActiveCommercialSheet(SheetTab::fromQml(tab));
+    }
     // The update check's and the diagnostics report's state.
     MaintenanceState& maintenance() const { return *m_maintenanceState; }
     MaintenanceState* maintenanceState() const { return m_maintenanceState; }
@@ -365,7 +374,7 @@ public:
                                         bool selectInMainState);
 
     // --- Engine selection ---
-    Q_INVOKABLE void setEngine(const QString& engine, const QString& modelTag = {});
+    Q_INVOKABLE void setEngine(vantorel::Modes::Engine engine, const QString& modelTag = {});
     void setEngine(EngineType engine, const std::optional<std::string>& modelTag);
     Q_INVOKABLE void setStrictLocalMode(bool value);
     Q_INVOKABLE QString currentModelIdentifier() const;
@@ -452,11 +461,11 @@ public:
     // state fires.
     Q_INVOKABLE void saveDiagnosticsReport(const QUrl& destination);
     Q_INVOKABLE void discardDiagnosticsReport();
-    // Reads the legal text of a tab ("privacy" or "terms") afresh on a worker; legalTextRead()
+    // Reads the legal text of a tab (Privacy or Terms) afresh on a worker; legalTextRead()
     // brings its Markdown.
-    Q_INVOKABLE void readLegalText(const QString& tab);
+    Q_INVOKABLE void readLegalText(vantorel::SheetTab::Value tab);
 Q_SIGNALS:
-    void legalTextRead(const QString& tab, const QString& markdown);
+    void legalTextRead(vantorel::SheetTab::Value tab, const QString& markdown);
 private:
     void initMaintenance(AppEnvironment& environment);
     MaintenanceEnvironment m_maintenance;
@@ -647,7 +656,7 @@ private:
     QStringList m_installedOllamaModels;
     CloudSettings* m_cloud = new CloudSettings(this);
     std::stop_source m_cloudCallsStop;
-    QString m_activeCommercialSheet;
+    std::optional<CommercialSheetTab> m_activeCommercialSheet;
 
     // private bookkeeping
     int m_activeIngestionCount = 0;

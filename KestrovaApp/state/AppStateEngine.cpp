@@ -110,12 +110,9 @@ AppState::makeCloudService(kestrova::CloudProvider provider, const std::string& 
                                              key, kestrova::HttpSession::shared());
 }
 
-void AppState::setEngine(const QString& engine, const QString& modelTag) {
-    const auto type = engineTypeFromRawValue(ss(engine));
-    if (!type) {
-        return;
-    }
-    setEngine(*type, modelTag.isNull() ? std::nullopt : std::optional<std::string>(ss(modelTag)));
+void AppState::setEngine(Modes::Engine engine, const QString& modelTag) {
+    setEngine(Modes::fromQml(engine),
+              modelTag.isNull() ? std::nullopt : std::optional<std::string>(ss(modelTag)));
 }
 
 void AppState::setEngine(EngineType engine, const std::optional<std::string>& modelTag) {

@@ -168,8 +168,8 @@ void AppState::saveDiagnosticsReport(const QUrl& destination) {
 
 // --- legal texts ---
 
-void AppState::readLegalText(const QString& tab) {
-    const auto which = commercialSheetTabFromRawValue(ss(tab));
+void AppState::readLegalText(SheetTab::Value tab) {
+    const auto which = SheetTab::fromQml(tab);
     if (!which || *which == CommercialSheetTab::updates) {
         return;
     }

@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace vantorel::Modes {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(Modes)
@@ -38,6 +40,9 @@ static_assert(static_cast<int>(EngineType::embedded) == static_cast<int>(Engine:
               static_cast<int>(EngineType::cloud) == static_cast<int>(Engine::Cloud));
 constexpr Engine toQml(EngineType engine) {
     return static_cast<Engine>(engine);
+}
+constexpr EngineType fromQml(Engine engine) {
+    return static_cast<EngineType>(engine);
 }
 
 } // namespace vantorel::Modes
@@ -73,6 +78,43 @@ enum class Value { Loading, Empty, Text, Sections };
 Q_ENUM_NS(Value)
 
 } // namespace vantorel::SectionsState
+
+// Which tab the information sheet shows (`AppState.activeCommercialSheet === SheetTab.Privacy`):
+// none (the sheet is closed), or the tab, in CommercialSheetTab's order.
+namespace vantorel::SheetTab {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { None, Updates, Privacy, Terms };
+Q_ENUM_NS(Value)
+
+static_assert(static_cast<int>(CommercialSheetTab::updates) + 1 ==
+                  static_cast<int>(Value::Updates) &&
+              static_cast<int>(CommercialSheetTab::privacy) + 1 ==
+                  static_cast<int>(Value::Privacy) &&
+              static_cast<int>(CommercialSheetTab::terms) + 1 == static_cast<int>(Value::Terms));
+constexpr Value toQml(std::optional<CommercialSheetTab> tab) {
+    return tab ? static_cast<Value>(static_cast<int>(*tab) + 1) : Value::None;
+}
+constexpr std::optional<CommercialSheetTab> fromQml(Value tab) {
+    if (tab == Value::None) {
+        return std::nullopt;
+    }
+    return static_cast<CommercialSheetTab>(static_cast<int>(tab) - 1);
+}
+
+} // namespace vantorel::SheetTab
+
+// What a citation points at (`target.kind === CitationKind.Page`): nothing (no citation), a
+// page, a heading or a sheet's rows.
+namespace vantorel::CitationKind {
+Q_NAMESPACE
+QML_ELEMENT
+
+enum class Value { None, Page, Heading, SheetRow };
+Q_ENUM_NS(Value)
+
+} // namespace vantorel::CitationKind
 
 // Which viewer a window's document pane shows (`PaneViewer.Pdf`): none (no document), the PDF's
 // pages, the rich preview, or the sections.

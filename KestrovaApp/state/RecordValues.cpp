@@ -76,7 +76,7 @@ CitationTargetRecord toRecord(const kestrova::SemanticAnchor& anchor) {
     CitationTargetRecord record;
     record.badgeTitle = qs(anchor.badgeTitle());
     if (const auto* page = anchor.asPage()) {
-        record.kind = "page";
+        record.kind = CitationKind::Value::Page;
         record.pageNumber = static_cast<qlonglong>(page->pageNumber);
         if (page->boundingBox) {
             record.hasBoundingBox = true;
@@ -84,10 +84,10 @@ CitationTargetRecord toRecord(const kestrova::SemanticAnchor& anchor) {
                                         page->boundingBox->width, page->boundingBox->height);
         }
     } else if (const auto* heading = anchor.asHeading()) {
-        record.kind = "heading";
+        record.kind = CitationKind::Value::Heading;
         record.title = qs(heading->title);
     } else if (const auto* row = anchor.asSheetRow()) {
-        record.kind = "sheetRow";
+        record.kind = CitationKind::Value::SheetRow;
         record.sheetName = qs(row->sheetName);
         record.rowRange = qs(row->rowRange);
     }

@@ -93,12 +93,11 @@ public:
 };
 
 // Where a citation points: a page (and the passage's box on it, when known), a heading or a
-// sheet's rows. An empty kind: no citation.
+// sheet's rows. Kind None: no citation.
 class CitationTargetRecord {
     Q_GADGET
     QML_VALUE_TYPE(citationTargetRecord)
-    // "page", "heading" or "sheetRow".
-    Q_PROPERTY(QString kind MEMBER kind)
+    Q_PROPERTY(vantorel::CitationKind::Value kind MEMBER kind)
     Q_PROPERTY(QString badgeTitle MEMBER badgeTitle)
     Q_PROPERTY(qlonglong pageNumber MEMBER pageNumber)
     Q_PROPERTY(bool hasBoundingBox MEMBER hasBoundingBox)
@@ -107,7 +106,7 @@ class CitationTargetRecord {
     Q_PROPERTY(QString sheetName MEMBER sheetName)
     Q_PROPERTY(QString rowRange MEMBER rowRange)
 public:
-    QString kind;
+    CitationKind::Value kind = CitationKind::Value::None;
     QString badgeTitle;
     qlonglong pageNumber = 0;
     bool hasBoundingBox = false;

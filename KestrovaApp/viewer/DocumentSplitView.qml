@@ -14,7 +14,7 @@ Rectangle {
     readonly property var document: windowState.activeViewerDocument
     readonly property citationTargetRecord target: windowState.activeCitationTarget
     readonly property alias controller: paneController
-    readonly property bool hasTarget: target.kind.length > 0
+    readonly property bool hasTarget: target.kind !== CitationKind.None
     // The chip stays in the header's row only while the title keeps the room it needs there
     // (all of it, up to a reasonable width); otherwise a narrow pane squeezed the title to a
     // few letters and pushed the clear button onto the pane's edge.

@@ -202,11 +202,11 @@ private slots:
         walkPopup("promptSettingsSheet", openSettings, closeSettings);
         state->setStrictLocalMode(false);
         state->setEngine(EngineType::embedded, std::nullopt);
-        for (const char* tab : {"updates", "privacy", "terms"}) {
+        for (const CommercialSheetTab tab : allCommercialSheetTabs) {
             walkPopup(
                 "informationSheet",
-                [state, tab](QObject*) { state->setProperty("activeCommercialSheet", tab); },
-                [state](QObject*) { state->setProperty("activeCommercialSheet", QString()); });
+                [state, tab](QObject*) { state->setActiveCommercialSheet(tab); },
+                [state](QObject*) { state->setActiveCommercialSheet(std::nullopt); });
         }
         walkPopup(
             "newMatterAlert", [controller](QObject*) { controller->showNewMatterAlert(); },

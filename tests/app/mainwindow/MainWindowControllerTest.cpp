@@ -15,6 +15,22 @@
 
 using namespace vantorel;
 
+namespace {
+
+// The state of a window whose every question waits at the confirmation card.
+AppState& buildHoldingEveryQuestion(test::ScriptedAppState& scripted) {
+    scripted.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", 0);
+    return scripted.build();
+}
+
+void ask(MainWindowController& controller, const QString& question) {
+    controller.resolveInitialWindowSession();
+    controller.setInputText(question);
+    controller.submitMessage();
+}
+
+} // namespace
+
 class MainWindowControllerTest : public QObject {
     Q_OBJECT
 
@@ -109,13 +125,9 @@ private slots:
         QFETCH(QString, typedMeanwhile);
         QFETCH(QString, fieldAfterCancel);
         test::ScriptedAppState scripted;
-        // Every question waits at the confirmation card.
-        scripted.fixture().userDefaults()->setInteger("KestrovaAI.preflightThreshold", 0);
-        AppState& state = scripted.build();
+        AppState& state = buildHoldingEveryQuestion(scripted);
         MainWindowController controller(state, {});
-        controller.resolveInitialWindowSession();
-        controller.setInputText("Which party may terminate?");
-        controller.submitMessage();
+        ask(controller, "Which party may terminate?");
         QTRY_VERIFY(controller.sessionState()->hasPendingPreflight());
 
         controller.setInputText(typedMeanwhile);
@@ -124,6 +136,22 @@ private slots:
         QVERIFY(!controller.sessionState()->hasPendingPreflight());
         QCOMPARE(controller.inputText(), fieldAfterCancel);
         QVERIFY(state.messages(controller.activeSessionId()).empty());
+    }
+
+    // The card's mode buttons hand over the mode picked; the held request takes it, and only it.
+    void theCardsModePickChangesTheHeldRequest() {
+        test::ScriptedAppState scripted;
+        AppState& state = buildHoldingEveryQuestion(scripted);
+        MainWindowController controller(state, {});
+        ask(controller, "Which party may terminate?");
+        QTRY_VERIFY(controller.sessionState()->hasPendingPreflight());
+        const std::string session = controller.activeSessionId();
+
+        controller.changePendingMode(Modes::BudgetMode::ManualCap);
+        QCOMPARE(state.pendingPreflight(session)->mode, kestrova::TokenBudgetMode::manual);
+        controller.changePendingMode(Modes::BudgetMode::AutoElastic);
+        QCOMPARE(state.pendingPreflight(session)->mode, kestrova::TokenBudgetMode::autoElastic);
+        QCOMPARE(state.tokenBudgetMode(), kestrova::TokenBudgetMode::autoElastic);
     }
 
     void placeholderWithoutDocuments() {

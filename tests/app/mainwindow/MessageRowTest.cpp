@@ -51,7 +51,7 @@ constexpr int user = static_cast<int>(MessageRole::Value::User);
 constexpr int assistant = static_cast<int>(MessageRole::Value::Assistant);
 
 CitationRecord citation(qlonglong sourceIndex, const char* documentTitle, const char* snippet,
-                        const char* kind, const char* badgeTitle) {
+                        CitationKind::Value kind, const char* badgeTitle) {
     CitationRecord record;
     record.sourceIndex = sourceIndex;
     record.documentTitle = documentTitle;
@@ -174,8 +174,9 @@ private slots:
             reasoning += "Source 1 names the notice period; source 2 the refunds. ";
         }
         const QList<CitationRecord> citations{
-            citation(1, "Supply Agreement.pdf", "thirty days", "page", "p. 2"),
-            citation(2, "Memo.docx", "written consent", "heading", "§ Timeline")};
+            citation(1, "Supply Agreement.pdf", "thirty days", CitationKind::Value::Page, "p. 2"),
+            citation(2, "Memo.docx", "written consent", CitationKind::Value::Heading,
+                     "§ Timeline")};
         struct Case {
             const char* name;
             int role;

@@ -30,26 +30,28 @@ class OnboardingChoicesTest : public QObject {
 
 private slots:
     void initialChoicesComeFromTheState_data() {
-        QTest::addColumn<QString>("engine");
+        QTest::addColumn<EngineType>("engine");
         QTest::addColumn<QString>("matterName");
-        QTest::addColumn<QString>("choice");
+        QTest::addColumn<EngineChoice>("choice");
         QTest::addColumn<QString>("proposed");
-        QTest::newRow("cloud engine") << "Cloud / API" << "General Workspace" << "cloud"
-                                      << "General Workspace";
-        QTest::newRow("LM Studio") << "LM Studio" << "General" << "local" << "General Matter";
-        QTest::newRow("embedded") << "Embedded" << "general" << "local" << "general";
+        QTest::newRow("cloud engine") << EngineType::cloud << "General Workspace"
+                                      << EngineChoice::cloud << "General Workspace";
+        QTest::newRow("LM Studio")
+            << EngineType::lmStudio << "General" << EngineChoice::local << "General Matter";
+        QTest::newRow("embedded") << EngineType::embedded << "general" << EngineChoice::local
+                                  << "general";
     }
     void initialChoicesComeFromTheState() {
-        QFETCH(QString, engine);
+        QFETCH(EngineType, engine);
         QFETCH(QString, matterName);
         test::AppStateFixture fixture;
         AppState& state = fixture.build();
-        state.setEngine(engine);
+        state.setEngine(engine, std::nullopt);
         state.renameMatter(state.activeMatterId(), matterName);
 
         OnboardingController flow(state);
 
-        QTEST(flow.engineChoiceText(), "choice");
+        QTEST(flow.engineChoice(), "choice");
         QTEST(flow.firstMatterName(), "proposed");
         QCOMPARE(flow.currentStep(), 1);
         QCOMPARE(flow.selectedQuantizationText(), QString("q4_K_M"));
@@ -110,21 +112,24 @@ private slots:
     }
 
     void summaryTilesShowTheChoiceToBeApplied_data() {
-        QTest::addColumn<QString>("choice");
+        QTest::addColumn<EngineChoice>("choice");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("precision");
         QTest::addColumn<bool>("masking");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("posture");
-        QTest::newRow("local 14B") << "local" << "qwen3:14b" << "q4_K_M" << true
-                                   << "Local · 14B" << "Strict Local (0 B egress)";
-        QTest::newRow("local 14B, 8-bit") << "local" << "qwen3:14b" << "q8_0" << false
-                                          << "Local · 14B" << "Strict Local (0 B egress)";
-        QTest::newRow("cloud masked") << "cloud" << "qwen3:14b" << "q4_K_M" << true
-                                      << "Cloud · OpenAI" << "Cloud (Excerpts Sent · PII Masked)";
+        QTest::newRow("local 14B") << EngineChoice::local << "qwen3:14b"
+                                   << "q4_K_M" << true << "Local · 14B"
+                                   << "Strict Local (0 B egress)";
+        QTest::newRow("local 14B, 8-bit") << EngineChoice::local << "qwen3:14b"
+                                          << "q8_0" << false << "Local · 14B"
+                                          << "Strict Local (0 B egress)";
+        QTest::newRow("cloud masked") << EngineChoice::cloud << "qwen3:14b"
+                                      << "q4_K_M" << true << "Cloud · OpenAI"
+                                      << "Cloud (Excerpts Sent · PII Masked)";
     }
     void summaryTilesShowTheChoiceToBeApplied() {
-        QFETCH(QString, choice);
+        QFETCH(EngineChoice, choice);
         QFETCH(QString, model);
         QFETCH(QString, precision);
         QFETCH(bool, masking);
@@ -140,7 +145,7 @@ private slots:
 
         QTEST(flow.inferenceModeText(), "mode");
         QTEST(flow.networkPostureText(), "posture");
-        QCOMPARE(flow.summaryIsCloud(), choice == "cloud");
+        QCOMPARE(flow.summaryIsCloud(), choice == EngineChoice::cloud);
     }
 
     // The active Matter is renamed in place only when it is empty and the only one; otherwise a

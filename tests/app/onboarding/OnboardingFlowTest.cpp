@@ -29,24 +29,26 @@ class OnboardingFlowTest : public QObject {
 private slots:
     void frameFollowsStepAndChoice_data() {
         QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("choice");
+        QTest::addColumn<EngineChoice>("choice");
         QTest::addColumn<int>("height");
         QTest::addColumn<double>("fraction");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("back");
         QTest::addColumn<bool>("skip");
-        QTest::newRow("1") << 1 << "local" << 540 << 0.18 << "Get Started →" << false << true;
-        QTest::newRow("2") << 2 << "local" << 500 << 0.34 << "Continue →" << true << true;
-        QTest::newRow("3") << 3 << "cloud" << 510 << 0.5 << "Continue →" << true << true;
-        QTest::newRow("4 local") << 4 << "local" << 520 << 0.68 << "Continue →" << true << true;
-        QTest::newRow("4 cloud") << 4 << "cloud" << 560 << 0.68 << "Continue →" << true << true;
-        QTest::newRow("5 local") << 5 << "local" << 620 << 0.84 << "Continue →" << true << true;
-        QTest::newRow("5 cloud") << 5 << "cloud" << 590 << 0.84 << "Continue →" << true << true;
-        QTest::newRow("6") << 6 << "cloud" << 500 << 1.0 << "Enter Vantorel →" << true << false;
+        constexpr auto local = EngineChoice::local;
+        constexpr auto cloud = EngineChoice::cloud;
+        QTest::newRow("1") << 1 << local << 540 << 0.18 << "Get Started →" << false << true;
+        QTest::newRow("2") << 2 << local << 500 << 0.34 << "Continue →" << true << true;
+        QTest::newRow("3") << 3 << cloud << 510 << 0.5 << "Continue →" << true << true;
+        QTest::newRow("4 local") << 4 << local << 520 << 0.68 << "Continue →" << true << true;
+        QTest::newRow("4 cloud") << 4 << cloud << 560 << 0.68 << "Continue →" << true << true;
+        QTest::newRow("5 local") << 5 << local << 620 << 0.84 << "Continue →" << true << true;
+        QTest::newRow("5 cloud") << 5 << cloud << 590 << 0.84 << "Continue →" << true << true;
+        QTest::newRow("6") << 6 << cloud << 500 << 1.0 << "Enter Vantorel →" << true << false;
     }
     void frameFollowsStepAndChoice() {
         QFETCH(int, step);
-        QFETCH(QString, choice);
+        QFETCH(EngineChoice, choice);
         test::AppStateFixture fixture;
         AppState& state = fixture.build();
         OnboardingController flow(state);
@@ -68,17 +70,17 @@ private slots:
     // without the consent; Return presses it only when it is enabled.
     void consentGatesTheCloudSetupStep_data() {
         QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("choice");
+        QTest::addColumn<EngineChoice>("choice");
         QTest::addColumn<bool>("consent");
         QTest::addColumn<bool>("disabled");
-        QTest::newRow("step 4 cloud, no consent") << 4 << "cloud" << false << false;
-        QTest::newRow("step 5 local") << 5 << "local" << false << false;
-        QTest::newRow("step 5 cloud, no consent") << 5 << "cloud" << false << true;
-        QTest::newRow("step 5 cloud, consent") << 5 << "cloud" << true << false;
+        QTest::newRow("step 4 cloud, no consent") << 4 << EngineChoice::cloud << false << false;
+        QTest::newRow("step 5 local") << 5 << EngineChoice::local << false << false;
+        QTest::newRow("step 5 cloud, no consent") << 5 << EngineChoice::cloud << false << true;
+        QTest::newRow("step 5 cloud, consent") << 5 << EngineChoice::cloud << true << false;
     }
     void consentGatesTheCloudSetupStep() {
         QFETCH(int, step);
-        QFETCH(QString, choice);
+        QFETCH(EngineChoice, choice);
         QFETCH(bool, consent);
         QFETCH(bool, disabled);
         test::AppStateFixture fixture;

@@ -75,27 +75,29 @@ private slots:
 
     void tabGoesRoundEveryControlOfTheStep_data() {
         QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("choice");
+        QTest::addColumn<EngineChoice>("choice");
         QTest::addColumn<QStringList>("mustReach");
-        QTest::newRow("1 welcome") << 1 << "local" << QStringList{"skipButton", "primaryButton"};
+        QTest::newRow("1 welcome")
+            << 1 << EngineChoice::local << QStringList{"skipButton", "primaryButton"};
         QTest::newRow("2 citations")
-            << 2 << "local" << QStringList{"demoCite1", "demoCite2", "backButton"};
-        QTest::newRow("3 matter walls") << 3 << "local" << QStringList{"backButton"};
+            << 2 << EngineChoice::local << QStringList{"demoCite1", "demoCite2", "backButton"};
+        QTest::newRow("3 matter walls") << 3 << EngineChoice::local << QStringList{"backButton"};
         QTest::newRow("4 engine choice")
-            << 4 << "local" << QStringList{"localEngineCard", "cloudEngineCard"};
+            << 4 << EngineChoice::local << QStringList{"localEngineCard", "cloudEngineCard"};
         QTest::newRow("5 local setup")
-            << 5 << "local"
+            << 5 << EngineChoice::local
             << QStringList{"modelRow_qwen3.5:2b", "modelRow_qwen3:14b", "precision_q4_K_M",
                            "precision_q8_0", "downloadButton"};
         QTest::newRow("5 cloud setup")
-            << 5 << "cloud"
+            << 5 << EngineChoice::cloud
             << QStringList{"providerPicker", "apiKeyField", "modelIdField", "maskingCheckBox",
                            "consentCheckBox"};
-        QTest::newRow("6 first matter") << 6 << "local" << QStringList{"firstMatterNameField"};
+        QTest::newRow("6 first matter")
+            << 6 << EngineChoice::local << QStringList{"firstMatterNameField"};
     }
     void tabGoesRoundEveryControlOfTheStep() {
         QFETCH(int, step);
-        QFETCH(QString, choice);
+        QFETCH(EngineChoice, choice);
         QFETCH(QStringList, mustReach);
         openSheet();
         QVERIFY(atStep(1));
@@ -162,11 +164,11 @@ private slots:
         QVERIFY(atStep(4));
         QVERIFY(test::tabTo(m_window, "cloudEngineCard"));
         QTest::keyClick(m_window, Qt::Key_Space);
-        QCOMPARE(flow()->engineChoiceText(), QString("cloud"));
+        QCOMPARE(flow()->engineChoice(), EngineChoice::cloud);
         QTest::keyClick(m_window, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(focusedName(m_window), QString("localEngineCard"));
         QTest::keyClick(m_window, Qt::Key_Space);
-        QCOMPARE(flow()->engineChoiceText(), QString("local"));
+        QCOMPARE(flow()->engineChoice(), EngineChoice::local);
         test::saveScreenshot(m_window, "onboarding-keys-4-card-focused");
         QTest::keyClick(m_window, Qt::Key_Return);
 
@@ -183,7 +185,8 @@ private slots:
         QCOMPARE(QString::fromStdString(flow()->selectedTag()), QString::fromStdString(tag));
         QTest::keyClick(m_window, Qt::Key_Return);
         QCOMPARE(flow()->currentStep(), 5);
-        QTRY_VERIFY_WITH_TIMEOUT(flow()->downloadCardState() == "ready", 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            flow()->downloadCardState() == OnboardingController::DownloadCard::Ready, 30000);
         QVERIFY(!state.setup().isSettingUpOllama());
         test::saveScreenshot(m_window, "onboarding-keys-5-ready");
         // Ready: Return now moves on.

@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace vantorel;
+using Card = OnboardingController::DownloadCard;
 
 namespace {
 
@@ -83,23 +84,24 @@ private slots:
         QTest::addColumn<QStringList>("installed");
         QTest::addColumn<QString>("model");
         QTest::addColumn<QString>("precision");
-        QTest::addColumn<QString>("card");
+        QTest::addColumn<Card>("card");
         QTest::addColumn<QStringList>("installedBadges");
-        QTest::newRow("nothing installed") << QStringList{} << "qwen3:8b" << "q4_K_M" << "idle"
-                                           << QStringList{};
+        QTest::newRow("nothing installed") << QStringList{} << "qwen3:8b"
+                                           << "q4_K_M" << Card::Idle << QStringList{};
         QTest::newRow("selected tag installed")
-            << QStringList{"qwen3:8b-q4_K_M"} << "qwen3:8b" << "q4_K_M" << "ready"
-            << QStringList{"qwen3:8b"};
+            << QStringList{"qwen3:8b-q4_K_M"} << "qwen3:8b"
+            << "q4_K_M" << Card::Ready << QStringList{"qwen3:8b"};
         QTest::newRow("installed at the other precision")
-            << QStringList{"qwen3:8b-q4_K_M"} << "qwen3:8b" << "q8_0" << "idle" << QStringList{};
+            << QStringList{"qwen3:8b-q4_K_M"} << "qwen3:8b"
+            << "q8_0" << Card::Idle << QStringList{};
         QTest::newRow("another model installed")
-            << QStringList{"qwen3:14b-q4_K_M"} << "qwen3:8b" << "q4_K_M" << "idle"
-            << QStringList{"qwen3:14b"};
-        QTest::newRow("base tag without precision")
-            << QStringList{"qwen3:8b"} << "qwen3:8b" << "q4_K_M" << "idle" << QStringList{};
+            << QStringList{"qwen3:14b-q4_K_M"} << "qwen3:8b"
+            << "q4_K_M" << Card::Idle << QStringList{"qwen3:14b"};
+        QTest::newRow("base tag without precision") << QStringList{"qwen3:8b"} << "qwen3:8b"
+                                                    << "q4_K_M" << Card::Idle << QStringList{};
         QTest::newRow("only as an embedding model")
-            << QStringList{"nomic-embed-text:latest"} << "qwen3:8b" << "q4_K_M" << "idle"
-            << QStringList{};
+            << QStringList{"nomic-embed-text:latest"} << "qwen3:8b"
+            << "q4_K_M" << Card::Idle << QStringList{};
     }
     void readyMeansTheSelectedTagIsInstalled() {
         QFETCH(QStringList, installed);
@@ -124,7 +126,7 @@ private slots:
         OnboardingController flow(state);
         flow.selectLocalModel("qwen3:14b");
         flow.selectQuantization("q8_0");
-        QCOMPARE(flow.downloadCardState(), QString("ready"));
+        QCOMPARE(flow.downloadCardState(), Card::Ready);
         QCOMPARE(flow.readyText(),
                  QString("Qwen 3 14B (High-Capacity Synthesis) is ready offline. Strict Local "
                          "Mode is locked ON."));

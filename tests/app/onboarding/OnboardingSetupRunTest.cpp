@@ -21,6 +21,7 @@
 #include <QTest>
 
 using namespace vantorel;
+using Card = OnboardingController::DownloadCard;
 using test::QmlHarness;
 
 namespace {
@@ -79,11 +80,11 @@ private slots:
     // that ended; a cancelled run leaves the offer without an error.
     void cardAfterTheRun_data() {
         QTest::addColumn<QString>("ending");
-        QTest::addColumn<QString>("card");
+        QTest::addColumn<Card>("card");
         QTest::addColumn<bool>("errorShown");
-        QTest::newRow("pulled and listed") << "listed" << "ready" << false;
-        QTest::newRow("pull ends, model not listed") << "unlisted" << "idle" << true;
-        QTest::newRow("cancelled") << "cancelled" << "idle" << false;
+        QTest::newRow("pulled and listed") << "listed" << Card::Ready << false;
+        QTest::newRow("pull ends, model not listed") << "unlisted" << Card::Idle << true;
+        QTest::newRow("cancelled") << "cancelled" << Card::Idle << false;
     }
     void cardAfterTheRun() {
         QFETCH(QString, ending);
@@ -100,12 +101,12 @@ private slots:
         AppState& state = build();
         OnboardingController flow(state);
         walkToSetupStep(flow);
-        QCOMPARE(flow.downloadCardState(), QString("idle"));
+        QCOMPARE(flow.downloadCardState(), Card::Idle);
 
         // While the run goes, the card shows it and the footer holds both buttons.
         bool runningShown = false;
         connect(&state.setup(), &SetupState::changed, this, [&] {
-            if (state.setup().isSettingUpOllama() && flow.downloadCardState() == "running") {
+            if (state.setup().isSettingUpOllama() && flow.downloadCardState() == Card::Running) {
                 runningShown = runningShown || (flow.isNextDisabled() && flow.isBackDisabled());
             }
         });

@@ -119,7 +119,7 @@ private slots:
             AppState& state = w.state();
             state.setInstalledOllamaModels(c.installed);
             state.setStrictLocalMode(c.strict);
-            state.setEngine(QString(c.engine));
+            state.setEngine(*engineTypeFromRawValue(c.engine), std::nullopt);
             state.setTokenBudgetModeText(c.mode);
             QVERIFY2(w.viewState->isShowingPromptSettings(), c.name);
             QVERIFY2(w.item("engineHelpLine")
@@ -157,7 +157,7 @@ private slots:
     void disableAndSetupButtons() {
         SheetWindow w;
         AppState& state = w.state();
-        state.setEngine(QString("Cloud / API"));
+        state.setEngine(EngineType::cloud, std::nullopt);
         QVERIFY(w.open());
         // The switch goes through setStrictLocalMode each time: the engine is rebuilt.
         QSignalSpy rebuilds(&state, &AppState::engineConfigurationChanged);
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(!w.shown("strictLocalBlockBanner"));
         QVERIFY(w.item("fetchModelsButton")->isEnabled());
 
-        state.setEngine(QString("Ollama"));
+        state.setEngine(EngineType::ollama, std::nullopt);
         clickAtCentre(w.window, w.item("setupModelsButton"));
         QVERIFY(!w.viewState->isShowingPromptSettings());
         QVERIFY(state.isShowingSetupWizard());
@@ -202,7 +202,7 @@ private slots:
             QCOMPARE(PromptSettingsOptions::isFailureStatus(c.text), c.failure);
         }
         SheetWindow w(false);
-        w.state().setEngine(QString("Cloud / API"));
+        w.state().setEngine(EngineType::cloud, std::nullopt);
         QVERIFY(w.open());
         w.state().updateCloudConfig(std::string("ftp://x"), std::nullopt);
         QVERIFY(w.shown("cloudStatusLine"));
@@ -229,7 +229,7 @@ private slots:
     void pickersActOnTheUsersChoiceOnly() {
         SheetWindow w;
         AppState& state = w.state();
-        state.setEngine(QString("Ollama"), QString("qwen2.5:7b"));
+        state.setEngine(EngineType::ollama, std::string("qwen2.5:7b"));
         state.setInstalledOllamaModels({"llama3.1:8b", "qwen2.5:7b"});
         QVERIFY(w.open());
         QSignalSpy rebuilt(&state, &AppState::engineConfigurationChanged);
@@ -249,7 +249,7 @@ private slots:
         AppState& state = w.state();
         const QString hostile = "<b>qwen</b><img src=\"http://127.0.0.1:9/x.png\">";
         state.setInstalledOllamaModels({"llama3.1:8b", hostile});
-        state.setEngine(QString("Ollama"), QString("llama3.1:8b"));
+        state.setEngine(EngineType::ollama, std::string("llama3.1:8b"));
         QVERIFY(w.open());
         QQuickItem* picker = w.item("activeModelPicker");
         QObject* popup = picker->property("popup").value<QObject*>();
@@ -277,7 +277,7 @@ private slots:
     void keystrokesAndReturn() {
         SheetWindow w(false);
         AppState& state = w.state();
-        state.setEngine(QString("Cloud / API"));
+        state.setEngine(EngineType::cloud, std::nullopt);
         QVERIFY(w.open());
         saveScreenshot(w.window, "cloud");
 

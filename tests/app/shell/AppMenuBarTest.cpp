@@ -140,8 +140,9 @@ private slots:
         const Case cases[] = {
             {"setup wizard", [](AppState& s) { s.setIsShowingSetupWizard(true); },
              [](AppState& s) { s.setIsShowingSetupWizard(false); }},
-            {"information sheet", [](AppState& s) { s.setActiveCommercialSheet("privacy"); },
-             [](AppState& s) { s.setActiveCommercialSheet({}); }},
+            {"information sheet",
+             [](AppState& s) { s.setActiveCommercialSheet(CommercialSheetTab::privacy); },
+             [](AppState& s) { s.setActiveCommercialSheet(std::nullopt); }},
         };
         for (const Case& c : cases) {
             c.show(state);

@@ -166,7 +166,7 @@ private slots:
 
         SheetSetup setup;
         AppState& state = setup.build(strict);
-        state.setActiveCommercialSheet(QStringLiteral("updates"));
+        state.setActiveCommercialSheet(CommercialSheetTab::updates);
         QTRY_VERIFY(setup.shown("checkForUpdatesButton"));
         if (serve) {
             serve(setup.host);
@@ -253,7 +253,7 @@ private slots:
         QObject* check = SheetSetup::entry(menu, QStringLiteral("checkForUpdatesItem"));
         QVERIFY(check);
         QVERIFY(QMetaObject::invokeMethod(check, "triggered"));
-        QCOMPARE(state.activeCommercialSheet(), QStringLiteral("updates"));
+        QCOMPARE(state.activeCommercialSheet(), CommercialSheetTab::updates);
         QTRY_COMPARE(state.maintenance().updateStatusMessage(),
                      QStringLiteral("Update checks are blocked while Strict Local Mode is enabled."));
         QTRY_VERIFY(setup.shown("updateStatusBox"));
@@ -275,7 +275,7 @@ private slots:
         // The menu's export opens no sheet, only its panel once the report is there.
         QVERIFY(ready.wait(20000));
         QTRY_VERIFY(menuDialog->property("visible").toBool());
-        QCOMPARE(state.activeCommercialSheet(), QString());
+        QVERIFY(!state.activeCommercialSheet());
         QVERIFY(QMetaObject::invokeMethod(menuDialog, "reject"));
         QTRY_VERIFY(!menuDialog->property("visible").toBool());
 
@@ -284,7 +284,7 @@ private slots:
         const auto folder = setup.fixture.folder() / "out";
         std::filesystem::create_directories(folder);
         std::ofstream(folder / "notes.txt") << "kept";
-        state.setActiveCommercialSheet(QStringLiteral("updates"));
+        state.setActiveCommercialSheet(CommercialSheetTab::updates);
         QTRY_VERIFY(setup.shown("exportDiagnosticsButton"));
         auto* sheetDialog = setup.window->findChild<QObject*>(QStringLiteral("sheetSaveDialog"));
         QVERIFY(sheetDialog);
@@ -321,7 +321,7 @@ private slots:
         // Made when a tab is asked for, gone once closed.
         QVERIFY(!setup.window->findChild<QObject*>(QStringLiteral("informationSheet")));
 
-        state.setActiveCommercialSheet(QStringLiteral("terms"));
+        state.setActiveCommercialSheet(CommercialSheetTab::terms);
         QPointer<QObject> sheet;
         QTRY_VERIFY((sheet = setup.window->findChild<QObject*>(QStringLiteral("informationSheet"))) &&
                     sheet->property("opened").toBool());
@@ -329,7 +329,7 @@ private slots:
         QVERIFY(setup.shown("termsTab"));
 
         // A tab asked for while the sheet is open is selected.
-        state.setActiveCommercialSheet(QStringLiteral("privacy"));
+        state.setActiveCommercialSheet(CommercialSheetTab::privacy);
         QTRY_VERIFY(QmlHarness::item(setup.window, "tab privacy")->property("checked").toBool());
         QVERIFY(setup.shown("privacyTab"));
 
@@ -337,7 +337,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(setup.window));
         QTest::keyClick(setup.window, Qt::Key_Escape);
         QTRY_VERIFY(!sheet || !sheet->property("opened").toBool());
-        QCOMPARE(state.activeCommercialSheet(), QString());
+        QVERIFY(!state.activeCommercialSheet());
     }
 
     void updatesTabScreenshot() {
@@ -347,7 +347,7 @@ private slots:
                              "{\"tag_name\":\"v9.1.0\",\"download_url\":\"https://example.org/get\","
                              "\"notes\":\"Faster search across large Matters.\\n- Fixed citation "
                              "chips for spreadsheet rows.\\n- The library counts chunks quicker.\"}");
-        state.setActiveCommercialSheet(QStringLiteral("updates"));
+        state.setActiveCommercialSheet(CommercialSheetTab::updates);
         state.checkForUpdates(setup.feed());
         QTRY_VERIFY_WITH_TIMEOUT(setup.shown("releaseBox"), 20000);
         QVERIFY(QTest::qWaitForWindowExposed(setup.window));

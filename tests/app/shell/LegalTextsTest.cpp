@@ -71,7 +71,7 @@ private slots:
         QmlHarness harness(state);
         QQuickWindow* window = harness.scene().openWindow({});
         // The sheet's contents join the window's tree when it opens.
-        state.setActiveCommercialSheet(QStringLiteral("privacy"));
+        state.setActiveCommercialSheet(CommercialSheetTab::privacy);
         QTRY_VERIFY(QmlHarness::item(window, "privacyTab"));
         QQuickItem* privacy = QmlHarness::item(window, "privacyTab");
         QQuickItem* terms = QmlHarness::item(window, "termsTab");
@@ -79,17 +79,17 @@ private slots:
                      (QStringList{"legal title: Firm Privacy Notice", "legal body: Plain words."}));
 
         // No TERMS.md: the built-in terms, whose support line names the build's address.
-        state.setActiveCommercialSheet(QStringLiteral("terms"));
+        state.setActiveCommercialSheet(CommercialSheetTab::terms);
         QTRY_COMPARE(firstTitle(terms), QStringLiteral("Vantorel Terms of Use"));
 
         std::ofstream(share / "PRIVACY.md", std::ios::trunc) << "# Revised Notice\n";
-        state.setActiveCommercialSheet(QStringLiteral("privacy"));
+        state.setActiveCommercialSheet(CommercialSheetTab::privacy);
         QTRY_COMPARE(firstTitle(privacy), QStringLiteral("Revised Notice"));
 
         // A blank file falls back to the built-in policy.
         std::ofstream(share / "PRIVACY.md", std::ios::trunc) << " \n\t\n";
-        state.setActiveCommercialSheet(QStringLiteral("terms"));
-        state.setActiveCommercialSheet(QStringLiteral("privacy"));
+        state.setActiveCommercialSheet(CommercialSheetTab::terms);
+        state.setActiveCommercialSheet(CommercialSheetTab::privacy);
         QTRY_COMPARE(firstTitle(privacy), QStringLiteral("Vantorel Privacy Policy"));
         QVERIFY(shownLines(privacy).join('\n').contains(QStringLiteral("system keyring")));
         // For a person to look at; never part of the repository.
@@ -104,26 +104,27 @@ private slots:
         QAbstractItemModelTester tester(&lines);
         lines.setMarkdown(QStringLiteral("# Title\n\n\n  - **Label:** text\n## Section\r\n### three\n"
                                          "#tag\n\t## indented\n[site](https://example.org) <b>x</b>"));
+        using Kind = InformationSheetLegalLines::Kind;
         struct Row {
-            const char* kind;
+            Kind kind;
             const char* text;
         };
         const Row expected[] = {
-            {"title", "Title"},
-            {"spacer", ""},
-            {"spacer", ""},
-            {"body", "\u2022 **Label:** text"},
-            {"heading", "Section"},
-            {"body", "### three"},
-            {"body", "#tag"},
-            {"heading", "indented"},
-            {"body", "[site](https://example.org) <b>x</b>"},
+            {Kind::Title, "Title"},
+            {Kind::Spacer, ""},
+            {Kind::Spacer, ""},
+            {Kind::Body, "\u2022 **Label:** text"},
+            {Kind::Heading, "Section"},
+            {Kind::Body, "### three"},
+            {Kind::Body, "#tag"},
+            {Kind::Heading, "indented"},
+            {Kind::Body, "[site](https://example.org) <b>x</b>"},
         };
         QCOMPARE(lines.count(), int(std::size(expected)));
         for (int row = 0; row < lines.count(); ++row) {
             const QModelIndex at = lines.index(row);
-            QCOMPARE(at.data(InformationSheetLegalLines::kindRole).toString(),
-                     QString::fromUtf8(expected[row].kind));
+            QCOMPARE(at.data(InformationSheetLegalLines::kindRole).toInt(),
+                     static_cast<int>(expected[row].kind));
             QCOMPARE(at.data(InformationSheetLegalLines::textRole).toString(),
                      QString::fromUtf8(expected[row].text));
         }

@@ -142,12 +142,13 @@ private slots:
         const struct {
             const char* name;
             Anchor anchor;
-            const char* kind;
+            CitationKind::Value kind;
         } cases[] = {
-            {"a page", Anchor::page(2), "page"},
-            {"a passage on a page", Anchor::page(7, Anchor::NormalizedRect{0.1, 0.25, 0.5, 0.125}), "page"},
-            {"a heading", Anchor::heading("Fees"), "heading"},
-            {"sheet rows", Anchor::sheetRow("Q1", "2-40"), "sheetRow"},
+            {"a page", Anchor::page(2), CitationKind::Value::Page},
+            {"a passage on a page", Anchor::page(7, Anchor::NormalizedRect{0.1, 0.25, 0.5, 0.125}),
+             CitationKind::Value::Page},
+            {"a heading", Anchor::heading("Fees"), CitationKind::Value::Heading},
+            {"sheet rows", Anchor::sheetRow("Q1", "2-40"), CitationKind::Value::SheetRow},
         };
         ViewerWindow pane(QSize(420, 600));
         QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
