@@ -27,7 +27,7 @@ DocumentChoice::DocumentChoice(AppState& appState, WindowViewState& viewState,
     : QObject(parent), m_appState(appState), m_viewState(viewState),
       m_activeSessionId(std::move(activeSessionId)), m_activeMatterId(std::move(activeMatterId)),
       m_matterDocumentRows("document"), m_attachedDocumentRows("document") {
-    connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::refresh);
+    connect(&appState, &AppState::activeMatterIdChanged, this, &DocumentChoice::scheduleRefresh);
     for (QAbstractItemModel* model :
          {static_cast<QAbstractItemModel*>(appState.documentsModel()),
           static_cast<QAbstractItemModel*>(appState.chatSessionsModel()),
